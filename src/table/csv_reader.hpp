@@ -1,0 +1,55 @@
+#pragma once
+// CSV reading with per-column typing.
+//
+// Input: UTF-8 (a leading byte-order mark is skipped), LF or CRLF line ends, comma separators,
+// RFC 4180 quoting (a quoted cell may hold commas, doubled quotes and line breaks). The first
+// line names the columns; a repeated name gets ".1", ".2", ... appended. Lines with no character
+// at all are skipped.
+//
+// Typing, per column (cells that are empty or hold a not-a-number marker such as "NaN", "nan",
+// "NA", "N/A", "NULL", "None", "#N/A" are missing and do not decide the type):
+//   every cell an integer literal, none missing     -> whole
+//   every cell a number                             -> real
+//   every cell "true"/"false" in any case mix       -> boolean
+//   anything else                                   -> text (cells kept exactly as written)
+//   every cell missing                              -> real, all NaN
+// Numbers are parsed locale-independently and exactly (fast_float / from_chars).
+//
+// Errors throw CsvError naming the source and, where it applies, the line and column: ragged
+// rows (more or fewer cells than the header), an unterminated quote, invalid UTF-8, a binary file,
+// an empty file, a file that cannot be opened.
+//
+//   Table t = read_csv(folder / "a_results_batch.csv");
+//   Table p = read_csv(folder / "sample_name.csv", {.empty_as_text = true});
+//   Table all = read_csv_files(files);   // each file, then concat() with typing across files
+
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "table/table.hpp"
+
+namespace vesiq::table {
+
+class CsvError : public TableError {
+public:
+    using TableError::TableError;
+};
+
+struct CsvOptions {
+    // Read every empty cell as an empty text, never as missing; not-a-number markers are then
+    // ordinary text too. A column with an empty cell is then a text column (its numbers are kept
+    // as written).
+    bool empty_as_text = false;
+};
+
+Table read_csv(const std::filesystem::path& file, const CsvOptions& options = {});
+// The same on text in memory; `source` names it in error messages.
+Table read_csv_text(std::string_view content, std::string_view source = "<text>",
+                    const CsvOptions& options = {});
+// Reads each file and concatenates them (concat.hpp): column union in first-appearance order,
+// a column is whole only when it is whole in every file and present in all of them. A column
+// typed number in one file and text in another throws CsvError naming both files and the column.
+Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOptions& options = {});
+
+}  // namespace vesiq::table

@@ -1,0 +1,97 @@
+#pragma once
+// The table facility: a columnar table of named, typed columns with missing values.
+//
+// Column types (column.hpp):
+//   real     std::vector<double>        missing = NaN
+//   whole    std::vector<int64_t>       + Mask (1 = missing)
+//   boolean  std::vector<Truth>         Truth::no / yes / missing
+//   text     std::vector<std::string>   + Mask (missing is not the same as "")
+//
+// Usage:
+//   using namespace vesiq::table;
+//   Table t = read_csv("/data/run1/a_results_batch.csv");        // csv_reader.hpp
+//   std::size_t n = t.rows();
+//   const auto& area = t.col("Area (nm^2)").reals();              // throws TableError naming the
+//                                                                 // column if absent / not real
+//   std::vector<double> d(n);
+//   for (std::size_t i = 0; i < n; ++i) d[i] = 2 * std::sqrt(area[i] / M_PI);  // NaN stays NaN
+//   t.add(Column::real("Diameter (nm)", std::move(d)));
+//   t.rename("Skew", "Skewness");
+//   if (const Column* c = t.find("Counts in Channel 2")) { ... }  // nullptr when absent
+//   double x = t.col("Skew").number(0);        // any numeric/boolean type as double, NaN missing
+//   Table pos = t.select(mask);                // rows whose mask flag is nonzero
+//   Table some = t.take(std::vector<std::size_t>{3, 1, 2});
+//
+// Operations on whole tables, each in its own header:
+//   csv_reader.hpp  read_csv, read_csv_text, read_csv_files   (typing, errors with file/line/col)
+//   csv_writer.hpp  write_csv, to_csv_text                    (quotes only where needed)
+//   concat.hpp      concat                                    (column union, first-appearance order)
+//   sort.hpp        sort_by / sorted_order                    (stable; text by character code)
+//   join.hpp        inner_join                                (on the common columns)
+//   group_by.hpp    group_rows, group_by                      (1-2 keys; mean, first, sum, median,
+//                                                              std pop/sample, distinct count)
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/column.hpp"
+
+namespace vesiq::table {
+
+class Table {
+public:
+    Table() = default;
+
+    std::size_t rows() const { return rows_; }
+    std::size_t column_count() const { return columns_.size(); }
+    bool empty() const { return rows_ == 0; }
+
+    // Column lookup by name. col() throws TableError ("no column 'X' in the table (columns: ...)")
+    // when absent; find() returns nullptr instead.
+    bool has(std::string_view name) const { return find(name) != nullptr; }
+    Column& col(std::string_view name);
+    const Column& col(std::string_view name) const;
+    Column* find(std::string_view name);
+    const Column* find(std::string_view name) const;
+    // Position of the named column; throws like col().
+    std::size_t index_of(std::string_view name) const;
+
+    // Columns by position, in their order.
+    Column& at(std::size_t index) { return columns_.at(index); }
+    const Column& at(std::size_t index) const { return columns_.at(index); }
+    std::vector<std::string> names() const;
+    auto begin() { return columns_.begin(); }
+    auto end() { return columns_.end(); }
+    auto begin() const { return columns_.begin(); }
+    auto end() const { return columns_.end(); }
+
+    // Appends a column (or inserts it before position `index`). The first column of an empty
+    // table sets the row count; later ones must match it. A name already present throws.
+    Column& add(Column column);
+    Column& insert(std::size_t index, Column column);
+    // Replaces the column of the same name in place, or appends it when there is none.
+    Column& set(Column column);
+    void rename(std::string_view from, std::string to);
+    void drop(std::string_view name);
+
+    // Row operations. take: the rows at the given indices, in that order (repeats allowed).
+    // select: the rows whose flag is nonzero (keep.size() == rows()). reorder: in place, row i
+    // becomes old row order[i] (order.size() == rows()).
+    Table take(std::span<const std::size_t> rows) const;
+    Table select(std::span<const std::uint8_t> keep) const;
+    void reorder(std::span<const std::size_t> order);
+
+    // Bytes held by the cells of all columns.
+    std::size_t memory_bytes() const;
+
+private:
+    [[noreturn]] void no_column(std::string_view name) const;
+    std::vector<Column> columns_;
+    std::size_t rows_ = 0;
+};
+
+}  // namespace vesiq::table
