@@ -362,6 +362,37 @@ void Column::append(const Column& other) {
                      std::string(type_name(type())) + " values");
 }
 
+void Column::append(Column&& other) {
+    if (type() == ColumnType::text && other.type() == ColumnType::text) {
+        auto& d = std::get<3>(data_);
+        auto& o = std::get<3>(other.data_);
+        d.values.insert(d.values.end(), std::make_move_iterator(o.values.begin()),
+                        std::make_move_iterator(o.values.end()));
+        d.missing.insert(d.missing.end(), o.missing.begin(), o.missing.end());
+        return;
+    }
+    append(static_cast<const Column&>(other));
+}
+
+void Column::reserve(std::size_t rows) {
+    switch (type()) {
+        case ColumnType::real: std::get<0>(data_).reserve(rows); break;
+        case ColumnType::whole: {
+            auto& d = std::get<1>(data_);
+            d.values.reserve(rows);
+            d.missing.reserve(rows);
+            break;
+        }
+        case ColumnType::boolean: std::get<2>(data_).reserve(rows); break;
+        case ColumnType::text: {
+            auto& d = std::get<3>(data_);
+            d.values.reserve(rows);
+            d.missing.reserve(rows);
+            break;
+        }
+    }
+}
+
 Column Column::as_real() const {
     if (type() == ColumnType::real) return *this;
     return Column::real(name_, numbers());

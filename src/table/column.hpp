@@ -92,6 +92,8 @@ public:
     // Appends the cells of `other` (same type, or whole onto real). A real column entirely of
     // missing cells may be appended to a column of any type and vice versa (the caller converts).
     void append(const Column& other);
+    void append(Column&& other);  // the same, moving texts
+    void reserve(std::size_t rows);
 
     // ---- Whole-column conversions.
     Column as_real() const;  // whole/boolean/real -> real; throws for text

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "table/csv_reader.hpp"
+
+using namespace vesiq::table;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string error_of(std::string_view text) {
+    try {
+        read_csv_text(text, "in.csv");
+    } catch (const CsvError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("vesiq_csv_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path write(const std::string& name, std::string_view bytes) const {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+        return path / name;
+    }
+};
+
+}  // namespace
+
+TEST(CsvReader, TypesEachColumnByItsCells) {
+    struct Case {
+        const char* cells;  // the column's cells, one per line
+        ColumnType type;
+    };
+    const Case cases[] = {
+        {"1\n2\n-3\n", ColumnType::whole},
+        {"1\n\n3\n", ColumnType::real},      // a missing cell spoils whole
+        {"1\nNaN\n3\n", ColumnType::real},   // so does a not-a-number marker
+        {"1\n2.5\n3\n", ColumnType::real},
+        {"1e3\n.5\n+2\n", ColumnType::real},
+        {"True\nfalse\nTRUE\ntRuE\n", ColumnType::boolean},
+        {"True\n\nFalse\n", ColumnType::boolean},
+        {"True\n1\n", ColumnType::text},     // booleans and numbers mixed
+        {"1\n2\nx\n", ColumnType::text},     // late text re-reads the column as text
+        {"\n\nNA\n", ColumnType::real},      // nothing but missing
+        {"B3_FOV1\nB3_FOV2\n", ColumnType::text},
+    };
+    for (const auto& c : cases) {
+        std::string text = "k,v\n";
+        std::string cells = c.cells;
+        std::size_t i = 0, start = 0;
+        while ((i = cells.find('\n', start)) != std::string::npos) {
+            text += std::to_string(start) + "," + cells.substr(start, i - start) + "\n";
+            start = i + 1;
+        }
+        Table t = read_csv_text(text);
+        EXPECT_EQ(t.col("v").type(), c.type) << c.cells;
+    }
+}
+
+TEST(CsvReader, KeepsValuesExactlyAndTextAsWritten) {
+    Table t = read_csv_text(
+        "n,x,s,b\n"
+        "9007199254740993,0.1,  padded ,True\n"
+        "-5,1e-7,1.50,False\n");
+    EXPECT_EQ(t.col("n").wholes()[0], 9007199254740993LL);
+    EXPECT_EQ(t.col("x").reals()[0], 0.1);
+    EXPECT_EQ(t.col("x").reals()[1], 1e-7);
+    EXPECT_EQ(t.col("s").text(0), "  padded ");
+    EXPECT_EQ(t.col("s").text(1), "1.50");  // a text column keeps numbers as written
+    EXPECT_EQ(t.col("b").bools()[1], Truth::no);
+}
+
+TEST(CsvReader, QuotingLineEndsBomAndBlankLines) {
+    Table t = read_csv_text(
+        "\xEF\xBB\xBF" "name,\"a,b\",c\r\n"
+        "\"x, \"\"quoted\"\"\",\"line\nbreak\",1\r\n"
+        "\r\n"
+        "plain,\"\",2\n"
+        "\"\"\"\",z,3");
+    ASSERT_EQ(t.names(), (std::vector<std::string>{"name", "a,b", "c"}));
+    ASSERT_EQ(t.rows(), 3u);
+    EXPECT_EQ(t.col("name").text(0), "x, \"quoted\"");
+    EXPECT_EQ(t.col("a,b").text(0), "line\nbreak");
+    EXPECT_TRUE(t.col("a,b").is_missing(1));  // "" quoted empty is still an empty cell
+    EXPECT_EQ(t.col("name").text(2), "\"");
+    EXPECT_EQ(t.col("c").type(), ColumnType::whole);
+}
+
+TEST(CsvReader, EmptyAsTextReadsEmptyCellsAsEmptyTexts) {
+    Table t = read_csv_text(",Lane,Sample Name,Chip #\nA,A,,1\nB,B,NA,\n", "s.csv",
+                            {.empty_as_text = true});
+    EXPECT_EQ(t.names()[0], "");
+    EXPECT_EQ(t.col("Sample Name").type(), ColumnType::text);
+    EXPECT_FALSE(t.col("Sample Name").is_missing(0));
+    EXPECT_EQ(t.col("Sample Name").text(0), "");
+    EXPECT_EQ(t.col("Sample Name").text(1), "NA");
+    EXPECT_EQ(t.col("Chip #").type(), ColumnType::text);
+    EXPECT_EQ(t.col("Chip #").text(0), "1");
+    EXPECT_EQ(t.col("Chip #").text(1), "");
+}
+
+TEST(CsvReader, RepeatedHeaderNamesAreMadeUnique) {
+    Table t = read_csv_text("a,a,a\n1,2,3\n");
+    EXPECT_EQ(t.names(), (std::vector<std::string>{"a", "a.1", "a.2"}));
+}
+
+TEST(CsvReader, HeaderOnlyFileHasNoRows) {
+    Table t = read_csv_text("a,b\n");
+    EXPECT_EQ(t.rows(), 0u);
+    EXPECT_EQ(t.column_count(), 2u);
+}
+
+TEST(CsvReader, BadInputNamesSourceLineAndColumn) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> expected;  // substrings of the message
+    };
+    const Case cases[] = {
+        {"a,b\n1,2\n3,4,5\n", {"in.csv", "line 3", "column 3", "3 cells", "2 columns"}},
+        {"a,b\n1,2\n3\n", {"in.csv", "line 3", "column 2", "'b'"}},
+        {"a,b\n1,\"open\n2,3\n", {"in.csv", "line 2", "column 2", "unterminated quote"}},
+        {"a,b\n1,2\n3,\xC3\x28\n", {"in.csv", "line 3", "column 2", "invalid UTF-8"}},
+        {"a,b\n1,\xED\xA0\x80\n", {"line 2", "invalid UTF-8"}},  // surrogate
+        {"a,b\n\xC0\xAF,1\n", {"line 2", "column 1", "invalid UTF-8"}},  // overlong
+        {std::string("a,b\n1,2\0\x01", 9), {"in.csv", "binary"}},
+        {"", {"in.csv", "empty"}},
+        {"\xEF\xBB\xBF\r\n\n", {"in.csv", "empty"}},
+    };
+    for (const auto& c : cases) {
+        std::string msg = error_of(c.text);
+        for (const auto& part : c.expected) EXPECT_NE(msg.find(part), std::string::npos) << msg << " lacks " << part;
+    }
+}
+
+TEST(CsvReader, FilesAreTypedTogether) {
+    TempDir dir;
+    auto a = dir.write("a.csv", "dataset,n,m,only_a\nX,1,1,t\n");
+    auto b = dir.write("b.csv", "m,dataset,n,only_b\n2.5,Y,2,True\n");
+    auto c = dir.write("c.csv", "dataset,n,m\n");  // header only: adds no rows
+    std::vector<fs::path> files{a, b, c};
+    Table t = read_csv_files(files);
+    EXPECT_EQ(t.names(), (std::vector<std::string>{"dataset", "n", "m", "only_a", "only_b"}));
+    ASSERT_EQ(t.rows(), 2u);
+    EXPECT_EQ(t.col("n").type(), ColumnType::whole);  // whole in every file
+    EXPECT_EQ(t.col("m").type(), ColumnType::real);   // whole in one, real in another
+    EXPECT_TRUE(t.col("only_a").is_missing(1));
+    EXPECT_EQ(t.col("only_b").type(), ColumnType::boolean);
+    EXPECT_EQ(t.col("only_b").bools()[0], Truth::missing);
+
+    // A whole column absent from one file gets missing cells, so it is real.
+    auto d = dir.write("d.csv", "dataset\nZ\n");
+    std::vector<fs::path> files2{a, d};
+    EXPECT_EQ(read_csv_files(files2).col("n").type(), ColumnType::real);
+}
+
+TEST(CsvReader, FileErrorsNameTheFile) {
+    TempDir dir;
+    auto num = dir.write("num_results_batch.csv", "dataset id,x\n1,2\n");
+    auto txt = dir.write("txt_results_batch.csv", "dataset id,x\n7,2\nabc,3\n");
+    std::vector<fs::path> files{num, txt};
+    try {
+        read_csv_files(files);
+        FAIL();
+    } catch (const CsvError& e) {
+        std::string msg = e.what();
+        for (auto part : {"txt_results_batch.csv", "num_results_batch.csv", "line 3", "column 1", "'dataset id'"})
+            EXPECT_NE(msg.find(part), std::string::npos) << msg << " lacks " << part;
+    }
+    std::vector<fs::path> reversed{txt, num};
+    try {
+        read_csv_files(reversed);
+        FAIL();
+    } catch (const CsvError& e) {
+        std::string msg = e.what();
+        for (auto part : {"txt_results_batch.csv", "num_results_batch.csv", "'dataset id'"})
+            EXPECT_NE(msg.find(part), std::string::npos) << msg << " lacks " << part;
+    }
+    EXPECT_THROW(read_csv(dir.path / "absent.csv"), CsvError);
+    EXPECT_THROW(read_csv(dir.path), CsvError);
+    auto bin = dir.write("bin.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    try {
+        read_csv(bin);
+        FAIL();
+    } catch (const CsvError& e) {
+        EXPECT_NE(std::string(e.what()).find("bin.csv"), std::string::npos);
+    }
+}

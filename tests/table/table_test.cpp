@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "table/table.hpp"
+
+using namespace vesiq::table;
+
+namespace {
+
+Table sample() {
+    Table t;
+    t.add(Column::text("name", {"a", "b", "", "d"}, {0, 0, 0, 1}));
+    t.add(Column::real("x", {1.5, NAN, 3.0, 4.0}));
+    t.add(Column::whole("n", {1, 2, 3, 4}, {0, 1, 0, 0}));
+    t.add(Column::boolean("flag", {Truth::yes, Truth::no, Truth::missing, Truth::yes}));
+    return t;
+}
+
+}  // namespace
+
+TEST(Table, LooksUpColumnsByNameAndNamesTheMissingOne) {
+    Table t = sample();
+    EXPECT_EQ(t.rows(), 4u);
+    EXPECT_EQ(t.names(), (std::vector<std::string>{"name", "x", "n", "flag"}));
+    EXPECT_EQ(t.find("nope"), nullptr);
+    try {
+        t.col("Skew");
+        FAIL() << "no exception";
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("'Skew'"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("'flag'"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(t.col("x").texts(), TableError);
+    EXPECT_THROW(t.col("name").number(0), TableError);
+}
+
+TEST(Table, MissingIsDistinctFromEmptyTextAndNumbersReadAcrossTypes) {
+    Table t = sample();
+    const Column& name = t.col("name");
+    EXPECT_FALSE(name.is_missing(2));  // "" is a value
+    EXPECT_TRUE(name.is_missing(3));
+    EXPECT_TRUE(std::isnan(t.col("x").number(1)));
+    EXPECT_TRUE(std::isnan(t.col("n").number(1)));
+    EXPECT_EQ(t.col("n").number(2), 3.0);
+    EXPECT_EQ(t.col("flag").number(0), 1.0);
+    EXPECT_TRUE(std::isnan(t.col("flag").number(2)));
+    EXPECT_EQ(t.col("x").count_missing(), 1u);
+    EXPECT_EQ(t.col("x").format(2), "3.0");
+    EXPECT_EQ(t.col("x").format(0), "1.5");
+    EXPECT_EQ(t.col("n").format(1), "");
+    EXPECT_EQ(t.col("flag").format(1), "False");
+}
+
+TEST(Table, AddRenameDropAndSetCheckNamesAndLengths) {
+    Table t = sample();
+    EXPECT_THROW(t.add(Column::real("x", {1, 2, 3, 4})), TableError);        // name taken
+    EXPECT_THROW(t.add(Column::real("y", {1, 2})), TableError);              // wrong length
+    t.rename("x", "Skew");
+    EXPECT_TRUE(t.has("Skew"));
+    EXPECT_FALSE(t.has("x"));
+    EXPECT_THROW(t.rename("Skew", "n"), TableError);
+    t.insert(0, Column::real("first", {0, 0, 0, 0}));
+    EXPECT_EQ(t.at(0).name(), "first");
+    t.set(Column::real("first", {9, 9, 9, 9}));
+    EXPECT_EQ(t.col("first").number(3), 9.0);
+    t.drop("first");
+    EXPECT_EQ(t.column_count(), 4u);
+}
+
+TEST(Table, TakeSelectAndReorderKeepCellsAndMissingTogether) {
+    Table t = sample();
+    std::vector<std::size_t> idx{3, 0, 0};
+    Table a = t.take(idx);
+    ASSERT_EQ(a.rows(), 3u);
+    EXPECT_TRUE(a.col("name").is_missing(0));
+    EXPECT_EQ(a.col("name").text(1), "a");
+    EXPECT_EQ(a.col("n").wholes()[0], 4);
+    std::vector<std::size_t> bad{7};
+    EXPECT_THROW(t.take(bad), TableError);
+
+    std::vector<std::uint8_t> keep{0, 1, 1, 0};
+    Table s = t.select(keep);
+    ASSERT_EQ(s.rows(), 2u);
+    EXPECT_TRUE(s.col("n").is_missing(0));
+    EXPECT_EQ(s.col("name").text(1), "");
+    EXPECT_FALSE(s.col("name").is_missing(1));
+    std::vector<std::uint8_t> short_mask{1};
+    EXPECT_THROW(t.select(short_mask), TableError);
+
+    std::vector<std::size_t> order{3, 2, 1, 0};
+    t.reorder(order);
+    EXPECT_TRUE(t.col("name").is_missing(0));
+    EXPECT_EQ(t.col("x").number(3), 1.5);
+    EXPECT_EQ(t.col("flag").bools()[0], Truth::yes);
+}
+
+TEST(Table, SettersRespectColumnTypes) {
+    Column w("n", ColumnType::whole, 2);
+    EXPECT_TRUE(w.is_missing(0));
+    w.set_number(0, 4.0);
+    EXPECT_EQ(w.wholes()[0], 4);
+    EXPECT_FALSE(w.is_missing(0));
+    EXPECT_THROW(w.set_number(1, 4.5), TableError);
+    EXPECT_THROW(w.set_number(5, 1.0), TableError);
+    Column s("s", ColumnType::text, 1);
+    s.set_text(0, "x");
+    EXPECT_EQ(s.text(0), "x");
+    s.set_missing(0);
+    EXPECT_TRUE(s.is_missing(0));
+    EXPECT_THROW(s.set_bool(0, Truth::yes), TableError);
+}
