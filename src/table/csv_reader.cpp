@@ -444,7 +444,7 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
 }
 
 Table parse(std::string_view text, std::string_view source, const CsvOptions& options,
-            std::vector<std::size_t>* first_text_lines) {
+            std::vector<std::size_t>* first_text_lines, std::vector<std::size_t>* row_lines) {
     // Byte-order mark.
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     if (text.find('\0') != std::string_view::npos)
@@ -486,7 +486,9 @@ Table parse(std::string_view text, std::string_view source, const CsvOptions& op
                 builders[c].start_text();
             }
         }
+        if (row_lines) row_lines->clear();
         while (tok.next(rec)) {
+            if (row_lines) row_lines->push_back(rec.line);
             if (rec.cells.size() != ncol) {
                 if (rec.cells.size() > ncol)
                     throw CsvError(std::string(source) + ": line " + std::to_string(rec.line) +
@@ -545,26 +547,35 @@ std::string read_file_bytes(const std::filesystem::path& file) {
 }  // namespace
 
 Table read_csv_text(std::string_view content, std::string_view source, const CsvOptions& options) {
-    return parse(content, source, options, nullptr);
+    return parse(content, source, options, nullptr, nullptr);
 }
 
 Table read_csv(const std::filesystem::path& file, const CsvOptions& options) {
     std::string bytes = read_file_bytes(file);
-    return parse(bytes, file.string(), options, nullptr);
+    return parse(bytes, file.string(), options, nullptr, nullptr);
 }
 
-Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOptions& options) {
+Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOptions& options,
+                     std::vector<FileRows>* origins) {
     std::vector<Table> tables;
     std::vector<std::string> sources;
     tables.reserve(files.size());
     // Per file: which columns hold text that is no number, and from which line.
     struct Kind { std::size_t file; std::size_t line; };
     std::vector<std::pair<std::string, Kind>> text_seen, number_seen;
+    if (origins) origins->clear();
+    std::size_t first_row = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::vector<std::size_t> first_text;
         {
             std::string bytes = read_file_bytes(files[i]);
-            tables.push_back(parse(bytes, files[i].string(), options, &first_text));
+            std::vector<std::size_t>* lines = nullptr;
+            if (origins) {
+                origins->push_back(FileRows{files[i], first_row, {}});
+                lines = &origins->back().lines;
+            }
+            tables.push_back(parse(bytes, files[i].string(), options, &first_text, lines));
+            first_row += tables.back().rows();
         }
         sources.push_back(files[i].string());
         const Table& t = tables.back();

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "table/table.hpp"
 
@@ -47,9 +48,19 @@ Table read_csv(const std::filesystem::path& file, const CsvOptions& options = {}
 // The same on text in memory; `source` names it in error messages.
 Table read_csv_text(std::string_view content, std::string_view source = "<text>",
                     const CsvOptions& options = {});
+// Where the rows of one file stand: rows first_row .. first_row + lines.size() - 1 of the
+// concatenated table, row first_row + i read from line lines[i] of the file.
+struct FileRows {
+    std::filesystem::path file;
+    std::size_t first_row = 0;
+    std::vector<std::size_t> lines;
+};
+
 // Reads each file and concatenates them (concat.hpp): column union in first-appearance order,
 // a column is whole only when it is whole in every file and present in all of them. A column
 // typed number in one file and text in another throws CsvError naming both files and the column.
-Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOptions& options = {});
+// With `origins`, also tells for every row its file and line.
+Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOptions& options = {},
+                     std::vector<FileRows>* origins = nullptr);
 
 }  // namespace vesiq::table
