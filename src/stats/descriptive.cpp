@@ -4,33 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "stats/compensated_sum.hpp"
+
 namespace vesiq::stats {
-namespace {
-
-// Neumaier's compensated sum: accurate to about one rounding of the exact sum,
-// independent of the order of magnitude of the terms.
-class CompensatedSum {
- public:
-  void add(double v) {
-    const double t = sum_ + v;
-    if (std::abs(sum_) >= std::abs(v)) {
-      compensation_ += (sum_ - t) + v;
-    } else {
-      compensation_ += (v - t) + sum_;
-    }
-    sum_ = t;
-  }
-  double value() const {
-    // With infinities the compensation turns into NaN; the plain sum is right.
-    return std::isfinite(sum_) ? sum_ + compensation_ : sum_;
-  }
-
- private:
-  double sum_ = 0.0;
-  double compensation_ = 0.0;
-};
-
-}  // namespace
 
 std::size_t count(std::span<const double> values) {
   return static_cast<std::size_t>(
