@@ -1,0 +1,66 @@
+// The dark theme: styles, colours that read well, and windows made later.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tk/interp.hpp"
+#include "tk/theme.hpp"
+
+namespace vesiq::tk {
+namespace {
+
+// WCAG relative luminance and contrast of two "#rrggbb" colours.
+double luminance(const std::string& hex) {
+    auto channel = [&](int i) {
+        double c = std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
+}
+
+double contrast(const std::string& a, const std::string& b) {
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(DarkTheme, StylesCarryTheThemesColours) {
+    Interp tk;
+    apply_dark_theme(tk);
+    EXPECT_EQ(tk.call("ttk::style", "theme", "use"), "clam");
+    EXPECT_EQ(tk.call("ttk::style", "lookup", success_button, "-background"), dark::success);
+    EXPECT_EQ(tk.call("ttk::style", "lookup", danger_button, "-background"), dark::danger);
+    for (const char* style : {"TFrame", "TLabel", "TCheckbutton", "TLabelframe"})
+        EXPECT_EQ(tk.call("ttk::style", "lookup", style, "-background"), dark::background) << style;
+    for (const char* style : {"TEntry", "TCombobox", "Treeview"})
+        EXPECT_EQ(tk.call("ttk::style", "lookup", style, "-fieldbackground"), dark::field) << style;
+    EXPECT_EQ(tk.call("ttk::style", "lookup", "Heading", "-background"), dark::raised);
+    EXPECT_EQ(tk.call("ttk::style", "lookup", "TScrollbar", "-troughcolor"), dark::trough);
+}
+
+TEST(DarkTheme, TextIsReadable) {
+    EXPECT_GE(contrast(dark::text, dark::background), 7.0);
+    EXPECT_GE(contrast(dark::text, dark::field), 7.0);
+    EXPECT_GE(contrast(dark::text, dark::raised), 7.0);
+    EXPECT_GE(contrast("#ffffff", dark::success), 3.0);
+    EXPECT_GE(contrast("#ffffff", dark::danger), 4.5);
+    EXPECT_GE(contrast("#ffffff", dark::selection), 4.5);
+    EXPECT_LT(luminance(dark::background), 0.02);  // near black
+}
+
+TEST(DarkTheme, ReachesWindowsCreatedLater) {
+    Interp tk;
+    apply_dark_theme(tk);
+    EXPECT_EQ(tk.call(".", "cget", "-background"), dark::background);
+    tk.call("toplevel", ".later");
+    EXPECT_EQ(tk.call(".later", "cget", "-background"), dark::background);
+    tk.call("canvas", ".later.c");
+    EXPECT_EQ(tk.call(".later.c", "cget", "-background"), dark::background);
+    tk.call("listbox", ".later.l");
+    EXPECT_EQ(tk.call(".later.l", "cget", "-background"), dark::field);
+    EXPECT_EQ(tk.call(".later.l", "cget", "-foreground"), dark::text);
+}
+
+}  // namespace
+}  // namespace vesiq::tk
