@@ -65,7 +65,14 @@ std::string merge_percent(const Channel& c) { return c.name + " Merge %"; }
 
 [[noreturn]] void fail(const std::string& what) { throw PreProcessError("classification: " + what); }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out.push_back('\'');
+  out.append(s);
+  out.push_back('\'');
+  return out;
+}
 
 // ---------------------------------------------------------------- checks
 
