@@ -481,7 +481,7 @@ Table parse(std::string_view text, std::string_view source, const CsvOptions& op
         std::vector<Builder> builders(ncol);
         for (std::size_t c = 0; c < ncol; ++c) {
             builders[c].reserve = estimate;
-            if (pass == 1 && forced[c]) {
+            if (options.all_text || (pass == 1 && forced[c])) {
                 builders[c].forced_text = true;
                 builders[c].start_text();
             }

@@ -42,6 +42,8 @@ struct CsvOptions {
     // ordinary text too. A column with an empty cell is then a text column (its numbers are kept
     // as written).
     bool empty_as_text = false;
+    // Read every column as text, cells exactly as written (no typing).
+    bool all_text = false;
 };
 
 Table read_csv(const std::filesystem::path& file, const CsvOptions& options = {});

@@ -1,0 +1,31 @@
+#pragma once
+// Finding the input files of a results folder, in the order the folder listing yields them.
+//
+//   std::vector<std::string> names = list_folder(folder);          // listing order
+//   std::vector<fs::path> results = find_result_files(folder, names);
+//   std::optional<fs::path> palette = find_palette_file(folder, names);
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesiq::data {
+
+// The names of the folder's entries in listing order. Throws LoadError when the folder does not
+// exist or cannot be listed.
+std::vector<std::string> list_folder(const std::filesystem::path& folder);
+
+// A cluster result file name: matches "*results_batch.csv", not starting with a dot.
+bool is_result_file_name(std::string_view name);
+
+// The result files directly in the folder (files only, no subfolders), in listing order.
+std::vector<std::filesystem::path> find_result_files(const std::filesystem::path& folder,
+                                                     const std::vector<std::string>& listing);
+
+// The first entry whose name ends in ".json" (exactly this lower-case ending), if any.
+std::optional<std::filesystem::path> find_palette_file(const std::filesystem::path& folder,
+                                                       const std::vector<std::string>& listing);
+
+}  // namespace vesiq::data

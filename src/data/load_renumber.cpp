@@ -1,0 +1,123 @@
+#include "data/load_renumber.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "table/ranking.hpp"
+
+namespace vesiq::data {
+
+namespace {
+
+// One acquisition: the rows that share a dataset name and a "dataset id".
+struct Acquisition {
+    std::string name;
+    std::optional<std::string> fov;
+    std::string lane;
+    std::uint32_t id = table::Ranks::missing;  // rank of the id; ascending ranks = ascending ids
+    std::vector<std::size_t> rows;
+    bool renamed = false;
+};
+
+// The text without its last character (a whole UTF-8 sequence).
+std::string without_last_char(const std::string& s) {
+    std::size_t end = s.size();
+    if (end == 0) return s;
+    --end;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return s.substr(0, end);
+}
+
+int last_digit(const std::string& fov) {
+    if (fov.empty()) return -1;
+    char c = fov.back();
+    return (c >= '0' && c <= '9') ? c - '0' : -1;
+}
+
+}  // namespace
+
+Renumbering renumber_datasets(table::Table& clusters) {
+    table::Column& dataset = clusters.col("dataset");
+    const table::Column& id_col = clusters.col("dataset id");
+    table::Column& fov_col = clusters.col("FOV");
+    const table::Column& lane_col = clusters.col("Lane");
+    const std::size_t n = clusters.rows();
+
+    table::Ranks names = table::rank_cells(dataset);
+    table::Ranks ids = table::rank_cells(id_col);
+
+    // Acquisitions, found by (name rank, id rank).
+    std::vector<Acquisition> acqs;
+    std::unordered_map<std::uint64_t, std::size_t> index;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (names.codes[i] == table::Ranks::missing) continue;
+        const std::uint64_t key = (std::uint64_t(names.codes[i]) << 32) | ids.codes[i];
+        auto [it, added] = index.emplace(key, acqs.size());
+        if (added) {
+            Acquisition a;
+            a.name = dataset.text(i);
+            if (!fov_col.is_missing(i)) a.fov = fov_col.text(i);
+            a.lane = lane_col.text(i);
+            a.id = ids.codes[i];
+            acqs.push_back(std::move(a));
+        }
+        acqs[it->second].rows.push_back(i);
+    }
+
+    Renumbering result;
+    // Distinct names as they stand before renumbering, ascending.
+    std::vector<std::string> original;
+    for (std::uint32_t k = 0; k < names.distinct; ++k) original.push_back(dataset.text(names.first_row[k]));
+
+    for (const std::string& N : original) {
+        std::vector<std::size_t> of_name;
+        for (std::size_t a = 0; a < acqs.size(); ++a)
+            if (acqs[a].name == N && acqs[a].id != table::Ranks::missing) of_name.push_back(a);
+        std::sort(of_name.begin(), of_name.end(), [&](std::size_t x, std::size_t y) { return acqs[x].id < acqs[y].id; });
+        if (of_name.size() < 2) continue;
+        for (std::size_t f = 1; f < of_name.size(); ++f) {
+            const Acquisition& target = acqs[of_name[f]];
+            if (!target.fov) {
+                if (result.unresolved.empty() || result.unresolved.back() != N) result.unresolved.push_back(N);
+                continue;
+            }
+            const std::string lane = target.lane;
+            const std::uint32_t id = target.id;
+            int largest = -1;
+            for (const auto& a : acqs)
+                if (a.lane == lane && a.fov) largest = std::max(largest, last_digit(*a.fov));
+            int k = largest + 1;
+            const std::string name_stem = without_last_char(target.name);
+            const std::string fov_stem = without_last_char(*target.fov);
+            auto taken = [&](int kk) {
+                const std::string name = name_stem + std::to_string(kk);
+                const std::string fov = fov_stem + std::to_string(kk);
+                for (const auto& a : acqs)
+                    if (a.lane == lane && (a.name == name || (a.fov && *a.fov == fov))) return true;
+                return false;
+            };
+            while (taken(k)) ++k;
+            const std::string kt = std::to_string(k);
+            std::string id_text = id_col.format(target.rows.front());
+            for (auto& a : acqs) {
+                if (a.id != id) continue;
+                a.name = without_last_char(a.name) + kt;
+                if (a.fov) a.fov = without_last_char(*a.fov) + kt;
+                a.renamed = true;
+            }
+            result.renamed.push_back(Renaming{N, std::move(id_text), acqs[of_name[f]].name, k});
+        }
+    }
+
+    for (const auto& a : acqs) {
+        if (!a.renamed) continue;
+        for (auto r : a.rows) {
+            dataset.set_text(r, a.name);
+            if (a.fov) fov_col.set_text(r, *a.fov);
+        }
+    }
+    return result;
+}
+
+}  // namespace vesiq::data

@@ -1,0 +1,173 @@
+#include "data/load_results.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "data/load_files.hpp"
+#include "data/load_lanes.hpp"
+#include "data/load_prefill.hpp"
+#include "data/load_renumber.hpp"
+#include "table/csv_reader.hpp"
+#include "table/sort.hpp"
+
+namespace vesiq::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where a row of the cluster table came from, for diagnostics.
+class RowOrigins {
+public:
+    RowOrigins(std::vector<table::FileRows> files, std::size_t rows) : files_(std::move(files)) {
+        kept_.resize(rows);
+        for (std::size_t i = 0; i < rows; ++i) kept_[i] = i;
+    }
+    void keep(const std::vector<std::uint8_t>& mask) {
+        std::vector<std::size_t> k;
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            if (mask[i]) k.push_back(kept_[i]);
+        kept_ = std::move(k);
+    }
+    // "file 'x', line 12"
+    std::string describe(std::size_t row) const {
+        const std::size_t original = kept_.at(row);
+        auto it = std::upper_bound(files_.begin(), files_.end(), original,
+                                   [](std::size_t r, const table::FileRows& f) { return r < f.first_row; });
+        if (it == files_.begin()) return "row " + std::to_string(row + 1);
+        --it;
+        return "'" + it->file.string() + "', line " + std::to_string(it->lines.at(original - it->first_row));
+    }
+    const table::FileRows* first_file_with_rows() const {
+        for (const auto& f : files_)
+            if (!f.lines.empty()) return &f;
+        return nullptr;
+    }
+    const std::vector<table::FileRows>& files() const { return files_; }
+
+private:
+    std::vector<table::FileRows> files_;
+    std::vector<std::size_t> kept_;  // original row of each current row
+};
+
+// Flags the rows that hold at least one value.
+std::vector<std::uint8_t> rows_with_values(const table::Table& t) {
+    std::vector<std::uint8_t> keep(t.rows(), 0);
+    for (const auto& c : t) {
+        switch (c.type()) {
+            case table::ColumnType::real: {
+                const auto& v = c.reals();
+                for (std::size_t i = 0; i < v.size(); ++i) keep[i] |= v[i] == v[i];
+                break;
+            }
+            case table::ColumnType::boolean: {
+                const auto& v = c.bools();
+                for (std::size_t i = 0; i < v.size(); ++i) keep[i] |= v[i] != table::Truth::missing;
+                break;
+            }
+            default: {
+                const auto& m = c.mask();
+                for (std::size_t i = 0; i < m.size(); ++i) keep[i] |= m[i] == 0;
+                break;
+            }
+        }
+    }
+    return keep;
+}
+
+// Every row needs a dataset name: a text cell.
+void check_dataset_names(table::Table& t, const RowOrigins& origins) {
+    const table::Column* dataset = t.find("dataset");
+    if (!dataset) {
+        const table::FileRows* f = origins.first_file_with_rows();
+        throw LoadError("the result files have no \"dataset\" column" +
+                        (f ? " (rows without a dataset name in '" + f->file.string() + "')" : std::string()));
+    }
+    if (t.rows() == 0) {
+        t.set(table::Column("dataset", table::ColumnType::text, 0));
+        return;
+    }
+    if (dataset->type() != table::ColumnType::text) {
+        for (std::size_t i = 0; i < t.rows(); ++i)
+            if (!dataset->is_missing(i))
+                throw LoadError(origins.describe(i) + ": column \"dataset\" holds " +
+                                std::string(table::type_name(dataset->type())) +
+                                " values, not dataset names");
+        throw LoadError(origins.describe(0) + ": the row has no dataset name (its \"dataset\" cell is empty)");
+    }
+    const auto& missing = dataset->mask();
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        if (missing[i])
+            throw LoadError(origins.describe(i) +
+                            ": the row has no dataset name (its \"dataset\" cell is empty, or its "
+                            "file has no \"dataset\" column)");
+}
+
+}  // namespace
+
+LoadedResults load_results(const LoadRequest& request) {
+    const fs::path folder(request.folder);
+    // 1. The result files, in listing order.
+    const std::vector<std::string> listing = list_folder(folder);
+    const std::vector<fs::path> files = find_result_files(folder, listing);
+    if (files.empty())
+        throw LoadError("results folder '" + request.folder + "' holds no file ending in results_batch.csv");
+
+    // 2. Read them all, rows appended in file order.
+    std::vector<table::FileRows> file_rows;
+    table::Table clusters;
+    try {
+        clusters = table::read_csv_files(files, {}, &file_rows);
+    } catch (const table::TableError& e) {
+        throw LoadError(e.what());
+    }
+    RowOrigins origins(std::move(file_rows), clusters.rows());
+
+    // 3. Rows all of whose cells are missing go.
+    {
+        std::vector<std::uint8_t> keep = rows_with_values(clusters);
+        if (std::find(keep.begin(), keep.end(), 0) != keep.end()) {
+            clusters = clusters.select(keep);
+            origins.keep(keep);
+        }
+    }
+
+    LoadedResults out;
+    // 4. Palettes: the first *.json of the listing, else the built-in ones.
+    if (auto palette = find_palette_file(folder, listing))
+        out.palettes = read_palette_file(*palette);
+    else
+        out.palettes = builtin_palettes();
+
+    // 5. Sort by dataset name; the scheme is chosen by the row read first.
+    check_dataset_names(clusters, origins);
+    const std::string first_name = clusters.rows() ? clusters.col("dataset").text(0) : std::string();
+    table::sort_by(clusters, "dataset");
+
+    // 6. Lanes and fields of view.
+    add_lane_and_fov(clusters, naming_scheme_of(first_name));
+
+    // 7. Repeated acquisitions.
+    if (!clusters.has("dataset id"))
+        throw LoadError("the result files of '" + request.folder + "' have no \"dataset id\" column");
+    Renumbering renumbering = renumber_datasets(clusters);
+    out.unresolved_datasets = renumbering.unresolved;
+    for (const auto& name : renumbering.unresolved)
+        std::cerr << "dataset '" << name
+                  << "' carries several dataset ids but has no field-of-view number; its acquisitions stay one dataset\n";
+
+    // 8.-10.
+    out.channels = make_channel_map(request.channel0, request.channel1, request.channel2);
+    out.lanes = lane_list(clusters);
+    out.clusters = std::move(clusters);
+    out.color_mode = request.color_mode;
+    out.svg = request.svg;
+    try {
+        out.prefill = read_prefill(folder);
+    } catch (const LoadError& e) {
+        std::cerr << e.what() << "; the sample names start empty\n";
+    }
+    return out;
+}
+
+}  // namespace vesiq::data

@@ -1,0 +1,54 @@
+#pragma once
+// Results loading: what Go in the start window does before the Experiment Details window opens.
+//
+//   data::LoadRequest req{.folder = "/data/run1", .channel0 = "CD81", .channel1 = "CD63",
+//                         .channel2 = "CD9", .color_mode = "Black", .svg = false};
+//   data::LoadedResults r = data::load_results(req);     // throws LoadError (or a TableError
+//                                                          // naming file, line and column)
+//   r.lanes       // lane list, in order of first occurrence in the sorted cluster table
+//   r.channels    // channel map {"0": CD81, "1": CD63, "2": CD9}
+//   r.clusters    // cluster table as loaded: all result-file columns + "Lane", "FOV"
+//   r.palettes    // from the first *.json of the folder, or the built-in palettes
+//   r.prefill     // rows of an earlier "sample_name.csv" (load_prefill.hpp), or empty
+//
+// Steps, in order: find the "*results_batch.csv" files (listing order, no subfolders, no
+// dot-files); read them into one table (column union); drop rows whose cells are all missing;
+// choose the palettes; sort the rows by "dataset" (character codes, stable); choose the FOV or
+// posXY scheme by the first row read and add "Lane" and "FOV"; renumber repeated acquisitions
+// (load_renumber.hpp); build the channel map and the lane list; read the prefill.
+//
+// The figures' dark style is not switched on here: the caller does that when
+// r.color_mode == "Black" (it is process-wide plotting state).
+
+#include <string>
+#include <vector>
+
+#include "data/channels.hpp"
+#include "data/load_error.hpp"
+#include "data/palettes.hpp"
+#include "table/table.hpp"
+
+namespace vesiq::data {
+
+struct LoadRequest {
+    std::string folder;  // the text of the path field
+    std::string channel0, channel1, channel2;
+    std::string color_mode = "White";  // "Black" or "White"
+    bool svg = false;
+};
+
+struct LoadedResults {
+    std::vector<std::string> lanes;
+    ChannelMap channels;
+    table::Table clusters;
+    std::string color_mode;
+    bool svg = false;
+    Palettes palettes;
+    table::Table prefill;
+    // Dataset names left as one dataset although they carry several ids (no field-of-view part).
+    std::vector<std::string> unresolved_datasets;
+};
+
+LoadedResults load_results(const LoadRequest& request);
+
+}  // namespace vesiq::data
