@@ -177,6 +177,19 @@ TEST(PreProcess, PositivityTextsAndMissingValues) {
   EXPECT_EQ(r.data.col("Positivity in Channel 0").bools()[row_of(r.data, 2)], Truth::missing);
 }
 
+TEST(PreProcess, PositivityColumnWithoutAnyValue) {
+  // A positivity column whose cells are all empty is read as a number column of NaN.
+  Table table = cluster_table({
+      {.dataset = "L_FOV1", .positive = {Y, N, N}, .id = 1},
+      {.dataset = "L_FOV1", .positive = {N, N, N}, .id = 2},
+  });
+  table.set(Column::real("Positivity in Channel 1", {nan, nan}));
+  const auto r = preProcess(table, one_lane_samples(), kTwo);
+  EXPECT_EQ(r.data.col("B Positivity").count_missing(), 2U);
+  EXPECT_EQ(text_at(r.data, "Biotype", row_of(r.data, 1)), "A");
+  EXPECT_EQ(text_at(r.data, "Biotype", row_of(r.data, 2)), "");
+}
+
 TEST(PreProcess, RowsGroupedByLastChannelPositivity) {
   // Last channel is key 1 here; the rows keep their input order inside each group.
   const Table table = cluster_table({
