@@ -1,0 +1,29 @@
+// vesiq: the program's start. Builds the themed main window with the start
+// window in it and runs the event loop until Cancel or the window's close.
+
+#include <cstdio>
+#include <exception>
+
+#include "app/file_path_entry.hpp"
+#include "app/logo.hpp"
+#include "tk/interp.hpp"
+#include "tk/theme.hpp"
+
+int main() {
+    using namespace vesiq;
+    try {
+        tk::Image logo = app::decode_logo();
+        tk::Interp tk;
+        tk::apply_dark_theme(tk);
+        app::FilePathEntry start(tk, logo);
+        logo = tk::Image{};  // only the window's scaled copy is used from here on
+        start.set_go_handler([](const app::StartInputs&) {
+            // Results loading of the chosen folder hooks in here.
+        });
+        tk.run();
+    } catch (const std::exception& e) {
+        tk::report_error(e.what());
+        return 1;
+    }
+    return 0;
+}
