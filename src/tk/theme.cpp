@@ -1,5 +1,9 @@
 #include "tk/theme.hpp"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "tk/interp.hpp"
 
 namespace vesiq::tk {
@@ -18,6 +22,7 @@ constexpr const char* danger_hover = "#dc5451";
 constexpr const char* danger_pressed = "#a33230";
 constexpr const char* danger_border = "#8f2b29";
 constexpr const char* white = "#ffffff";
+constexpr const char* check_border = "#6b7480";
 
 void coloured_button(Interp& tk, const char* style, const char* base, const char* over, const char* down,
                      const char* edge) {
@@ -28,6 +33,30 @@ void coloured_button(Interp& tk, const char* style, const char* base, const char
             "-lightcolor", list({"pressed", down, "active", over}),                          //
             "-darkcolor", list({"pressed", down, "active", over}),                           //
             "-foreground", list({"disabled", dark::muted_text}));
+}
+
+// Tk's folder chooser draws its list of folders on a canvas that it makes
+// white and whose deselected names it paints black. Each time the chooser
+// shows, its list is made dark, and after each change of selection the
+// names are painted light again.
+void dark_folder_chooser(Interp& tk) {
+    tk.bind("VesiqFolderList", "<<ListboxSelect>>", {"%W"}, [&tk](const Args& args) {
+        std::string canvas = args.at(0) + ".cHull.canvas";
+        if (tk.call("winfo", "exists", canvas) != "1") return;
+        tk.call(canvas, "itemconfigure", "text", "-fill", dark::text);
+        tk.call(canvas, "itemconfigure", "selectionText", "-fill", white);
+    });
+    tk.bind("TkChooseDir", "<Map>", {"%W"}, [&tk](const Args& args) {
+        std::string list = args.at(0) + ".contents.icons";
+        std::string canvas = list + ".cHull.canvas";
+        if (tk.call("winfo", "exists", canvas) != "1") return;
+        tk.call(canvas, "configure", "-background", dark::field);
+        std::vector<std::string> tags = tk.split_list(tk.call("bindtags", list));
+        if (std::find(tags.begin(), tags.end(), "VesiqFolderList") == tags.end()) {
+            tags.push_back("VesiqFolderList");
+            tk.call("bindtags", list, tk::list(tags));
+        }
+    });
 }
 
 }  // namespace
@@ -65,7 +94,8 @@ void apply_dark_theme(Interp& tk) {
     tk.call("ttk::style", "configure", "TFrame", "-background", background);
     tk.call("ttk::style", "configure", "TLabel", "-background", background, "-foreground", text);
     tk.call("ttk::style", "configure", "TLabelframe", "-background", background, "-bordercolor", border,
-            "-lightcolor", background, "-darkcolor", background, "-relief", "solid", "-borderwidth", 1);
+            "-lightcolor", background, "-darkcolor", background, "-relief", "solid", "-borderwidth", 1,
+            "-labeloutside", 0, "-labelmargins", list({10, 0, 10, 0}));
     tk.call("ttk::style", "configure", "TLabelframe.Label", "-background", background, "-foreground", text);
 
     // Plain buttons, and the green and red ones.
@@ -107,8 +137,9 @@ void apply_dark_theme(Interp& tk) {
     // Check boxes and radio buttons.
     for (const char* style : {"TCheckbutton", "TRadiobutton"}) {
         tk.call("ttk::style", "configure", style, "-background", background, "-foreground", text,
-                "-indicatorbackground", field, "-indicatorforeground", text, "-upperbordercolor", border,
-                "-lowerbordercolor", border, "-padding", 2);
+                "-indicatorbackground", field, "-indicatorforeground", text, "-upperbordercolor", check_border,
+                "-lowerbordercolor", check_border, "-indicatorsize", 14, "-indicatormargin", list({1, 1, 6, 1}),
+                "-padding", 2);
         tk.call("ttk::style", "map", style,                                                          //
                 "-background", list({"active", background}),                                       //
                 "-indicatorbackground", list({"pressed", hover, "disabled", background, "active", raised}),  //
@@ -141,6 +172,8 @@ void apply_dark_theme(Interp& tk) {
     tk.call("ttk::style", "configure", "TNotebook.Tab", "-background", raised, "-foreground", text);
     tk.call("ttk::style", "map", "TNotebook.Tab", "-background", list({"selected", background}));
     tk.call("ttk::style", "configure", "Sash", "-background", raised);
+
+    dark_folder_chooser(tk);
 }
 
 }  // namespace vesiq::tk

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tk/interp.hpp"
 #include "tk/theme.hpp"
@@ -60,6 +61,35 @@ TEST(DarkTheme, ReachesWindowsCreatedLater) {
     tk.call("listbox", ".later.l");
     EXPECT_EQ(tk.call(".later.l", "cget", "-background"), dark::field);
     EXPECT_EQ(tk.call(".later.l", "cget", "-foreground"), dark::text);
+}
+
+TEST(DarkTheme, ReachesTheToolkitsFolderChooser) {
+    Interp tk;
+    apply_dark_theme(tk);
+    std::string background, names;
+    int tries = 0;
+    // Runs inside the chooser's own event loop: reads its list's colours, then cancels.
+    tk.command("::inspect_chooser", [&] {
+        for (const std::string& w : tk.split_list(tk.call("winfo", "children", "."))) {
+            if (tk.call("winfo", "class", w) == "TkChooseDir" && tk.call("winfo", "ismapped", w) == "1") {
+                std::string canvas = w + ".contents.icons.cHull.canvas";
+                background = tk.call(canvas, "cget", "-background");
+                std::vector<std::string> items = tk.split_list(tk.call(canvas, "find", "withtag", "text"));
+                if (!items.empty()) names = tk.call(canvas, "itemcget", items.front(), "-fill");
+                tk.call(w + ".contents.f2.cancel", "invoke");
+                return;
+            }
+        }
+        if (++tries < 100)
+            tk.call("after", 50, "::inspect_chooser");
+        else
+            tk.call("set", "::tk::Priv(selectFilePath)", "");
+    });
+    tk.call("after", 50, "::inspect_chooser");
+    // The working directory of a test run has folders to list.
+    EXPECT_EQ(tk.call("tk_chooseDirectory", "-title", "t", "-initialdir", VESIQ_BINARY_DIR), "");
+    EXPECT_EQ(background, dark::field);
+    EXPECT_EQ(names, dark::text);
 }
 
 }  // namespace
