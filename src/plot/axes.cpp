@@ -1,0 +1,455 @@
+// Axes: marks, limits, ticks, labels, legend; layout and drawing.
+
+#include "plot/axes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "plot/renderer.hpp"
+#include "plot/ticker.hpp"
+
+namespace vesiq::plot {
+namespace {
+
+bool finite(double v) { return std::isfinite(v); }
+
+void require_same_size(const char* verb, const char* a_name, std::size_t a, const char* b_name, std::size_t b) {
+  if (a != b)
+    throw std::invalid_argument(std::string(verb) + ": " + a_name + " has " + std::to_string(a) + " values but " +
+                                b_name + " has " + std::to_string(b));
+}
+
+void require_optional_size(const char* verb, const char* a_name, std::size_t a, const char* b_name, std::size_t b) {
+  if (b != 0) require_same_size(verb, a_name, a, b_name, b);
+}
+
+}  // namespace
+
+Axes::Axes(const Style* style) : style_(style) {
+  x_.margin = style_->margin;
+  y_.margin = style_->margin;
+}
+
+Color Axes::next_color() {
+  if (style_->cycle.empty()) return style_->line_color;
+  return style_->cycle[cycle_index_++ % style_->cycle.size()];
+}
+
+Color Axes::resolve(const std::optional<Color>& c) { return c ? *c : next_color(); }
+
+Artist& Axes::add(std::unique_ptr<Artist> artist) {
+  if (!artist) throw std::invalid_argument("Axes::add: no artist given");
+  artists_.push_back(std::move(artist));
+  return *artists_.back();
+}
+
+// --- marks ---------------------------------------------------------------------
+
+BarArtist& Axes::bars(std::span<const double> x, std::span<const double> heights, const BarOptions& o) {
+  require_same_size("bars", "x", x.size(), "heights", heights.size());
+  require_optional_size("bars", "x", x.size(), "bottom", o.bottom.size());
+  require_optional_size("bars", "x", x.size(), "colors", o.colors.size());
+  const Color base = o.colors.empty() ? resolve(o.color) : Color{};
+  std::vector<BarRect> rects;
+  rects.reserve(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double bottom = o.bottom.empty() ? 0.0 : o.bottom[i];
+    if (!finite(x[i]) || !finite(heights[i]) || !finite(bottom) || !finite(o.width)) continue;
+    const Color c = (o.colors.empty() ? base : o.colors[i]).faded(o.alpha);
+    rects.push_back({x[i] - o.width / 2, x[i] + o.width / 2, bottom, bottom + heights[i], c});
+  }
+  std::optional<Color> edge;
+  if (o.edge_color) edge = o.edge_color->faded(o.alpha);
+  return static_cast<BarArtist&>(add(std::make_unique<BarArtist>(std::move(rects), edge, o.edge_width, o.label, o.zorder)));
+}
+
+ErrorBarArtist& Axes::error_bars(std::span<const double> x, std::span<const double> y, std::span<const double> err,
+                      const ErrorBarOptions& o) {
+  return error_bars(x, y, err, err, o);
+}
+
+ErrorBarArtist& Axes::error_bars(std::span<const double> x, std::span<const double> y, std::span<const double> below,
+                      std::span<const double> above, const ErrorBarOptions& o) {
+  require_same_size("error_bars", "x", x.size(), "y", y.size());
+  require_same_size("error_bars", "x", x.size(), "lower errors", below.size());
+  require_same_size("error_bars", "x", x.size(), "upper errors", above.size());
+  std::vector<ErrorBar> bars;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (below[i] < 0 || above[i] < 0)
+      throw std::invalid_argument("error_bars: error lengths must not be negative (value " + std::to_string(i) +
+                                  " is " + format_number(std::min(below[i], above[i])) + ")");
+    const double low = y[i] - below[i], high = y[i] + above[i];
+    if (!finite(x[i]) || !finite(low) || !finite(high)) continue;
+    bars.push_back({x[i], low, high});
+  }
+  const Color color = o.color ? *o.color : style_->line_color;
+  return static_cast<ErrorBarArtist&>(add(std::make_unique<ErrorBarArtist>(std::move(bars), color, o.line_width, o.cap_size, o.cap_thickness, o.label,
+                                       o.zorder)));
+}
+
+LineArtist& Axes::line(std::span<const double> x, std::span<const double> y, const LineOptions& o) {
+  require_same_size("line", "x", x.size(), "y", y.size());
+  std::vector<std::vector<Point>> runs(1);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (finite(x[i]) && finite(y[i])) {
+      runs.back().push_back({x[i], y[i]});
+    } else if (!runs.back().empty()) {
+      runs.emplace_back();
+    }
+  }
+  std::erase_if(runs, [](const auto& r) { return r.empty(); });
+  const Stroke stroke{resolve(o.color).faded(o.alpha), o.width, o.cap, o.join};
+  return static_cast<LineArtist&>(add(std::make_unique<LineArtist>(std::move(runs), stroke, o.label, o.zorder)));
+}
+
+LineArtist& Axes::segments(std::span<const Segment> segs, const LineOptions& o) {
+  std::vector<std::vector<Point>> runs;
+  for (const Segment& s : segs) {
+    if (finite(s.x0) && finite(s.y0) && finite(s.x1) && finite(s.y1))
+      runs.push_back({{s.x0, s.y0}, {s.x1, s.y1}});
+  }
+  const Stroke stroke{resolve(o.color).faded(o.alpha), o.width, o.cap, o.join};
+  return static_cast<LineArtist&>(add(std::make_unique<LineArtist>(std::move(runs), stroke, o.label, o.zorder)));
+}
+
+namespace {
+std::vector<Marker> make_markers(const char* verb, std::span<const double> x, std::span<const double> y,
+                                 const Color& base, std::span<const Color> colors, double alpha,
+                                 const std::optional<Color>& edge) {
+  require_same_size(verb, "x", x.size(), "y", y.size());
+  require_optional_size(verb, "x", x.size(), "colors", colors.size());
+  std::vector<Marker> markers;
+  markers.reserve(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
+    const Color face = (colors.empty() ? base : colors[i]).faded(alpha);
+    markers.push_back({x[i], y[i], face, edge ? edge->faded(alpha) : face});
+  }
+  return markers;
+}
+}  // namespace
+
+ScatterArtist& Axes::scatter(std::span<const double> x, std::span<const double> y, const ScatterOptions& o) {
+  const Color base = o.colors.empty() ? resolve(o.color) : Color{};
+  return static_cast<ScatterArtist&>(add(std::make_unique<ScatterArtist>(make_markers("scatter", x, y, base, o.colors, o.alpha, o.edge_color), o.size,
+                                      o.edge_width, o.label, o.zorder)));
+}
+
+SwarmArtist& Axes::swarm(std::span<const double> x, std::span<const double> y, const SwarmOptions& o) {
+  const Color base = o.colors.empty() ? resolve(o.color) : Color{};
+  return static_cast<SwarmArtist&>(add(std::make_unique<SwarmArtist>(make_markers("swarm", x, y, base, o.colors, o.alpha, o.edge_color), o.size,
+                                    o.edge_width, o.width, o.label, o.zorder)));
+}
+
+// --- axes settings ---------------------------------------------------------------
+
+void Axes::set_xlim(Limits limits) { x_.fixed = limits; }
+void Axes::set_ylim(Limits limits) { y_.fixed = limits; }
+void Axes::set_x_inverted(bool inverted) { x_.inverted = inverted; }
+void Axes::set_y_inverted(bool inverted) { y_.inverted = inverted; }
+
+void Axes::set_xscale(std::unique_ptr<Scale> scale) {
+  if (scale) x_.scale = std::move(scale);
+}
+void Axes::set_yscale(std::unique_ptr<Scale> scale) {
+  if (scale) y_.scale = std::move(scale);
+}
+
+void Axes::set_xticks(std::span<const double> positions, std::span<const std::string> labels) {
+  require_optional_size("set_xticks", "positions", positions.size(), "labels", labels.size());
+  x_.tick_positions = std::vector<double>(positions.begin(), positions.end());
+  x_.tick_labels.assign(labels.begin(), labels.end());
+}
+
+void Axes::set_yticks(std::span<const double> positions, std::span<const std::string> labels) {
+  require_optional_size("set_yticks", "positions", positions.size(), "labels", labels.size());
+  y_.tick_positions = std::vector<double>(positions.begin(), positions.end());
+  y_.tick_labels.assign(labels.begin(), labels.end());
+}
+
+void Axes::set_x_categories(std::span<const std::string> names, CategoryOptions options) {
+  std::vector<double> positions(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) positions[i] = static_cast<double>(i);
+  set_xticks(positions, names);
+  if (options.half_unit_limits) set_xlim(-0.5, static_cast<double>(names.size()) - 0.5);
+}
+
+void Axes::set_xtick_labels(TickLabelOptions options) { x_.tick_label_options = options; }
+void Axes::set_ytick_labels(TickLabelOptions options) { y_.tick_label_options = options; }
+void Axes::set_xlabel(std::string text) { x_.label = std::move(text); }
+void Axes::set_ylabel(std::string text) { y_.label = std::move(text); }
+void Axes::set_title(std::string text) { title_ = std::move(text); }
+void Axes::set_spines(Spines spines) { spines_ = spines; }
+
+void Axes::set_margins(double x, double y) {
+  if (!(x > -0.5) || !(y > -0.5)) throw std::invalid_argument("margins must be greater than -0.5");
+  x_.margin = x;
+  y_.margin = y;
+}
+
+std::vector<LegendEntry> Axes::labelled_entries() const {
+  std::vector<LegendEntry> first, last;
+  for (const auto& a : artists_) {
+    if (auto e = a->legend_entry()) (a->listed_last() ? last : first).push_back(std::move(*e));
+  }
+  first.insert(first.end(), last.begin(), last.end());
+  return first;
+}
+
+void Axes::legend(LegendOptions options) {
+  std::vector<LegendEntry> entries = labelled_entries();
+  if (options.reverse) std::reverse(entries.begin(), entries.end());
+  legend_.emplace(std::move(entries), std::move(options));
+}
+
+void Axes::legend(std::vector<LegendEntry> entries, LegendOptions options) {
+  legend_.emplace(std::move(entries), std::move(options));
+}
+
+// --- limits ----------------------------------------------------------------------
+
+ViewLimits Axes::view(const Axis& a, const Interval& data, std::vector<double> sticky) const {
+  double lo = 0, hi = 1;
+  if (a.fixed.min && a.fixed.max) {
+    lo = *a.fixed.min;
+    hi = *a.fixed.max;
+  } else {
+    if (!data.empty()) {
+      auto [x0, x1] = a.scale->widen(data.min, data.max);
+      std::sort(sticky.begin(), sticky.end());
+      const double tol = 1e-5 * std::max({std::abs(x0), std::abs(x1), std::abs(x1 - x0)});
+      std::optional<double> low_bound, high_bound;
+      for (double s : sticky)
+        if (s < x0 + tol) low_bound = s;  // the largest below the data minimum
+      for (double s : sticky) {
+        if (s >= x1 - tol) {
+          high_bound = s;  // the smallest above the data maximum
+          break;
+        }
+      }
+      const double t0 = a.scale->forward(x0), t1 = a.scale->forward(x1);
+      double delta = (t1 - t0) * a.margin;
+      if (!std::isfinite(delta)) delta = 0;
+      lo = a.scale->inverse(t0 - delta);
+      hi = a.scale->inverse(t1 + delta);
+      if (low_bound) lo = std::max(lo, *low_bound);
+      if (high_bound) hi = std::min(hi, *high_bound);
+    }
+    if (a.fixed.min) lo = *a.fixed.min;
+    if (a.fixed.max) hi = *a.fixed.max;
+  }
+  if (!(lo < hi) && !(lo > hi)) std::tie(lo, hi) = nonsingular(lo, hi);
+  return {lo, hi};
+}
+
+std::pair<ViewLimits, ViewLimits> Axes::views() const {
+  DataBounds bounds(*x_.scale, *y_.scale);
+  for (const auto& a : artists_) a->add_bounds(bounds);
+  return {view(x_, bounds.x, bounds.sticky_x), view(y_, bounds.y, bounds.sticky_y)};
+}
+
+ViewLimits Axes::xlim() const { return views().first; }
+ViewLimits Axes::ylim() const { return views().second; }
+
+// --- layout ------------------------------------------------------------------------
+
+namespace {
+
+struct TickSet {
+  std::vector<double> values;
+  std::vector<std::string> labels;
+  std::string offset_text;
+};
+
+TickSet ticks_for(const Scale& scale, const std::optional<std::vector<double>>& fixed,
+                  const std::vector<std::string>& fixed_labels, ViewLimits v, double length, double label_size,
+                  bool horizontal) {
+  TickSet out;
+  const double lo = std::min(v.min, v.max), hi = std::max(v.min, v.max);
+  if (!fixed) {
+    ScaleTicks st = scale.ticks(lo, hi, length, label_size, horizontal);
+    out.values = std::move(st.major);
+    out.labels = std::move(st.labels);
+    out.offset_text = std::move(st.offset_text);
+    return out;
+  }
+  const std::vector<std::string> labels = fixed_labels.empty() ? scale.labels_for(*fixed, lo, hi) : fixed_labels;
+  const double tol = 1e-10 * (hi - lo);
+  for (std::size_t i = 0; i < fixed->size(); ++i) {
+    const double t = (*fixed)[i];
+    if (std::isfinite(t) && t >= lo - tol && t <= hi + tol) {
+      out.values.push_back(t);
+      out.labels.push_back(i < labels.size() ? labels[i] : std::string());
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void Axes::layout_x(AxesLayout& out) const {
+  const Style& s = *style_;
+  const Box& area = out.area;
+  const auto [v0, v1] = out.transform.xview();
+  TickSet ts = ticks_for(*x_.scale, x_.tick_positions, x_.tick_labels, {v0, v1}, area.width(), s.font_size, true);
+  const TextStyle tick_text{s.font_size, s.tick_color, s.font_family};
+  const double label_y = area.y1 + s.tick_length + s.tick_pad;
+  const HAlign ha = x_.tick_label_options.ha.value_or(HAlign::center);
+  double bottom = area.y1 + s.tick_length;
+  for (std::size_t i = 0; i < ts.values.size(); ++i) {
+    const double x = out.transform.x(ts.values[i]);
+    out.x.ticks.push_back(x);
+    PlacedText label = place_text(ts.labels[i], tick_text, {x, label_y}, ha, VAlign::top,
+                                  x_.tick_label_options.rotation);
+    if (!label.box.empty()) bottom = std::max(bottom, label.box.y1);
+    out.x.tick_labels.push_back(std::move(label));
+  }
+  out.x.offset_text = place_text(ts.offset_text, tick_text, {area.x1, bottom + s.offset_text_pad}, HAlign::right,
+                                 VAlign::top);
+  out.x.label = place_text(x_.label, TextStyle{s.font_size, s.label_color, s.font_family},
+                           {(area.x0 + area.x1) / 2, bottom + s.label_pad}, HAlign::center, VAlign::top);
+}
+
+void Axes::layout_y(AxesLayout& out) const {
+  const Style& s = *style_;
+  const Box& area = out.area;
+  const auto [v0, v1] = out.transform.yview();
+  TickSet ts = ticks_for(*y_.scale, y_.tick_positions, y_.tick_labels, {v0, v1}, area.height(), s.font_size, false);
+  const TextStyle tick_text{s.font_size, s.tick_color, s.font_family};
+  const double label_x = area.x0 - s.tick_length - s.tick_pad;
+  const HAlign ha = y_.tick_label_options.ha.value_or(HAlign::right);
+  double left = area.x0 - s.tick_length;
+  for (std::size_t i = 0; i < ts.values.size(); ++i) {
+    const double y = out.transform.y(ts.values[i]);
+    out.y.ticks.push_back(y);
+    PlacedText label = place_text(ts.labels[i], tick_text, {label_x, y}, ha, VAlign::center_baseline,
+                                  y_.tick_label_options.rotation);
+    if (!label.box.empty()) left = std::min(left, label.box.x0);
+    out.y.tick_labels.push_back(std::move(label));
+  }
+  out.y.offset_text = place_text(ts.offset_text, tick_text, {area.x0, area.y0 - s.offset_text_pad}, HAlign::left,
+                                 VAlign::baseline);
+  out.y.label = place_text(y_.label, TextStyle{s.font_size, s.label_color, s.font_family},
+                           {left - s.label_pad, (area.y0 + area.y1) / 2}, HAlign::center, VAlign::bottom, 90,
+                           RotationMode::anchor);
+}
+
+Obstacles Axes::obstacles(const DataTransform& t) const {
+  Obstacles o;
+  for (const auto& a : artists_) a->add_obstacles(t, o);
+  return o;
+}
+
+AxesLayout Axes::layout(const Box& area) const {
+  AxesLayout out;
+  out.area = area;
+  const auto [xv, yv] = views();
+  auto oriented = [](ViewLimits v, bool inverted) {
+    return inverted ? std::pair{v.max, v.min} : std::pair{v.min, v.max};
+  };
+  out.transform = DataTransform(area, oriented(xv, x_.inverted), oriented(yv, y_.inverted), x_.scale.get(),
+                                y_.scale.get());
+  layout_x(out);
+  layout_y(out);
+
+  const Style& s = *style_;
+  const TextStyle title_style{s.title_size, s.text_color, s.font_family};
+  const Point title_at{(area.x0 + area.x1) / 2, area.y0 - s.title_pad};
+  out.title = place_text(title_, title_style, title_at, HAlign::center, VAlign::baseline);
+  // Keep the title clear of the y axis' "1e6" text.
+  if (!out.title.box.empty() && !out.y.offset_text.box.empty() &&
+      out.title.box.overlaps_strictly(out.y.offset_text.box)) {
+    const double lift = out.title.box.y1 - out.y.offset_text.box.y0;
+    out.title = place_text(title_, title_style, {title_at.x, title_at.y - lift}, HAlign::center, VAlign::baseline);
+  }
+
+  if (legend_ && (!legend_->entries().empty() || !legend_->options().title.empty())) {
+    const Obstacles obs = legend_->options().loc == Loc::best ? obstacles(out.transform) : Obstacles{};
+    out.legend = legend_->layout(area, obs, s);
+  }
+  return out;
+}
+
+Box AxesLayout::tight_box(bool for_layout, const Style& style, const Spines& spines) const {
+  Box b = area;
+  if (spines.bottom || !x.ticks.empty())
+    b = b.united(Box{area.x0, area.y1, area.x1, area.y1 + style.tick_length});
+  if (spines.left || !y.ticks.empty())
+    b = b.united(Box{area.x0 - style.tick_length, area.y0, area.x0, area.y1});
+  for (const AxisLayout* axis : {&x, &y}) {
+    for (const PlacedText& t : axis->tick_labels) b = b.united(t.box);
+    b = b.united(axis->offset_text.box);
+  }
+  Box xl = x.label.box, yl = y.label.box, tl = title.box;
+  if (for_layout) {
+    if (!xl.empty()) xl.x0 = xl.x1 = (xl.x0 + xl.x1) / 2;
+    if (!yl.empty()) yl.y0 = yl.y1 = (yl.y0 + yl.y1) / 2;
+    if (!tl.empty()) tl.x0 = tl.x1 = (tl.x0 + tl.x1) / 2;
+  }
+  b = b.united(xl).united(yl).united(tl);
+  if (legend) b = b.united(legend->frame);
+  return b;
+}
+
+// --- drawing -------------------------------------------------------------------------
+
+void Axes::draw(Renderer& renderer, const AxesLayout& L) const {
+  const Style& s = *style_;
+  renderer.fill_rect(L.area, s.axes_face);
+
+  // Everything in one list ordered by z-order; ties keep this order: marks,
+  // spines, axes, title, legend.
+  enum class Kind { artist, axes_lines, spines, title, legend };
+  struct Item {
+    double z;
+    Kind kind;
+    std::size_t index;
+  };
+  std::vector<Item> items;
+  for (std::size_t i = 0; i < artists_.size(); ++i) items.push_back({artists_[i]->zorder(), Kind::artist, i});
+  items.push_back({2.5, Kind::spines, 0});
+  items.push_back({1.5, Kind::axes_lines, 0});
+  items.push_back({3, Kind::title, 0});
+  if (L.legend) items.push_back({5, Kind::legend, 0});
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
+
+  const Box& a = L.area;
+  for (const Item& item : items) {
+    switch (item.kind) {
+      case Kind::artist: {
+        const Artist& artist = *artists_[item.index];
+        if (artist.clipped()) renderer.push_clip(a);
+        artist.draw(renderer, L.transform);
+        if (artist.clipped()) renderer.pop_clip();
+        break;
+      }
+      case Kind::axes_lines: {
+        const Stroke tick{s.tick_color, s.tick_width, Cap::butt, Join::round};
+        for (double x : L.x.ticks) renderer.stroke_line({x, a.y1}, {x, a.y1 + s.tick_length}, tick);
+        for (double y : L.y.ticks) renderer.stroke_line({a.x0, y}, {a.x0 - s.tick_length, y}, tick);
+        for (const PlacedText& t : L.x.tick_labels) renderer.draw_text(t);
+        for (const PlacedText& t : L.y.tick_labels) renderer.draw_text(t);
+        renderer.draw_text(L.x.offset_text);
+        renderer.draw_text(L.y.offset_text);
+        renderer.draw_text(L.x.label);
+        renderer.draw_text(L.y.label);
+        break;
+      }
+      case Kind::spines: {
+        const Stroke spine{s.axes_edge, s.spine_width, Cap::projecting, Join::miter};
+        if (spines_.left) renderer.stroke_line({a.x0, a.y1}, {a.x0, a.y0}, spine);
+        if (spines_.right) renderer.stroke_line({a.x1, a.y1}, {a.x1, a.y0}, spine);
+        if (spines_.bottom) renderer.stroke_line({a.x0, a.y1}, {a.x1, a.y1}, spine);
+        if (spines_.top) renderer.stroke_line({a.x0, a.y0}, {a.x1, a.y0}, spine);
+        break;
+      }
+      case Kind::title: renderer.draw_text(L.title); break;
+      case Kind::legend: legend_->draw(renderer, *L.legend, s); break;
+    }
+  }
+}
+
+}  // namespace vesiq::plot

@@ -1,0 +1,174 @@
+#pragma once
+// A plot area with its two axes, its marks, title and legend. Marks are added
+// with flat verbs over plain arrays; style goes in small option structs:
+//
+//   ax.bars(x, heights, {.width = 0.5, .bottom = base, .color = "#f6a971", .label = "A"});
+//   ax.error_bars(x, tops, sd, {.color = "black", .line_width = 1, .cap_size = 5});
+//   ax.set_x_categories(names);
+//   ax.set_xtick_rotation(45);
+//   ax.set_ylabel("Number of Clusters");
+//   ax.legend({.anchor = Point{1.1, 1.05}, .reverse = true});
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "plot/artist.hpp"
+#include "plot/legend.hpp"
+#include "plot/marks.hpp"
+#include "plot/scale.hpp"
+#include "plot/style.hpp"
+#include "plot/swarm.hpp"
+#include "plot/text.hpp"
+
+namespace vesiq::plot {
+
+class Renderer;
+
+// One end or both ends of an axis fixed; an unset end stays automatic.
+struct Limits {
+  std::optional<double> min = {}, max = {};
+};
+
+struct ViewLimits {
+  double min = 0, max = 1;
+};
+
+struct CategoryOptions {
+  // Fix the axis at -0.5 … n-0.5 (statistical category plots) instead of
+  // keeping the automatic limits with their margins (plain bar charts).
+  bool half_unit_limits = false;
+};
+
+struct TickLabelOptions {
+  double rotation = 0;  // degrees, counter-clockwise
+  // Alignment of the rotated label's bounds against its anchor; x tick labels
+  // are centred under their tick by default, y tick labels right-aligned.
+  std::optional<HAlign> ha = {};
+};
+
+struct Spines {
+  bool left = true, bottom = true, right = true, top = true;
+};
+
+// Everything an axes needs to draw itself at one place, in display points.
+struct AxisLayout {
+  std::vector<double> ticks = {};  // display coordinate along the axis of each visible major tick
+  std::vector<PlacedText> tick_labels = {};
+  PlacedText offset_text;
+  PlacedText label;
+};
+
+struct AxesLayout {
+  Box area;
+  DataTransform transform;
+  AxisLayout x, y;
+  PlacedText title;
+  std::optional<LegendLayout> legend = {};
+
+  // The box of everything drawn. `for_layout`: as tight layout counts it (only
+  // the height of the x label and the title, only the width of the y label).
+  Box tight_box(bool for_layout, const Style& style, const Spines& spines) const;
+};
+
+class Axes {
+ public:
+  explicit Axes(const Style* style);
+  Axes(const Axes&) = delete;
+  Axes& operator=(const Axes&) = delete;
+
+  // --- marks (each returns the artist it added) --------------------------------
+  // Vertical bars centred at x, from bottom (0 by default) to bottom + height.
+  BarArtist& bars(std::span<const double> x, std::span<const double> heights, const BarOptions& options = {});
+  // Vertical error bars from y - err to y + err (or y - below to y + above).
+  ErrorBarArtist& error_bars(std::span<const double> x, std::span<const double> y, std::span<const double> err,
+                  const ErrorBarOptions& options = {});
+  ErrorBarArtist& error_bars(std::span<const double> x, std::span<const double> y, std::span<const double> below,
+                  std::span<const double> above, const ErrorBarOptions& options = {});
+  // A connected line; NaN or infinite points break it.
+  LineArtist& line(std::span<const double> x, std::span<const double> y, const LineOptions& options = {});
+  // Separate straight segments sharing one style.
+  LineArtist& segments(std::span<const Segment> segments, const LineOptions& options = {});
+  // Filled round markers.
+  ScatterArtist& scatter(std::span<const double> x, std::span<const double> y, const ScatterOptions& options = {});
+  // Round markers at category positions x (0, 1, 2, …), spread sideways
+  // without overlap.
+  SwarmArtist& swarm(std::span<const double> x, std::span<const double> y, const SwarmOptions& options = {});
+  // Any other artist (extension point for further kinds of marks).
+  Artist& add(std::unique_ptr<Artist> artist);
+
+  // --- axes ------------------------------------------------------------------
+  void set_xlim(Limits limits);
+  void set_ylim(Limits limits);
+  void set_xlim(double min, double max) { set_xlim(Limits{min, max}); }
+  void set_ylim(double min, double max) { set_ylim(Limits{min, max}); }
+  // The current view limits, automatic ends computed from the marks so far.
+  ViewLimits xlim() const;
+  ViewLimits ylim() const;
+  void set_x_inverted(bool inverted);
+  void set_y_inverted(bool inverted);
+  void set_xscale(std::unique_ptr<Scale> scale);
+  void set_yscale(std::unique_ptr<Scale> scale);
+
+  // Ticks at fixed positions; labels default to formatted positions.
+  void set_xticks(std::span<const double> positions, std::span<const std::string> labels = {});
+  void set_yticks(std::span<const double> positions, std::span<const std::string> labels = {});
+  // A categorical x axis: one tick per name at 0, 1, 2, …
+  void set_x_categories(std::span<const std::string> names, CategoryOptions options = {});
+  void set_xtick_labels(TickLabelOptions options);
+  void set_ytick_labels(TickLabelOptions options);
+  void set_xtick_rotation(double degrees) { set_xtick_labels({.rotation = degrees}); }
+
+  void set_xlabel(std::string text);
+  void set_ylabel(std::string text);
+  void set_title(std::string text);
+  void set_spines(Spines spines);
+  void set_margins(double x, double y);
+
+  // --- legend ----------------------------------------------------------------
+  // From the labelled marks (in drawing order, bar groups after the others).
+  void legend(LegendOptions options = {});
+  // With the entries exactly as given (pass {} for default options).
+  void legend(std::vector<LegendEntry> entries, LegendOptions options);
+  // What the automatic legend lists.
+  std::vector<LegendEntry> labelled_entries() const;
+  const Legend* current_legend() const { return legend_ ? &*legend_ : nullptr; }
+
+  // --- used by the figure ----------------------------------------------------
+  AxesLayout layout(const Box& area) const;
+  void draw(Renderer& renderer, const AxesLayout& layout) const;
+  const Style& style() const { return *style_; }
+  const Spines& spines() const { return spines_; }
+
+ private:
+  struct Axis {
+    std::unique_ptr<Scale> scale = make_linear_scale();
+    Limits fixed;
+    bool inverted = false;
+    double margin = 0.05;
+    std::optional<std::vector<double>> tick_positions = {};
+    std::vector<std::string> tick_labels = {};
+    TickLabelOptions tick_label_options;
+    std::string label = {};
+  };
+
+  ViewLimits view(const Axis& axis, const Interval& data, std::vector<double> sticky) const;
+  std::pair<ViewLimits, ViewLimits> views() const;
+  Color next_color();
+  Color resolve(const std::optional<Color>& c);
+  void layout_x(AxesLayout& out) const;
+  void layout_y(AxesLayout& out) const;
+  Obstacles obstacles(const DataTransform& t) const;
+
+  const Style* style_;
+  Axis x_, y_;
+  std::vector<std::unique_ptr<Artist>> artists_ = {};
+  std::string title_ = {};
+  Spines spines_;
+  std::optional<Legend> legend_ = {};
+  std::size_t cycle_index_ = 0;
+};
+
+}  // namespace vesiq::plot

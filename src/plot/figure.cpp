@@ -1,0 +1,379 @@
+// Figure: grid placement, tight layout, drawing and saving.
+
+#include "plot/figure.hpp"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+#include "plot/atomic_file.hpp"
+#include "plot/png_writer.hpp"
+#include "plot/renderer.hpp"
+#include "plot/ticker.hpp"
+#include "plot/warnings.hpp"
+
+namespace vesiq::plot {
+namespace {
+
+std::string inches(double v) { return format_number(v); }
+
+// Pixel count of a length; a hair of tolerance absorbs rounding such as
+// 1.1 * 300 = 330.00000000000006.
+long pixels(double inches_, double dpi) { return static_cast<long>(std::floor(inches_ * dpi + 1e-9)); }
+
+void check_raster_size(double width_in, double height_in, double dpi) {
+  const long w = pixels(width_in, dpi), h = pixels(height_in, dpi);
+  if (w < 1 || h < 1)
+    throw std::invalid_argument("figure of " + inches(width_in) + " x " + inches(height_in) + " in at " +
+                                inches(dpi) + " dpi has no pixels");
+  if (w > kMaxPixels || h > kMaxPixels)
+    throw std::invalid_argument("figure of " + std::to_string(w) + " x " + std::to_string(h) + " pixels (" +
+                                inches(width_in) + " x " + inches(height_in) + " in at " + inches(dpi) +
+                                " dpi) is too large: at most " + std::to_string(kMaxPixels) + " pixels a side");
+}
+
+void check_cell(const Grid& g, const GridCell& c) {
+  if (c.row < 0 || c.col < 0 || c.row_span < 1 || c.col_span < 1 || c.row + c.row_span > g.rows ||
+      c.col + c.col_span > g.cols)
+    throw std::invalid_argument("grid cell (row " + std::to_string(c.row) + ", column " + std::to_string(c.col) +
+                                ") lies outside the " + std::to_string(g.rows) + " x " + std::to_string(g.cols) +
+                                " grid");
+}
+
+// Positions of rows (or columns) from the start edge, as fractions.
+std::vector<std::pair<double, double>> tracks(int n, double start, double end, double space,
+                                              const std::vector<double>& ratios) {
+  const double total = end - start;
+  const double cell = total / (n + space * (n - 1));
+  const double sep = space * cell;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += ratios.empty() ? 1.0 : ratios[static_cast<std::size_t>(i)];
+  const double norm = cell * n / sum;
+  std::vector<std::pair<double, double>> out;
+  double pos = start;
+  for (int i = 0; i < n; ++i) {
+    const double size = (ratios.empty() ? 1.0 : ratios[static_cast<std::size_t>(i)]) * norm;
+    out.push_back({pos, pos + size});
+    pos += size + sep;
+  }
+  return out;
+}
+
+std::string lower_extension(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
+  auto* f = static_cast<std::FILE*>(closure);
+  return std::fwrite(data, 1, length, f) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Converts one row of premultiplied native-endian ARGB32 to RGBA.
+void unpremultiply_row(const unsigned char* src, int width, std::uint8_t* out) {
+  const auto* px = reinterpret_cast<const std::uint32_t*>(src);
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t v = px[x];
+    const unsigned a = v >> 24;
+    unsigned r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
+    if (a != 255 && a != 0) {
+      r = (r * 255 + a / 2) / a;
+      g = (g * 255 + a / 2) / a;
+      b = (b * 255 + a / 2) / a;
+    }
+    out[4 * x] = static_cast<std::uint8_t>(r);
+    out[4 * x + 1] = static_cast<std::uint8_t>(g);
+    out[4 * x + 2] = static_cast<std::uint8_t>(b);
+    out[4 * x + 3] = static_cast<std::uint8_t>(a);
+  }
+}
+
+struct Surface {
+  cairo_surface_t* s;
+  explicit Surface(cairo_surface_t* surface) : s(surface) {}
+  ~Surface() { cairo_surface_destroy(s); }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+};
+
+struct Context {
+  cairo_t* cr;
+  explicit Context(cairo_surface_t* s) : cr(cairo_create(s)) {}
+  ~Context() { cairo_destroy(cr); }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+};
+
+}  // namespace
+
+Color RasterImage::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) throw std::out_of_range("pixel outside the image");
+  const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+  return {rgba[i] / 255.0, rgba[i + 1] / 255.0, rgba[i + 2] / 255.0, rgba[i + 3] / 255.0};
+}
+
+Figure::Figure(FigureOptions o)
+    : style_(std::make_unique<Style>(current_style())),
+      width_in_(o.width_in),
+      height_in_(o.height_in),
+      dpi_(o.dpi),
+      facecolor_(o.facecolor.value_or(style_->figure_face)) {
+  if (!(width_in_ > 0) || !(height_in_ > 0) || !std::isfinite(width_in_) || !std::isfinite(height_in_))
+    throw std::invalid_argument("figure size must be positive, got " + inches(width_in_) + " x " +
+                                inches(height_in_) + " in");
+  if (!(dpi_ > 0) || !std::isfinite(dpi_))
+    throw std::invalid_argument("figure resolution must be positive, got " + inches(dpi_) + " dpi");
+  check_raster_size(width_in_, height_in_, dpi_);
+}
+
+Figure::Figure(Figure&&) noexcept = default;
+Figure& Figure::operator=(Figure&&) noexcept = default;
+Figure::~Figure() = default;
+
+Axes& Figure::add_axes(GridCell cell) {
+  check_cell(grid_, cell);
+  panels_.push_back({std::make_unique<Axes>(style_.get()), cell});
+  return *panels_.back().axes;
+}
+
+Axes& Figure::axes(std::size_t index) {
+  if (index >= panels_.size())
+    throw std::out_of_range("figure has " + std::to_string(panels_.size()) + " axes, no axes " +
+                            std::to_string(index));
+  return *panels_[index].axes;
+}
+
+void Figure::set_grid(Grid grid) {
+  if (grid.rows < 1 || grid.cols < 1) throw std::invalid_argument("a grid needs at least one row and one column");
+  auto check_ratios = [](const std::vector<double>& r, int n, const char* what) {
+    if (r.empty()) return;
+    if (static_cast<int>(r.size()) != n)
+      throw std::invalid_argument(std::string("grid ") + what + " ratios: " + std::to_string(r.size()) +
+                                  " given for " + std::to_string(n));
+    for (double v : r)
+      if (!(v > 0) || !std::isfinite(v)) throw std::invalid_argument(std::string("grid ") + what + " ratios must be positive");
+  };
+  check_ratios(grid.height_ratios, grid.rows, "height");
+  check_ratios(grid.width_ratios, grid.cols, "width");
+  for (const Panel& p : panels_) check_cell(grid, p.cell);
+  grid_ = std::move(grid);
+}
+
+void Figure::set_subplot_params(SubplotParams params) { params_ = params; }
+void Figure::set_title(std::string text) { title_ = std::move(text); }
+
+Box Figure::cell_box(const GridCell& c) const {
+  const double W = width_in_ * 72, H = height_in_ * 72;
+  // Rows run from the top down.
+  const auto rows = tracks(grid_.rows, 1 - params_.top, 1 - params_.bottom, params_.hspace, grid_.height_ratios);
+  const auto cols = tracks(grid_.cols, params_.left, params_.right, params_.wspace, grid_.width_ratios);
+  const double x0 = cols[static_cast<std::size_t>(c.col)].first;
+  const double x1 = cols[static_cast<std::size_t>(c.col + c.col_span - 1)].second;
+  const double y0 = rows[static_cast<std::size_t>(c.row)].first;
+  const double y1 = rows[static_cast<std::size_t>(c.row + c.row_span - 1)].second;
+  return {x0 * W, y0 * H, x1 * W, y1 * H};
+}
+
+PlacedText Figure::title_text() const {
+  const TextStyle st{style_->title_size, style_->text_color, style_->font_family};
+  return place_text(title_, st, {width_in_ * 72 / 2, height_in_ * 72 * 0.02}, HAlign::center, VAlign::top);
+}
+
+std::vector<AxesLayout> Figure::layouts() const {
+  std::vector<AxesLayout> out;
+  out.reserve(panels_.size());
+  for (const Panel& p : panels_) out.push_back(p.axes->layout(cell_box(p.cell)));
+  return out;
+}
+
+void Figure::tight_layout(double pad) {
+  if (panels_.empty()) return;
+  const double W = width_in_ * 72, H = height_in_ * 72;
+  const double pad_pt = pad * style_->font_size;
+  const std::size_t rows = static_cast<std::size_t>(grid_.rows), cols = static_cast<std::size_t>(grid_.cols);
+  // Overhangs beyond the plot areas, as figure fractions, per grid line.
+  std::vector<std::vector<double>> hspaces(rows, std::vector<double>(cols + 1, 0.0));
+  std::vector<std::vector<double>> vspaces(rows + 1, std::vector<double>(cols, 0.0));
+  const std::vector<AxesLayout> layouts_now = layouts();
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    const AxesLayout& L = layouts_now[i];
+    const Box tb = L.tight_box(true, *style_, panels_[i].axes->spines());
+    const Box& ab = L.area;
+    const GridCell& c = panels_[i].cell;
+    for (int r = c.row; r < c.row + c.row_span; ++r) {
+      hspaces[static_cast<std::size_t>(r)][static_cast<std::size_t>(c.col)] += (ab.x0 - tb.x0) / W;
+      hspaces[static_cast<std::size_t>(r)][static_cast<std::size_t>(c.col + c.col_span)] += (tb.x1 - ab.x1) / W;
+    }
+    for (int k = c.col; k < c.col + c.col_span; ++k) {
+      vspaces[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(k)] += (ab.y0 - tb.y0) / H;
+      vspaces[static_cast<std::size_t>(c.row + c.row_span)][static_cast<std::size_t>(k)] += (tb.y1 - ab.y1) / H;
+    }
+  }
+  auto column_max = [](const std::vector<std::vector<double>>& m, std::size_t col) {
+    double v = -1e300;
+    for (const auto& row : m) v = std::max(v, row[col]);
+    return v;
+  };
+  auto row_max = [](const std::vector<double>& row) { return *std::max_element(row.begin(), row.end()); };
+
+  const double left = std::max(column_max(hspaces, 0), 0.0) + pad_pt / W;
+  const double right = std::max(column_max(hspaces, cols), 0.0) + pad_pt / W;
+  double top = std::max(row_max(vspaces[0]), 0.0) + pad_pt / H;
+  const double bottom = std::max(row_max(vspaces[rows]), 0.0) + pad_pt / H;
+  if (!title_.empty()) top += title_text().box.height() / H + pad_pt / H;
+  if (left + right >= 1 || top + bottom >= 1) {
+    warn("tight layout not applied: the labels and legends leave no room for the plot area");
+    return;
+  }
+  SubplotParams p = params_;
+  p.left = left;
+  p.right = 1 - right;
+  p.bottom = bottom;
+  p.top = 1 - top;
+  if (cols > 1) {
+    double gap = -1e300;
+    for (const auto& row : hspaces)
+      for (std::size_t k = 1; k < cols; ++k) gap = std::max(gap, row[k]);
+    gap += pad_pt / W;
+    const double panel = (1 - right - left - gap * (cols - 1)) / cols;
+    if (panel < 0) {
+      warn("tight layout not applied: the panels leave no room between them");
+      return;
+    }
+    p.wspace = gap / panel;
+  }
+  if (rows > 1) {
+    double gap = -1e300;
+    for (std::size_t r = 1; r < rows; ++r) gap = std::max(gap, row_max(vspaces[r]));
+    gap += pad_pt / H;
+    const double panel = (1 - top - bottom - gap * (rows - 1)) / rows;
+    if (panel < 0) {
+      warn("tight layout not applied: the panels leave no room between them");
+      return;
+    }
+    p.hspace = gap / panel;
+  }
+  params_ = p;
+}
+
+Box Figure::content_box() const {
+  Box b;
+  const std::vector<AxesLayout> ls = layouts();
+  for (std::size_t i = 0; i < ls.size(); ++i) b = b.united(ls[i].tight_box(false, *style_, panels_[i].axes->spines()));
+  b = b.united(title_text().box);
+  return b;
+}
+
+Box Figure::output_box(const SaveOptions& options) const {
+  if (!options.crop) return canvas_box();
+  Box b = content_box();
+  if (b.empty()) b = canvas_box();
+  return b.padded(options.pad_in * 72);
+}
+
+PixelSize Figure::pixel_size(const SaveOptions& options) const {
+  const Box b = output_box(options);
+  return {static_cast<int>(pixels(b.width() / 72, dpi_)), static_cast<int>(pixels(b.height() / 72, dpi_))};
+}
+
+void Figure::draw(cairo_t* cr, double ppp, const Box& view) const {
+  cairo_set_source_rgba(cr, facecolor_.r, facecolor_.g, facecolor_.b, facecolor_.a);
+  cairo_paint(cr);
+  cairo_save(cr);
+  if (ppp > 0) cairo_scale(cr, ppp, ppp);
+  cairo_translate(cr, -view.x0, -view.y0);
+  Renderer renderer(cr, ppp);
+  for (const Panel& p : panels_) {
+    const AxesLayout L = p.axes->layout(cell_box(p.cell));
+    p.axes->draw(renderer, L);
+  }
+  renderer.draw_text(title_text());
+  cairo_restore(cr);
+}
+
+RasterImage Figure::render(const SaveOptions& options) const {
+  const Box view = output_box(options);
+  check_raster_size(view.width() / 72, view.height() / 72, dpi_);
+  const PixelSize size = pixel_size(options);
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
+  if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(std::string("cannot create an image of ") + std::to_string(size.width) + " x " +
+                             std::to_string(size.height) + " pixels: " +
+                             cairo_status_to_string(cairo_surface_status(surface.s)));
+  {
+    Context ctx(surface.s);
+    draw(ctx.cr, dpi_ / 72, view);
+  }
+  cairo_surface_flush(surface.s);
+  RasterImage image;
+  image.width = size.width;
+  image.height = size.height;
+  image.rgba.resize(static_cast<std::size_t>(size.width) * size.height * 4);
+  const unsigned char* data = cairo_image_surface_get_data(surface.s);
+  const int stride = cairo_image_surface_get_stride(surface.s);
+  for (int y = 0; y < size.height; ++y)
+    unpremultiply_row(data + static_cast<std::ptrdiff_t>(y) * stride, size.width,
+                      image.rgba.data() + static_cast<std::size_t>(y) * size.width * 4);
+  return image;
+}
+
+void Figure::save_png(const std::filesystem::path& path, const SaveOptions& options) const {
+  const Box view = output_box(options);
+  check_raster_size(view.width() / 72, view.height() / 72, dpi_);
+  const PixelSize size = pixel_size(options);
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
+  if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot create an image for '" + path.string() + "': " +
+                             cairo_status_to_string(cairo_surface_status(surface.s)));
+  {
+    Context ctx(surface.s);
+    draw(ctx.cr, dpi_ / 72, view);
+  }
+  cairo_surface_flush(surface.s);
+  const unsigned char* data = cairo_image_surface_get_data(surface.s);
+  const int stride = cairo_image_surface_get_stride(surface.s);
+  AtomicFile file(path);
+  write_png(
+      file.stream(), size.width, size.height,
+      [&](int y, std::uint8_t* row) { unpremultiply_row(data + static_cast<std::ptrdiff_t>(y) * stride, size.width, row); },
+      PngSettings{dpi_, 6});
+  file.commit();
+}
+
+void Figure::save_svg(const std::filesystem::path& path, const SaveOptions& options) const {
+  const Box view = output_box(options);
+  AtomicFile file(path);
+  {
+    Surface surface(cairo_svg_surface_create_for_stream(write_to_file, file.stream(), view.width(), view.height()));
+    cairo_svg_surface_set_document_unit(surface.s, CAIRO_SVG_UNIT_PT);
+    {
+      Context ctx(surface.s);
+      draw(ctx.cr, 0, view);
+    }
+    cairo_surface_finish(surface.s);
+    if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS)
+      throw std::runtime_error("cannot write '" + path.string() + "': " +
+                               cairo_status_to_string(cairo_surface_status(surface.s)));
+  }
+  file.commit();
+}
+
+void Figure::save(const std::filesystem::path& path, const SaveOptions& options) const {
+  const std::string ext = lower_extension(path);
+  if (ext == ".png")
+    save_png(path, options);
+  else if (ext == ".svg")
+    save_svg(path, options);
+  else
+    throw std::invalid_argument("cannot save figure as '" + path.string() + "': use a .png or .svg file name");
+}
+
+}  // namespace vesiq::plot

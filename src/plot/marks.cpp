@@ -1,0 +1,172 @@
+// Bars, error bars, lines and markers.
+
+#include "plot/marks.hpp"
+
+#include <cmath>
+
+namespace vesiq::plot {
+
+bool is_legend_label(const std::string& label) { return !label.empty() && label[0] != '_'; }
+
+// --- Bars -----------------------------------------------------------------------
+
+BarArtist::BarArtist(std::vector<BarRect> bars, std::optional<Color> edge, double edge_width, std::string label,
+                     double zorder)
+    : Artist(zorder), bars_(std::move(bars)), edge_(edge), edge_width_(edge_width), label_(std::move(label)) {}
+
+void BarArtist::add_bounds(DataBounds& bounds) const {
+  for (const BarRect& b : bars_) {
+    bounds.add_point(b.x0, b.base);
+    bounds.add_point(b.x1, b.top);
+    bounds.add_sticky_y(b.base);
+  }
+}
+
+Box BarArtist::display_box(const BarRect& b, const DataTransform& t) const {
+  const double xa = t.x(b.x0), xb = t.x(b.x1), ya = t.y(b.base), yb = t.y(b.top);
+  return {std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+}
+
+void BarArtist::draw(Renderer& renderer, const DataTransform& t) const {
+  for (const BarRect& b : bars_) {
+    const Box box = display_box(b, t);
+    renderer.fill_rect(box, b.color);
+    if (edge_ && edge_width_ > 0) {
+      const Point outline[5] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}, {box.x0, box.y0}};
+      renderer.stroke_polyline(outline, Stroke{*edge_, edge_width_, Cap::butt, Join::miter});
+    }
+  }
+}
+
+void BarArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
+  for (const BarRect& b : bars_) out.boxes.push_back(display_box(b, t));
+}
+
+std::optional<LegendEntry> BarArtist::legend_entry() const {
+  if (!is_legend_label(label_) || bars_.empty()) return std::nullopt;
+  return LegendEntry{label_, LegendHandle::patch(bars_.front().color, edge_.value_or(Color{0, 0, 0, 0}),
+                                                 edge_ ? edge_width_ : 0)};
+}
+
+// --- Error bars -----------------------------------------------------------------
+
+ErrorBarArtist::ErrorBarArtist(std::vector<ErrorBar> bars, Color color, double line_width, double cap_size,
+                               double cap_thickness, std::string label, double zorder)
+    : Artist(zorder),
+      bars_(std::move(bars)),
+      color_(color),
+      line_width_(line_width),
+      cap_size_(cap_size),
+      cap_thickness_(cap_thickness),
+      label_(std::move(label)) {}
+
+void ErrorBarArtist::add_bounds(DataBounds& bounds) const {
+  for (const ErrorBar& b : bars_) {
+    bounds.add_point(b.x, b.low);
+    bounds.add_point(b.x, b.high);
+  }
+}
+
+void ErrorBarArtist::draw(Renderer& renderer, const DataTransform& t) const {
+  const Stroke stem{color_, line_width_, Cap::butt, Join::round};
+  for (const ErrorBar& b : bars_) {
+    const double x = t.x(b.x);
+    renderer.stroke_line({x, t.y(b.low)}, {x, t.y(b.high)}, stem);
+  }
+  if (cap_size_ > 0) {
+    const Stroke cap{color_, cap_thickness_, Cap::butt, Join::round};
+    for (const ErrorBar& b : bars_) {
+      const double x = t.x(b.x);
+      for (double v : {b.low, b.high}) {
+        const double y = t.y(v);
+        renderer.stroke_line({x - cap_size_, y}, {x + cap_size_, y}, cap);
+      }
+    }
+  }
+}
+
+void ErrorBarArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
+  if (cap_size_ <= 0 || bars_.empty()) return;
+  // The caps form two marker lines, one through the lower and one through the upper caps.
+  std::vector<Point> lower, upper;
+  for (const ErrorBar& b : bars_) {
+    lower.push_back(t(b.x, b.low));
+    upper.push_back(t(b.x, b.high));
+  }
+  out.lines.push_back(std::move(lower));
+  out.lines.push_back(std::move(upper));
+}
+
+std::optional<LegendEntry> ErrorBarArtist::legend_entry() const {
+  if (!is_legend_label(label_)) return std::nullopt;
+  return LegendEntry{label_, LegendHandle::line(color_, line_width_)};
+}
+
+// --- Lines ----------------------------------------------------------------------
+
+LineArtist::LineArtist(std::vector<std::vector<Point>> runs, Stroke stroke, std::string label, double zorder)
+    : Artist(zorder), runs_(std::move(runs)), stroke_(stroke), label_(std::move(label)) {}
+
+void LineArtist::add_bounds(DataBounds& bounds) const {
+  for (const auto& run : runs_)
+    for (const Point& p : run) bounds.add_point(p.x, p.y);
+}
+
+void LineArtist::draw(Renderer& renderer, const DataTransform& t) const {
+  std::vector<Point> display;
+  for (const auto& run : runs_) {
+    display.clear();
+    for (const Point& p : run) display.push_back(t(p.x, p.y));
+    renderer.stroke_polyline(display, stroke_);
+  }
+}
+
+void LineArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
+  for (const auto& run : runs_) {
+    std::vector<Point> display;
+    for (const Point& p : run) display.push_back(t(p.x, p.y));
+    out.lines.push_back(std::move(display));
+  }
+}
+
+std::optional<LegendEntry> LineArtist::legend_entry() const {
+  if (!is_legend_label(label_)) return std::nullopt;
+  return LegendEntry{label_, LegendHandle::line(stroke_.color, stroke_.width)};
+}
+
+// --- Markers --------------------------------------------------------------------
+
+ScatterArtist::ScatterArtist(std::vector<Marker> markers, double diameter, double edge_width, std::string label,
+                             double zorder)
+    : Artist(zorder), markers_(std::move(markers)), diameter_(diameter), edge_width_(edge_width),
+      label_(std::move(label)) {}
+
+void ScatterArtist::add_bounds(DataBounds& bounds) const {
+  for (const Marker& m : markers_) bounds.add_point(m.x, m.y);
+}
+
+std::vector<Point> ScatterArtist::positions(const DataTransform& t) const {
+  std::vector<Point> out;
+  out.reserve(markers_.size());
+  for (const Marker& m : markers_) out.push_back(t(m.x, m.y));
+  return out;
+}
+
+void ScatterArtist::draw(Renderer& renderer, const DataTransform& t) const {
+  const std::vector<Point> at = positions(t);
+  for (std::size_t i = 0; i < markers_.size(); ++i) {
+    const Stroke edge{markers_[i].edge, edge_width_, Cap::butt, Join::round};
+    renderer.draw_circle(at[i], diameter_ / 2, markers_[i].face, edge_width_ > 0 ? &edge : nullptr);
+  }
+}
+
+void ScatterArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
+  for (const Point& p : positions(t)) out.points.push_back(p);
+}
+
+std::optional<LegendEntry> ScatterArtist::legend_entry() const {
+  if (!is_legend_label(label_) || markers_.empty()) return std::nullopt;
+  return LegendEntry{label_, LegendHandle::marker(markers_.front().face, diameter_, markers_.front().edge, edge_width_)};
+}
+
+}  // namespace vesiq::plot

@@ -1,0 +1,77 @@
+// libpng writer.
+
+#include "plot/png_writer.hpp"
+
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vesiq::plot {
+namespace {
+
+struct ErrorState {
+  char message[256] = "";
+};
+
+void on_error(png_structp png, png_const_charp msg) {
+  auto* state = static_cast<ErrorState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", msg);
+  png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+// All libpng calls live here, between setjmp and the end of the function;
+// nothing in this frame needs a destructor.
+bool encode(std::FILE* out, int width, int height, const PngRowSource& rows, const PngSettings& settings,
+            std::uint8_t* row, ErrorState* state) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, on_error, on_warning);
+  if (!png) {
+    std::snprintf(state->message, sizeof state->message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (!state->message[0]) std::snprintf(state->message, sizeof state->message, "out of memory");
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_compression_level(png, settings.compression_level);
+  // Figures are mostly long runs repeated from row to row: the "up" filter
+  // alone compresses them as well as adaptive filtering, at half the time.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const auto per_metre = static_cast<png_uint_32>(std::lround(settings.dpi / 0.0254));
+  png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+  png_text text{};
+  text.compression = PNG_TEXT_COMPRESSION_NONE;
+  text.key = const_cast<char*>("Software");
+  text.text = const_cast<char*>("vesiq");
+  png_set_text(png, info, &text, 1);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    rows(y, row);
+    png_write_row(png, row);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+void write_png(std::FILE* out, int width, int height, const PngRowSource& rows, const PngSettings& settings) {
+  if (width <= 0 || height <= 0) throw std::invalid_argument("PNG image must have a positive size");
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+  ErrorState state;
+  if (!encode(out, width, height, rows, settings, row.data(), &state))
+    throw std::runtime_error(std::string("PNG encoding failed: ") + state.message);
+}
+
+}  // namespace vesiq::plot

@@ -1,0 +1,22 @@
+#pragma once
+// PNG encoding through libpng: 8-bit RGBA, not interlaced, with the
+// resolution in the pHYs chunk and a "Software" text entry.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+namespace vesiq::plot {
+
+// Fills the `width` * 4 bytes (RGBA) of row `y`.
+using PngRowSource = std::function<void(int y, std::uint8_t* rgba)>;
+
+struct PngSettings {
+  double dpi = 100;
+  int compression_level = 6;  // zlib 0..9
+};
+
+// Writes to an open file; throws std::runtime_error on libpng failures.
+void write_png(std::FILE* out, int width, int height, const PngRowSource& rows, const PngSettings& settings);
+
+}  // namespace vesiq::plot

@@ -1,0 +1,30 @@
+// Warning sink.
+
+#include "plot/warnings.hpp"
+
+#include <iostream>
+#include <string>
+
+namespace vesiq::plot {
+namespace {
+WarningHandler& handler() {
+  static WarningHandler h;
+  return h;
+}
+}  // namespace
+
+WarningHandler set_warning_handler(WarningHandler h) {
+  WarningHandler previous = std::move(handler());
+  handler() = std::move(h);
+  return previous;
+}
+
+void warn(std::string_view message) {
+  if (handler()) {
+    handler()(message);
+  } else {
+    std::cerr << "warning: " << message << '\n';
+  }
+}
+
+}  // namespace vesiq::plot

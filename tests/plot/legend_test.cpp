@@ -1,0 +1,102 @@
+#include "plot/legend.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plot/figure.hpp"
+
+namespace vesiq::plot {
+namespace {
+
+std::vector<std::string> labels_of(const LegendLayout& L) {
+  std::vector<std::string> out;
+  for (const auto& row : L.rows) out.push_back(row.label.text);
+  return out;
+}
+
+TEST(Legend, AutomaticEntriesListOtherMarksFirstThenBarGroups) {
+  Figure fig({.width_in = 6, .height_in = 4, .dpi = 72});
+  Axes& ax = fig.add_axes();
+  const std::vector<double> x = {0, 1}, y = {1, 2};
+  ax.bars(x, y, {.label = "bars one"});
+  ax.line(x, y, {.label = "line"});
+  ax.bars(x, y, {.bottom = y, .label = "bars two"});
+  ax.scatter(x, y, {.label = "points"});
+  ax.bars(x, y, {.label = "_hidden"});
+  ax.error_bars(x, y, y);  // no label, no entry
+
+  ax.legend();
+  AxesLayout L = fig.layouts()[0];
+  ASSERT_TRUE(L.legend);
+  EXPECT_EQ(labels_of(*L.legend), (std::vector<std::string>{"line", "points", "bars one", "bars two"}));
+
+  ax.legend({.reverse = true});
+  L = fig.layouts()[0];
+  EXPECT_EQ(labels_of(*L.legend), (std::vector<std::string>{"bars two", "bars one", "points", "line"}));
+
+  // Rows run top to bottom in that order, handles in the mark's colours.
+  for (std::size_t i = 1; i < L.legend->rows.size(); ++i)
+    EXPECT_GT(L.legend->rows[i].label.origin.y, L.legend->rows[i - 1].label.origin.y);
+}
+
+TEST(Legend, ExplicitEntriesKeepTheirOrderAndTitle) {
+  Figure fig({.width_in = 6, .height_in = 4, .dpi = 72});
+  Axes& ax = fig.add_axes();
+  ax.legend({{"3", LegendHandle::marker(Color{1, 0, 0}, 5)},
+             {"1", LegendHandle::marker(Color{0, 1, 0}, 5)},
+             {"2", LegendHandle::patch(Color{0, 0, 1})}},
+            {.title = "Chip"});
+  const AxesLayout L = fig.layouts()[0];
+  ASSERT_TRUE(L.legend);
+  EXPECT_EQ(labels_of(*L.legend), (std::vector<std::string>{"3", "1", "2"}));
+  EXPECT_EQ(L.legend->title.text, "Chip");
+  // Title centred above the entries; the frame holds everything with 4 pt of padding.
+  EXPECT_NEAR(L.legend->title.box.center().x, L.legend->frame.center().x, 1e-9);
+  EXPECT_LT(L.legend->title.box.y1, L.legend->rows[0].label.box.y0);
+  EXPECT_NEAR(L.legend->title.box.y0, L.legend->frame.y0 + 4, 1e-9);
+  // Height = 2 × pad + title + spacing + 3 rows + 2 spacings.
+  const double row = measure_text("1", 10).height;
+  EXPECT_NEAR(L.legend->frame.height(), 8 + row + 5 + 3 * row + 2 * 5, 1e-6);
+  // Width = 36 pt + the widest label (here the title is narrower than a row).
+  EXPECT_NEAR(L.legend->frame.width(), std::max(36 + measure_text("3", 10).width, 8 + measure_text("Chip", 10).width), 1e-6);
+}
+
+TEST(Legend, BestLocationAvoidsTheData) {
+  Figure fig({.width_in = 6, .height_in = 4, .dpi = 72});
+  Axes& ax = fig.add_axes();
+  // Tall bars on the right: the upper right corner is taken, the upper left free.
+  ax.bars(std::vector<double>{0, 1, 2, 3}, std::vector<double>{1, 1, 10, 10}, {.label = "counts"});
+  ax.legend();
+  AxesLayout L = fig.layouts()[0];
+  EXPECT_EQ(L.legend->loc, Loc::upper_left);
+  EXPECT_NEAR(L.legend->frame.x0, L.area.x0 + 5, 1e-9);
+  EXPECT_NEAR(L.legend->frame.y0, L.area.y0 + 5, 1e-9);
+
+  // Nothing in the way: the first candidate, upper right.
+  Figure empty({.width_in = 6, .height_in = 4, .dpi = 72});
+  Axes& ax2 = empty.add_axes();
+  ax2.bars(std::vector<double>{0}, std::vector<double>{1}, {.label = "one"});
+  ax2.set_ylim(0, 10);
+  ax2.legend();
+  L = empty.layouts()[0];
+  EXPECT_EQ(L.legend->loc, Loc::upper_right);
+  EXPECT_NEAR(L.legend->frame.x1, L.area.x1 - 5, 1e-9);
+}
+
+TEST(Legend, AnchoredAtAPointInAxesFractions) {
+  Figure fig({.width_in = 6, .height_in = 4, .dpi = 72});
+  Axes& ax = fig.add_axes();
+  ax.bars(std::vector<double>{0, 1}, std::vector<double>{5, 5}, {.label = "A"});
+  ax.legend({.loc = Loc::upper_left, .anchor = Point{1.1, 1.05}});
+  const AxesLayout L = fig.layouts()[0];
+  const double ax_x = L.area.x0 + 1.1 * L.area.width();
+  const double ax_y = L.area.y1 - 1.05 * L.area.height();
+  EXPECT_NEAR(L.legend->frame.x0, ax_x + 5, 1e-9);  // moved 5 pt into its quadrant
+  EXPECT_NEAR(L.legend->frame.y0, ax_y + 5, 1e-9);
+  EXPECT_GT(L.legend->frame.x0, L.area.x1);  // outside the plot area
+}
+
+}  // namespace
+}  // namespace vesiq::plot

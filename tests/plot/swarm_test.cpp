@@ -1,0 +1,85 @@
+#include "plot/swarm.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plot/figure.hpp"
+#include "plot/warnings.hpp"
+
+namespace vesiq::plot {
+namespace {
+
+TEST(Beeswarm, EqualValuesSpreadSymmetricallyFromTheCentre) {
+  const std::vector<double> values(5, 100.0);
+  const std::vector<double> dx = beeswarm_offsets(values, 2.5);
+  // The first at the centre, then touching neighbours with 5 % air: ±5.25, ±10.5.
+  std::vector<double> sorted = dx;
+  std::sort(sorted.begin(), sorted.end());
+  const std::vector<double> expected = {-10.5, -5.25, 0, 5.25, 10.5};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(sorted[i], expected[i], 1e-9);
+  EXPECT_EQ(dx[0], 0);
+}
+
+TEST(Beeswarm, PointsNeverOverlap) {
+  // Many close and equal values, in no order.
+  std::vector<double> values;
+  for (int i = 0; i < 120; ++i) values.push_back(200 + 40 * std::sin(i * 2.399) + (i % 7 == 0 ? 0 : i % 3));
+  const double r = 2.5;
+  const std::vector<double> dx = beeswarm_offsets(values, r);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t j = i + 1; j < values.size(); ++j) {
+      const double d = std::hypot(dx[i] - dx[j], values[i] - values[j]);
+      EXPECT_GE(d, 2 * r - 1e-9) << i << " and " << j;
+    }
+  }
+  // Well-separated values stay on the centre line.
+  const std::vector<double> apart = {0, 10, 20, 30};
+  for (double d : beeswarm_offsets(apart, 2.5)) EXPECT_EQ(d, 0);
+}
+
+TEST(Swarm, LaidOutAtTheFinalSizeWithoutOverlapPerCategory) {
+  Figure fig({.width_in = 6, .height_in = 5, .dpi = 100});
+  Axes& ax = fig.add_axes();
+  std::vector<double> x, y;
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 15; ++i) {
+      x.push_back(s);
+      y.push_back(100 + 10 * std::round(std::sin(i * 1.7 + s) * 3));
+    }
+  const SwarmArtist& swarm = ax.swarm(x, y, {.size = 5});
+  ax.set_x_categories(std::vector<std::string>{"a", "b", "c"}, {.half_unit_limits = true});
+  fig.tight_layout();
+  const AxesLayout L = fig.layouts()[0];
+  const std::vector<Point> at = swarm.positions(L.transform);
+  ASSERT_EQ(at.size(), x.size());
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    EXPECT_NEAR(at[i].y, L.transform.y(y[i]), 1e-9);  // values keep their height
+    const double category = L.transform.x_inverse(at[i].x);
+    EXPECT_LE(std::abs(category - x[i]), 0.4 + 1e-9);  // inside the category's width
+    for (std::size_t j = i + 1; j < at.size(); ++j) {
+      if (x[i] == x[j]) {
+        EXPECT_GE(std::hypot(at[i].x - at[j].x, at[i].y - at[j].y), 5 - 1e-9);
+      }
+    }
+  }
+}
+
+TEST(Swarm, TooManyPointsAreClampedToTheCategoryEdgeWithAWarning) {
+  std::vector<std::string> warnings;
+  const WarningHandler previous = set_warning_handler([&](std::string_view w) { warnings.emplace_back(w); });
+  Figure fig({.width_in = 2, .height_in = 2, .dpi = 100});
+  Axes& ax = fig.add_axes();
+  const std::vector<double> x(60, 0.0), y(60, 1.0);
+  ax.swarm(x, y, {.size = 5});
+  ax.set_xlim(-0.5, 0.5);
+  EXPECT_NO_THROW(fig.render());
+  set_warning_handler(previous);
+  ASSERT_EQ(warnings.size(), 1u);  // once per swarm, however often it is drawn
+  EXPECT_NE(warnings[0].find("% of the points cannot be placed"), std::string::npos) << warnings[0];
+}
+
+}  // namespace
+}  // namespace vesiq::plot
