@@ -1,0 +1,18 @@
+#pragma once
+// The summary workbook's file name: "Summary Statistics {timestamp}.xlsx" with the local date
+// and time of the run, every ":" of the name then replaced by "-".
+//
+//   13:45:12.123456 on 1 May 2024 -> "Summary Statistics 2024-05-01 13-45-12.123456.xlsx"
+//   13:45:12.000000 on 1 May 2024 -> "Summary Statistics 2024-05-01 13-45-12.xlsx"
+
+#include <chrono>
+#include <string>
+
+namespace vesiq::workbook {
+
+// "YYYY-MM-DD HH:MM:SS.ffffff" in local time; without ".ffffff" when the microsecond is 0.
+std::string timestamp_text(std::chrono::system_clock::time_point when);
+
+std::string workbook_file_name(std::chrono::system_clock::time_point when);
+
+}  // namespace vesiq::workbook

@@ -1,0 +1,58 @@
+"""Reads an XLSX workbook with openpyxl and writes what the tests check as JSON.
+
+Usage: dump_workbook.py WORKBOOK.xlsx OUTPUT.json
+
+Output: {"sheets": [{"name", "cells", "merges", "widths", "heights", "freeze"}, ...]} in
+workbook order. "cells" maps a cell reference ("B2") to {"t": "n" | "s" | "b", "v": value,
+"bold", "border", "align"} for every cell that holds a value; empty cells are absent.
+"""
+
+import json
+import math
+import sys
+
+from openpyxl import load_workbook
+
+
+def cell_entry(cell):
+    value = cell.value
+    if isinstance(value, bool):
+        kind = "b"
+    elif isinstance(value, (int, float)):
+        kind = "n"
+        if isinstance(value, float) and not math.isfinite(value):
+            kind, value = "s", repr(value)
+    else:
+        kind, value = "s", str(value)
+    return {
+        "t": kind,
+        "v": value,
+        "bold": bool(cell.font.b),
+        "border": cell.border.left.style or "",
+        "align": cell.alignment.horizontal or "",
+    }
+
+
+def main():
+    workbook = load_workbook(sys.argv[1])
+    sheets = []
+    for ws in workbook.worksheets:
+        cells = {}
+        for row in ws.iter_rows():
+            for cell in row:
+                if cell.value is not None and cell.value != "":
+                    cells[cell.coordinate] = cell_entry(cell)
+        sheets.append({
+            "name": ws.title,
+            "cells": cells,
+            "merges": sorted(str(r) for r in ws.merged_cells.ranges),
+            "widths": {k: d.width for k, d in ws.column_dimensions.items() if d.width},
+            "heights": {str(k): d.height for k, d in ws.row_dimensions.items() if d.height},
+            "freeze": ws.freeze_panes or "",
+        })
+    with open(sys.argv[2], "w", encoding="utf-8") as out:
+        json.dump({"sheets": sheets}, out, ensure_ascii=False)
+
+
+if __name__ == "__main__":
+    main()
