@@ -1,0 +1,97 @@
+#include "ui/generic_plot_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace vesiq::ui {
+
+namespace {
+
+// A toplevel path not in use: ".viewer1", ".viewer2", ...
+std::string new_toplevel(tk::Interp& tk) {
+    static unsigned long next = 0;
+    std::string path;
+    do path = ".viewer" + std::to_string(++next);
+    while (tk.call("winfo", "exists", path) == "1");
+    return path;
+}
+
+// zoom x size with the fraction dropped; at least one pixel, since neither a
+// window nor a picture can be smaller.
+int scaled(double zoom, int size) {
+    double v = std::trunc(zoom * size);
+    if (!(v >= 1)) return 1;
+    if (v > 1e9) return 1000000000;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, std::string path, std::string plot, double zoom)
+    : tk_(tk), path_(std::move(path)), top_(new_toplevel(tk)), zoom_(zoom) {
+    tk_.call("toplevel", top_);
+    tk_.call("wm", "title", top_, plot + title_suffix);
+    // The window stays, titled and empty, when the file cannot be read.
+    full_ = tk::read_png(path_);
+
+    try {
+        commands_.push_back(tk_.protocol(top_, "WM_DELETE_WINDOW", [this] { on_close(); }));
+        shown_ = std::make_unique<tk::Photo>(tk_, tk::resize(full_, shown_width(), shown_height()));
+        tk_.call("label", image_label(), "-image", shown_->name(), "-borderwidth", 0, "-highlightthickness", 0,
+                 "-padx", 0, "-pady", 0);
+        tk_.call("pack", image_label(), "-fill", "both", "-expand", 1);
+        tk_.call("wm", "geometry", top_, std::to_string(shown_width()) + "x" + std::to_string(shown_height()));
+        commands_.push_back(tk_.bind(top_, "<KeyPress-a>", [this] { zoom_in(); }));
+        commands_.push_back(tk_.bind(top_, "<KeyPress-s>", [this] { zoom_out(); }));
+        tk_.call("focus", top_);
+    } catch (...) {
+        for (const std::string& name : commands_) tk_.delete_command(name);
+        commands_.clear();
+        throw;
+    }
+}
+
+GenericPlotWindow::~GenericPlotWindow() {
+    try {
+        if (tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
+    } catch (const std::exception&) {
+        // The interpreter is shutting down and took the window with it.
+    }
+    shown_.reset();
+    for (const std::string& name : commands_) tk_.delete_command(name);
+}
+
+int GenericPlotWindow::shown_width() const { return scaled(zoom_, full_.width); }
+int GenericPlotWindow::shown_height() const { return scaled(zoom_, full_.height); }
+
+void GenericPlotWindow::zoom_in() {
+    if (!open_) return;
+    zoom_ += zoom_step;
+    show();
+}
+
+void GenericPlotWindow::zoom_out() {
+    if (!open_) return;
+    if (zoom_ > zoom_out_limit) {
+        zoom_ -= zoom_step;
+        show();
+    }
+}
+
+void GenericPlotWindow::show() {
+    const int w = shown_width(), h = shown_height();
+    tk_.call("wm", "geometry", top_, std::to_string(w) + "x" + std::to_string(h));
+    // Always from the full-size picture, never from the one shown.
+    shown_->put(tk::resize(full_, w, h));
+}
+
+void GenericPlotWindow::on_close() {
+    if (!open_) return;
+    open_ = false;
+    if (tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
+    shown_.reset();
+    full_ = tk::Image{};
+}
+
+}  // namespace vesiq::ui

@@ -1,0 +1,77 @@
+#pragma once
+// The plot viewer: one saved figure file in a window of its own, zoomed with
+// the keys a (in) and s (out).
+//
+//   ui::GenericPlotWindow viewer(tk, "/data/run1/Cluster Counts by FOV.png", "Cluster Counts", 0.35);
+//   // window "Cluster Counts A: Zoom in, S: Zoom out", 630 x 525 for a 1800 x 1500 figure
+//
+// The file is decoded once; every zoom resizes that full-size picture afresh
+// (bicubic), so zooming in and out loses no detail. The window's size and the
+// shown picture are zoom x the full size, each cut to a whole pixel count.
+// Zoom in adds 0.05 without limit; zoom out subtracts 0.05 while the zoom is
+// greater than 0.1. Because 0.05 has no exact binary value the steps from
+// 0.35 run 0.3, 0.25, 0.2, 0.15, a hair above 0.1 and a hair above 0.05, where
+// they stop. Only the lower-case keys act.
+//
+// When the file cannot be read, the constructor throws after the titled
+// window has been made; that window stays, empty, until the user closes it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tk/image.hpp"
+#include "tk/interp.hpp"
+#include "tk/photo.hpp"
+
+namespace vesiq::ui {
+
+class GenericPlotWindow {
+public:
+    static constexpr const char* title_suffix = " A: Zoom in, S: Zoom out";
+    static constexpr double zoom_step = 0.05;
+    static constexpr double zoom_out_limit = 0.1;  // zoom out acts only above this
+
+    // Opens the window at once. `path` is the PNG file as the figure routine
+    // returned it, `plot` the title, `zoom` the starting scale factor.
+    // Throws (tk::Error naming the file) when the file cannot be read.
+    GenericPlotWindow(tk::Interp& tk, std::string path, std::string plot, double zoom);
+    // Destroys the window if it is still open, and its commands.
+    ~GenericPlotWindow();
+    GenericPlotWindow(const GenericPlotWindow&) = delete;
+    GenericPlotWindow& operator=(const GenericPlotWindow&) = delete;
+
+    // Key a: zoom + 0.05, then resize.
+    void zoom_in();
+    // Key s: when the zoom is greater than 0.1, zoom - 0.05, then resize.
+    void zoom_out();
+    // The title bar's close: destroys the window and lets go of the pictures.
+    void on_close();
+
+    bool is_open() const { return open_; }
+    double zoom() const { return zoom_; }
+    const std::string& path() const { return path_; }
+    const std::string& toplevel() const { return top_; }
+    std::string image_label() const { return top_ + ".image"; }
+    // The full-size picture's size, and the shown picture's (zoom x full, cut).
+    int full_width() const { return full_.width; }
+    int full_height() const { return full_.height; }
+    int shown_width() const;
+    int shown_height() const;
+    // The Tk photo image in the label ("" once closed).
+    std::string photo_name() const { return shown_ ? shown_->name() : std::string(); }
+
+private:
+    void show();
+
+    tk::Interp& tk_;
+    std::string path_;
+    std::string top_;
+    double zoom_;
+    bool open_ = true;
+    tk::Image full_;
+    std::unique_ptr<tk::Photo> shown_;
+    std::vector<std::string> commands_;
+};
+
+}  // namespace vesiq::ui

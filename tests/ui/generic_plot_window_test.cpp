@@ -1,0 +1,242 @@
+// The plot viewer under a real Tk: title, sizes at the starting zoom and
+// after key presses, the zoom-out floor, resizing from the full-size picture,
+// and a file that cannot be read.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/temp_folder.hpp"
+#include "tk/interp.hpp"
+#include "tk/theme.hpp"
+#include "ui/generic_plot_window.hpp"
+#include "ui/png_file.hpp"
+
+namespace vesiq::ui {
+namespace {
+
+using testing::pattern;
+using testing::write_png;
+
+struct Size {
+    int width, height;
+    bool operator==(const Size&) const = default;
+};
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tk_ = std::make_unique<tk::Interp>();
+        tk::apply_dark_theme(*tk_);
+        full_ = pattern(1800, 1500);  // a 6 x 5 inch figure at 300 dpi
+        figure_ = (folder_.path() / "Cluster Counts by FOV.png").string();
+        write_png(figure_, full_);
+    }
+    void TearDown() override {
+        viewer_.reset();
+        tk_.reset();
+    }
+
+    GenericPlotWindow& open(double zoom, const std::string& title = "Cluster Counts") {
+        viewer_ = std::make_unique<GenericPlotWindow>(*tk_, figure_, title, zoom);
+        tk_->update();
+        return *viewer_;
+    }
+
+    // The window's size as the toolkit has laid it out.
+    Size window_size() {
+        tk_->update();
+        return {std::stoi(tk_->call("winfo", "width", viewer_->toplevel())),
+                std::stoi(tk_->call("winfo", "height", viewer_->toplevel()))};
+    }
+    Size photo_size() {
+        const std::string photo = tk_->call(viewer_->image_label(), "cget", "-image");
+        return {std::stoi(tk_->call("image", "width", photo)), std::stoi(tk_->call("image", "height", photo))};
+    }
+
+    // A key press as the user makes it: delivered to the viewer's window,
+    // which has the keyboard focus.
+    void press(const std::string& keysym) {
+        tk_->call("focus", "-force", viewer_->toplevel());
+        tk_->call("event", "generate", viewer_->toplevel(), "<KeyPress>", "-keysym", keysym);
+        tk_->update();
+    }
+
+    vesiq::testing::TempFolder folder_;
+    std::unique_ptr<tk::Interp> tk_;
+    tk::Image full_;
+    std::string figure_;
+    std::unique_ptr<GenericPlotWindow> viewer_;
+};
+
+TEST_F(ViewerTest, OpensTitledAtZoomTimesTheFullSize) {
+    GenericPlotWindow& v = open(0.35);
+    EXPECT_EQ(tk_->call("wm", "title", v.toplevel()), "Cluster Counts A: Zoom in, S: Zoom out");
+    EXPECT_EQ(window_size(), (Size{630, 525}));
+    EXPECT_EQ(photo_size(), (Size{630, 525}));
+    EXPECT_EQ(v.full_width(), 1800);
+    EXPECT_EQ(v.full_height(), 1500);
+    // The picture fills the window: the label covers it edge to edge.
+    EXPECT_EQ(tk_->call("winfo", "width", v.image_label()), "630");
+    EXPECT_EQ(tk_->call("winfo", "height", v.image_label()), "525");
+}
+
+TEST_F(ViewerTest, SizesAreCutToWholePixels) {
+    // 0.333 x 101 = 33.6, 0.333 x 77 = 25.6: the fractions are dropped.
+    full_ = pattern(101, 77);
+    write_png(figure_, full_);
+    open(0.333);
+    EXPECT_EQ(window_size(), (Size{33, 25}));
+    EXPECT_EQ(photo_size(), (Size{33, 25}));
+}
+
+TEST_F(ViewerTest, KeysZoomInAndOutByAStep) {
+    struct Case {
+        std::vector<std::string> keys;
+        Size size;
+    };
+    // 0.35 + 0.05 is 0.39999999999999997 in double precision, and
+    // 0.39999999999999997 x 1800 = 719.99999999999994, cut to 719.
+    const Case cases[] = {
+        {{"a"}, {719, 600}},                 // 0.4
+        {{"a", "a"}, {809, 674}},            // 0.45
+        {{"s"}, {540, 450}},                 // 0.3
+        {{"s", "a"}, {630, 525}},            // back to 0.35
+        {{"A"}, {630, 525}},                 // upper case: nothing
+        {{"S"}, {630, 525}},
+        {{"A", "s", "S"}, {540, 450}},
+        {{"x", "1"}, {630, 525}},            // other keys: nothing
+    };
+    for (const Case& c : cases) {
+        std::string keys;
+        for (const std::string& k : c.keys) keys += k + " ";
+        SCOPED_TRACE("keys " + keys);
+        open(0.35);
+        for (const std::string& k : c.keys) press(k);
+        EXPECT_EQ(window_size(), c.size);
+        EXPECT_EQ(photo_size(), c.size);
+    }
+}
+
+TEST_F(ViewerTest, CapsLockedLettersDoNothing) {
+    open(0.35);
+    tk_->call("focus", "-force", viewer_->toplevel());
+    // The key of the letter a with Caps Lock on (state bit 2, "Lock") reads as "A".
+    tk_->call("event", "generate", viewer_->toplevel(), "<KeyPress>", "-keysym", "a", "-state", 2);
+    tk_->call("event", "generate", viewer_->toplevel(), "<KeyPress>", "-keysym", "s", "-state", 2);
+    tk_->update();
+    EXPECT_DOUBLE_EQ(viewer_->zoom(), 0.35);
+    EXPECT_EQ(window_size(), (Size{630, 525}));
+}
+
+TEST_F(ViewerTest, ZoomOutStopsAHairAboveFiveHundredths) {
+    // Each starting zoom the program uses steps down to a hair above 0.1, then
+    // once more to a hair above 0.05, and no further.
+    struct Case {
+        double start;
+        int presses_to_floor;
+    };
+    full_ = pattern(360, 300);
+    write_png(figure_, full_);
+    for (const Case& c : {Case{0.35, 6}, Case{0.4, 7}, Case{0.3, 5}, Case{0.25, 4}}) {
+        SCOPED_TRACE("from " + std::to_string(c.start));
+        GenericPlotWindow& v = open(c.start);
+        for (int i = 0; i < c.presses_to_floor; ++i) press("s");
+        EXPECT_NEAR(v.zoom(), 0.05, 1e-9);
+        EXPECT_GT(v.zoom(), 0.05);
+        EXPECT_EQ(window_size(), (Size{18, 15}));
+        const double floor = v.zoom();
+        press("s");
+        EXPECT_EQ(v.zoom(), floor);
+        EXPECT_EQ(window_size(), (Size{18, 15}));
+        EXPECT_EQ(photo_size(), (Size{18, 15}));
+    }
+}
+
+TEST_F(ViewerTest, FromThirtyFiveHundredthsSixPressesGiveTheListedZooms) {
+    GenericPlotWindow& v = open(0.35);
+    const double expected[] = {0.3, 0.25, 0.2, 0.15, 0.1, 0.05};
+    const Size sizes[] = {{540, 450}, {450, 375}, {360, 300}, {270, 225}, {180, 150}, {90, 75}};
+    for (int i = 0; i < 6; ++i) {
+        press("s");
+        EXPECT_NEAR(v.zoom(), expected[i], 1e-9) << "press " << i + 1;
+        EXPECT_EQ(window_size(), sizes[i]) << "press " << i + 1;
+    }
+}
+
+TEST_F(ViewerTest, ShownPictureIsTheFullSizeResizedOnce) {
+    GenericPlotWindow& v = open(0.35);
+    for (const char* k : {"a", "a", "s", "s", "s", "a", "s"}) press(k);
+    // 0.35 + 0.05 + 0.05 - 0.05 - 0.05 - 0.05 + 0.05 - 0.05 = 0.3
+    ASSERT_EQ(photo_size(), (Size{540, 450}));
+    const tk::Image once = tk::resize(full_, 540, 450);
+    const tk::Image twice = tk::resize(tk::resize(full_, 630, 525), 540, 450);
+    int differ_from_twice = 0;
+    const std::string photo = v.photo_name();
+    for (int y = 3; y < 450; y += 37)
+        for (int x = 5; x < 540; x += 41) {
+            auto p = once.pixel(x, y);
+            auto q = twice.pixel(x, y);
+            std::string want = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+            ASSERT_EQ(tk_->call(photo, "get", x, y), want) << "pixel " << x << "," << y;
+            differ_from_twice += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+        }
+    // The pattern is such that a resize of a resize would have shown.
+    EXPECT_GT(differ_from_twice, 0);
+}
+
+TEST_F(ViewerTest, KeyPressResetsASizeGivenByDragging) {
+    GenericPlotWindow& v = open(0.35);
+    tk_->call("wm", "geometry", v.toplevel(), "300x200");
+    EXPECT_EQ(window_size(), (Size{300, 200}));
+    press("s");
+    EXPECT_EQ(window_size(), (Size{540, 450}));
+}
+
+TEST_F(ViewerTest, UnreadableFileLeavesTheTitledWindowEmptyAndThrows) {
+    folder_.write("broken.png", "not a picture");
+    const std::string files[] = {(folder_.path() / "missing.png").string(), (folder_.path() / "broken.png").string(),
+                                 folder_.text()};
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::vector<std::string> before = tk_->split_list(tk_->call("winfo", "children", "."));
+        EXPECT_THROW(GenericPlotWindow(*tk_, file, "Custom Histogram", 0.3), tk::Error);
+        tk_->update();
+        const std::vector<std::string> after = tk_->split_list(tk_->call("winfo", "children", "."));
+        ASSERT_EQ(after.size(), before.size() + 1);
+        const std::string top = after.back();
+        EXPECT_EQ(tk_->call("winfo", "class", top), "Toplevel");
+        EXPECT_EQ(tk_->call("wm", "title", top), "Custom Histogram A: Zoom in, S: Zoom out");
+        EXPECT_EQ(tk_->call("winfo", "children", top), "");
+        // The user can still close it.
+        tk_->call("wm", "protocol", top, "WM_DELETE_WINDOW");  // the default: destroy
+        tk_->call("destroy", top);
+    }
+}
+
+TEST_F(ViewerTest, ClosingRemovesTheWindowAndLaterKeysDoNothing) {
+    GenericPlotWindow& v = open(0.35);
+    const std::string top = v.toplevel();
+    tk_->call(tk_->call("wm", "protocol", top, "WM_DELETE_WINDOW"));  // as the title bar's close does
+    tk_->update();
+    EXPECT_FALSE(v.is_open());
+    EXPECT_EQ(tk_->call("winfo", "exists", top), "0");
+    v.zoom_in();
+    v.zoom_out();
+    EXPECT_DOUBLE_EQ(v.zoom(), 0.35);
+    // A second viewer of the same file opens beside a first one that stays.
+    GenericPlotWindow other(*tk_, figure_, "Again", 0.4);
+    EXPECT_EQ(tk_->call("winfo", "exists", other.toplevel()), "1");
+}
+
+TEST_F(ViewerTest, DestroyingTheObjectClosesItsWindow) {
+    std::string top = open(0.35).toplevel();
+    viewer_.reset();
+    EXPECT_EQ(tk_->call("winfo", "exists", top), "0");
+}
+
+}  // namespace
+}  // namespace vesiq::ui
