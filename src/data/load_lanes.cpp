@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "table/large_vector.hpp"
 #include "table/ranking.hpp"
 
 namespace vesiq::data {
@@ -42,8 +43,16 @@ void add_lane_and_fov(table::Table& clusters, NamingScheme scheme) {
     parts.reserve(ranks.distinct);
     for (std::size_t k = 0; k < ranks.distinct; ++k) parts.push_back(split_dataset_name(names[ranks.first_row[k]], scheme));
 
-    std::vector<std::string> lane(n), fov(n);
-    table::Mask lane_missing(n, 0), fov_missing(n, 1);
+    std::vector<std::string> lane, fov;
+    table::Mask lane_missing, fov_missing;
+    table::reserve_large(lane, n);
+    table::reserve_large(fov, n);
+    table::reserve_large(lane_missing, n);
+    table::reserve_large(fov_missing, n);
+    lane.resize(n);
+    fov.resize(n);
+    lane_missing.resize(n, 0);
+    fov_missing.resize(n, 1);
     for (std::size_t i = 0; i < n; ++i) {
         const auto code = ranks.codes[i];
         if (code == table::Ranks::missing) {

@@ -1,5 +1,7 @@
 #include "table/column.hpp"
 
+#include "table/large_vector.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -29,7 +31,7 @@ std::vector<T> keep_flagged(const std::vector<T>& values, std::span<const std::u
 template <class T>
 void reorder_vector(std::vector<T>& values, std::span<const std::size_t> order) {
     std::vector<T> out;
-    out.reserve(order.size());
+    reserve_large(out, order.size());
     for (std::size_t r : order) out.push_back(std::move(values[r]));
     values = std::move(out);
 }
@@ -183,6 +185,28 @@ std::size_t Column::count_missing() const {
             break;
     }
     return n;
+}
+
+bool Column::all_missing() const {
+    switch (type()) {
+        case ColumnType::real:
+            for (double v : std::get<0>(data_))
+                if (!std::isnan(v)) return false;
+            return true;
+        case ColumnType::whole:
+            for (auto m : std::get<1>(data_).missing)
+                if (!m) return false;
+            return true;
+        case ColumnType::boolean:
+            for (Truth v : std::get<2>(data_))
+                if (v != Truth::missing) return false;
+            return true;
+        case ColumnType::text:
+            for (auto m : std::get<3>(data_).missing)
+                if (!m) return false;
+            return true;
+    }
+    return true;
 }
 
 double Column::number(std::size_t row) const {
@@ -451,8 +475,17 @@ void Column::reorder(std::span<const std::size_t> order) {
     if (order.size() != n)
         throw TableError("column '" + name_ + "': reorder needs " + std::to_string(n) +
                          " indices, got " + std::to_string(order.size()));
-    for (std::size_t r : order)
-        if (r >= n) throw TableError("column '" + name_ + "': row " + std::to_string(r) + " out of range");
+    std::vector<std::uint8_t> seen(n, 0);
+    for (std::size_t r : order) {
+        if (r >= n || seen[r])
+            throw TableError("column '" + name_ + "': reorder needs each row index once (row " +
+                             std::to_string(r) + ")");
+        seen[r] = 1;
+    }
+    reorder_unchecked(order);
+}
+
+void Column::reorder_unchecked(std::span<const std::size_t> order) {
     switch (type()) {
         case ColumnType::real: reorder_vector(std::get<0>(data_), order); break;
         case ColumnType::whole: {
@@ -463,9 +496,32 @@ void Column::reorder(std::span<const std::size_t> order) {
         }
         case ColumnType::boolean: reorder_vector(std::get<2>(data_), order); break;
         case ColumnType::text: {
+            // In place, cycle by cycle: strings are swapped, no second column is built.
             auto& d = std::get<3>(data_);
-            reorder_vector(d.values, order);
-            reorder_vector(d.missing, order);
+            const std::size_t n = order.size();
+            std::vector<std::uint8_t> done(n, 0);
+            for (std::size_t start = 0; start < n; ++start) {
+                if (done[start] || order[start] == start) {
+                    done[start] = 1;
+                    continue;
+                }
+                // Position i takes the cell from order[i].
+                std::string held = std::move(d.values[start]);
+                const std::uint8_t held_mask = d.missing[start];
+                std::size_t i = start;
+                while (true) {
+                    done[i] = 1;
+                    const std::size_t from = order[i];
+                    if (from == start) {
+                        d.values[i] = std::move(held);
+                        d.missing[i] = held_mask;
+                        break;
+                    }
+                    d.values[i] = std::move(d.values[from]);
+                    d.missing[i] = d.missing[from];
+                    i = from;
+                }
+            }
             break;
         }
     }

@@ -98,21 +98,23 @@ public:
     // ---- Whole-column conversions.
     Column as_real() const;  // whole/boolean/real -> real; throws for text
     // True when every cell is missing (a column of no type in particular).
-    bool all_missing() const { return count_missing() == size(); }
+    bool all_missing() const;
 
     // A new column of the cells at `rows` (in that order; repeats allowed). Out-of-range
     // indices throw TableError.
     Column take(std::span<const std::size_t> rows) const;
     // A new column of the cells whose flag in `keep` is nonzero; keep.size() must equal size().
     Column select(std::span<const std::uint8_t> keep) const;
-    // Reorders in place: cell i becomes old cell order[i]; order must be a permutation-sized
-    // index list. Text cells are moved, not copied.
+    // Reorders in place: cell i becomes old cell order[i]; order must name every row once.
+    // Text cells are moved, not copied.
     void reorder(std::span<const std::size_t> order);
 
     // Bytes held by the cells (values, masks, text characters beyond the string objects).
     std::size_t memory_bytes() const;
 
 private:
+    friend class Table;
+    void reorder_unchecked(std::span<const std::size_t> order);  // order names every row once
     struct WholeData { std::vector<std::int64_t> values; Mask missing; };
     struct TextData { std::vector<std::string> values; Mask missing; };
     [[noreturn]] void wrong_type(ColumnType wanted) const;

@@ -1,17 +1,20 @@
 #include "table/csv_reader.hpp"
 
+#include "table/large_vector.hpp"
+
 #include <fast_float/fast_float.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
-
-#include "table/concat.hpp"
+#include <unordered_map>
 
 namespace vesiq::table {
 
@@ -74,24 +77,27 @@ bool parse_real(std::string_view s, double& out) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Byte-level checks
+// Bytes
 
-// Offset of the first byte that breaks UTF-8, or npos.
-std::size_t find_invalid_utf8(std::string_view s) {
+enum class Bytes { fine, nul, bad_utf8 };
+
+// Whether a text holds a NUL byte or breaks UTF-8.
+Bytes check_bytes(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        // ASCII fast path, 8 bytes at a time.
-        if (i + 8 <= n) {
+        if (i + 8 <= n) {  // 8 ASCII bytes, none of them zero
             std::uint64_t w;
             std::memcpy(&w, p + i, 8);
-            if ((w & 0x8080808080808080ULL) == 0) {
+            const std::uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+            if (((w & 0x8080808080808080ULL) | zero) == 0) {
                 i += 8;
                 continue;
             }
         }
-        unsigned char c = p[i];
+        const unsigned char c = p[i];
+        if (c == 0) return Bytes::nul;
         if (c < 0x80) {
             ++i;
             continue;
@@ -102,307 +108,361 @@ std::size_t find_invalid_utf8(std::string_view s) {
             len = 2;
         } else if (c >= 0xE0 && c <= 0xEF) {
             len = 3;
-            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xE0) lo = 0xA0;  // no overlong forms
             if (c == 0xED) hi = 0x9F;  // no surrogates
         } else if (c >= 0xF0 && c <= 0xF4) {
             len = 4;
             if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
+            if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
         } else {
-            return i;
+            return Bytes::bad_utf8;
         }
-        if (i + len > n) return i;
-        if (p[i + 1] < lo || p[i + 1] > hi) return i;
+        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return Bytes::bad_utf8;
         for (std::size_t k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return i;
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return Bytes::bad_utf8;
         i += len;
     }
-    return std::string_view::npos;
+    return Bytes::fine;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Tokenizer: one record at a time, cells as views into the buffer (or into scratch strings when
-// a quoted cell holds doubled quotes).
-
-struct Record {
-    std::size_t line = 0;                  // line on which the record starts (1-based)
-    std::vector<std::string_view> cells;
-    std::vector<std::size_t> offsets;      // byte offset of each cell in the buffer
-};
-
-class Tokenizer {
-public:
-    Tokenizer(std::string_view text, std::string_view source) : text_(text), source_(source) {}
-
-    std::size_t position() const { return pos_; }
-
-    // Reads the next non-empty record; false at the end of the text.
-    bool next(Record& rec) {
-        const char* b = text_.data();
-        const std::size_t n = text_.size();
-        // Skip lines holding no character.
-        while (pos_ < n && (b[pos_] == '\n' || b[pos_] == '\r')) {
-            if (b[pos_] == '\r' && pos_ + 1 < n && b[pos_ + 1] == '\n') ++pos_;
-            ++pos_;
-            ++line_;
-        }
-        if (pos_ >= n) return false;
-        rec.line = line_;
-        rec.cells.clear();
-        rec.offsets.clear();
-        std::size_t scratch_used = 0;
-        while (true) {
-            rec.offsets.push_back(pos_);
-            if (pos_ < n && b[pos_] == '"') {
-                read_quoted(rec, scratch_used);
-            } else {
-                std::size_t start = pos_;
-                while (pos_ < n) {
-                    char c = b[pos_];
-                    if (c == ',' || c == '\n' || c == '\r') break;
-                    ++pos_;
-                }
-                rec.cells.emplace_back(b + start, pos_ - start);
-            }
-            if (pos_ >= n) break;
-            char c = b[pos_];
-            if (c == ',') {
-                ++pos_;
-                continue;
-            }
-            // Line end.
-            if (c == '\r' && pos_ + 1 < n && b[pos_ + 1] == '\n') ++pos_;
-            ++pos_;
-            ++line_;
-            break;
-        }
-        return true;
-    }
-
-    std::size_t cell_column_at(std::size_t offset, const Record& rec) const {
-        std::size_t col = 0;
-        for (std::size_t i = 0; i < rec.offsets.size(); ++i)
-            if (rec.offsets[i] <= offset) col = i;
-        return col;
-    }
-
-private:
-    void read_quoted(Record& rec, std::size_t& scratch_used) {
-        const char* b = text_.data();
-        const std::size_t n = text_.size();
-        const std::size_t start_line = line_;
-        const std::size_t column = rec.cells.size() + 1;
-        ++pos_;  // opening quote
-        std::size_t seg = pos_;
-        std::string* out = nullptr;  // used once the cell needs unescaping
-        while (true) {
-            const void* q = std::memchr(b + pos_, '"', n - pos_);
-            if (!q) {
-                throw CsvError(std::string(source_) + ": line " + std::to_string(start_line) +
-                               ", column " + std::to_string(column) +
-                               ": quoted cell is never closed (unterminated quote)");
-            }
-            std::size_t qpos = static_cast<std::size_t>(static_cast<const char*>(q) - b);
-            for (std::size_t i = pos_; i < qpos; ++i) line_ += b[i] == '\n' || (b[i] == '\r' && (i + 1 >= n || b[i + 1] != '\n'));
-            if (qpos + 1 < n && b[qpos + 1] == '"') {
-                // Doubled quote: one literal quote.
-                if (!out) out = &scratch(scratch_used++);
-                out->append(b + seg, qpos + 1 - seg);
-                pos_ = qpos + 2;
-                seg = pos_;
-                continue;
-            }
-            pos_ = qpos + 1;  // past the closing quote
-            // Characters after the closing quote, up to the separator, belong to the cell.
-            std::size_t tail = pos_;
-            while (pos_ < n && b[pos_] != ',' && b[pos_] != '\n' && b[pos_] != '\r') ++pos_;
-            if (!out && tail == pos_) {
-                rec.cells.emplace_back(b + seg, qpos - seg);
-            } else {
-                if (!out) out = &scratch(scratch_used++);
-                out->append(b + seg, qpos - seg);
-                out->append(b + tail, pos_ - tail);
-                rec.cells.emplace_back(*out);
-            }
-            return;
-        }
-    }
-
-    std::string& scratch(std::size_t i) {
-        if (scratch_.size() <= i) scratch_.resize(i + 1);
-        scratch_[i].clear();
-        return scratch_[i];
-    }
-
-    std::string_view text_;
-    std::string_view source_;
-    std::size_t pos_ = 0;
-    std::size_t line_ = 1;
-    std::vector<std::string> scratch_;  // stable: records hold views into these until next()
+// A text cell whose bytes are not text; the row loop adds line and column.
+struct BadCell {
+    Bytes problem;
 };
 
 // ---------------------------------------------------------------------------------------------
-// Column builders: one per column, typing the cells as they come.
+// Scanning
+
+inline bool ends_cell(char c) { return c == ',' || c == '\n' || c == '\r'; }
+
+// The end of an unquoted cell: the next separator or line end, or the end of the text.
+inline const char* cell_end(const char* p, const char* end) {
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        auto has = [w](std::uint64_t c) {
+            const std::uint64_t x = w ^ (c * 0x0101010101010101ULL);
+            return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+        };
+        const std::uint64_t hit = has(',') | has('\n') | has('\r');
+        if (hit) return p + (__builtin_ctzll(hit) >> 3);
+        p += 8;
+    }
+    while (p < end && !ends_cell(*p)) ++p;
+    return p;
+}
+
+// A quoted cell starting at p (on the opening quote). Returns its text, unescaped into
+// `scratch` when it holds doubled quotes or characters after the closing quote; advances p to
+// the cell's end and counts the line breaks inside it.
+std::string_view read_quoted(const char*& p, const char* end, std::size_t& line, std::string& scratch,
+                             std::string_view source, std::size_t start_line, std::size_t column) {
+    ++p;
+    const char* seg = p;
+    bool escaped = false;
+    while (true) {
+        const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (!q)
+            throw CsvError(std::string(source) + ": line " + std::to_string(start_line) + ", column " +
+                           std::to_string(column) + ": quoted cell is never closed (unterminated quote)");
+        for (const char* c = p; c < q; ++c) line += *c == '\n' || (*c == '\r' && (c + 1 >= q || c[1] != '\n'));
+        if (q + 1 < end && q[1] == '"') {  // a doubled quote stands for one
+            if (!escaped) scratch.clear();
+            escaped = true;
+            scratch.append(seg, static_cast<std::size_t>(q + 1 - seg));
+            p = q + 2;
+            seg = p;
+            continue;
+        }
+        p = q + 1;
+        const char* tail = p;  // characters after the closing quote belong to the cell
+        while (p < end && !ends_cell(*p)) ++p;
+        if (!escaped && tail == p) return std::string_view(seg, static_cast<std::size_t>(q - seg));
+        if (!escaped) scratch.clear();
+        scratch.append(seg, static_cast<std::size_t>(q - seg));
+        scratch.append(tail, static_cast<std::size_t>(p - tail));
+        return scratch;
+    }
+}
+
+// Skips lines that hold no character.
+void skip_blank_lines(const char*& p, const char* end, std::size_t& line) {
+    while (p < end && (*p == '\n' || *p == '\r')) {
+        if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+        ++p;
+        ++line;
+    }
+}
+
+void skip_line_end(const char*& p, const char* end) {
+    if (p >= end) return;
+    if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+    ++p;
+}
+
+// One whole record as texts (header line; ragged-row messages).
+std::vector<std::string> read_record(const char*& p, const char* end, std::size_t& line, std::string_view source) {
+    std::vector<std::string> cells;
+    std::string scratch;
+    const std::size_t start_line = line;
+    while (true) {
+        if (p < end && *p == '"') {
+            cells.emplace_back(read_quoted(p, end, line, scratch, source, start_line, cells.size() + 1));
+        } else {
+            const char* q = cell_end(p, end);
+            cells.emplace_back(p, q);
+            p = q;
+        }
+        if (p < end && *p == ',') {
+            ++p;
+            continue;
+        }
+        break;
+    }
+    skip_line_end(p, end);
+    ++line;
+    return cells;
+}
+
+std::string quote_name(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// ---------------------------------------------------------------------------------------------
+// Column builder: types the cells of one column as they come, across files.
 
 enum class State : std::uint8_t { empty, whole, real, boolean, text };
 
+// What the cells of one file make of a column; must agree between files.
+enum class Kind : std::uint8_t { none, number, boolean, text };
+
+std::string_view kind_text(Kind k) {
+    switch (k) {
+        case Kind::number: return "numbers";
+        case Kind::boolean: return "booleans";
+        case Kind::text: return "text";
+        case Kind::none: break;
+    }
+    return "nothing";
+}
+
 struct Builder {
     State state = State::empty;
-    bool forced_text = false;   // decided beforehand (second pass)
-    bool flipped = false;       // became text after holding values of another type
     std::size_t rows = 0;
     std::size_t reserve = 0;
-    std::size_t first_text_line = 0;  // line of the first cell that is neither number nor missing
     std::vector<std::int64_t> wholes;
     std::vector<double> reals;
     std::vector<Truth> bools;
     std::vector<std::string> texts;
     Mask mask;
 
+    // This file's cells: what they held, and where the first one that is no number stands.
+    bool saw_number = false, saw_bool = false, saw_text = false;
+    bool flipped = false;  // became text in this file after holding values of another type
+    std::size_t first_text_line = 0;
+
+    void start_file() {
+        saw_number = saw_bool = saw_text = flipped = false;
+        first_text_line = 0;
+    }
+
+    Kind file_kind() const {
+        if (saw_text || (saw_number && saw_bool)) return Kind::text;
+        if (saw_number) return Kind::number;
+        if (saw_bool) return Kind::boolean;
+        return Kind::none;
+    }
+
+    void note_text(std::size_t line) {
+        if (!saw_text) first_text_line = line;
+        saw_text = true;
+    }
+
     void to_real() {
-        reals.reserve(std::max(reserve, rows + 1));
+        std::vector<double> r;
+        reserve_large(r, std::max(reserve, rows + 1));
         if (state == State::whole) {
-            for (auto v : wholes) reals.push_back(static_cast<double>(v));
+            for (auto v : wholes) r.push_back(static_cast<double>(v));
             std::vector<std::int64_t>().swap(wholes);
-        } else {  // empty
-            reals.assign(rows, kNaN);
+        } else {
+            r.assign(rows, kNaN);
         }
+        reals = std::move(r);
         state = State::real;
-    }
-
-    void add_missing() {
-        switch (state) {
-            case State::empty: break;
-            case State::whole:
-                to_real();
-                reals.push_back(kNaN);
-                break;
-            case State::real: reals.push_back(kNaN); break;
-            case State::boolean: bools.push_back(Truth::missing); break;
-            case State::text:
-                texts.emplace_back();
-                mask.push_back(1);
-                break;
-        }
-        ++rows;
-    }
-
-    void add_text(std::string_view cell) {
-        texts.emplace_back(cell);
-        mask.push_back(0);
-        ++rows;
     }
 
     void start_text() {
         if (state != State::empty) flipped = true;
-        texts.reserve(std::max(reserve, rows + 1));
-        mask.reserve(std::max(reserve, rows + 1));
+        std::vector<std::int64_t>().swap(wholes);
+        std::vector<double>().swap(reals);
+        std::vector<Truth>().swap(bools);
+        reserve_large(texts, std::max(reserve, rows + 1));
+        reserve_large(mask, std::max(reserve, rows + 1));
         texts.resize(rows);
         mask.assign(rows, 1);
         state = State::text;
     }
 
-    // A column that has to become text after holding other values is marked `flipped`: its
-    // earlier cells are then lost, and the caller reads the file again with it forced to text.
-    void add(std::string_view cell, bool empty_as_text, std::size_t line) {
-        if (state == State::text) {
-            if (cell.empty() && !empty_as_text) {
-                add_missing();
-            } else if (!empty_as_text && is_missing_marker(cell)) {
-                add_missing();
-            } else {
-                if (!first_text_line) {
-                    double d;
-                    if (!parse_real(cell, d)) first_text_line = line;
-                }
-                add_text(cell);
-            }
-            return;
+    void add_missing(std::size_t n = 1) {
+        if (n == 0) return;
+        switch (state) {
+            case State::empty: break;
+            case State::whole:
+                to_real();
+                reals.resize(rows + n, kNaN);
+                break;
+            case State::real: reals.resize(rows + n, kNaN); break;
+            case State::boolean: bools.resize(rows + n, Truth::missing); break;
+            case State::text:
+                texts.resize(rows + n);
+                mask.resize(rows + n, 1);
+                break;
         }
-        if (cell.empty()) {
-            if (empty_as_text) {
-                start_text();
-                add_text(cell);
+        rows += n;
+    }
+
+    void add_text(std::string_view cell) {
+        if (Bytes b = check_bytes(cell); b != Bytes::fine) throw BadCell{b};
+        texts.emplace_back(cell);
+        mask.push_back(0);
+        ++rows;
+    }
+
+    // Any cell, as a text.
+    void add(std::string_view cell, bool empty_as_text, std::size_t line) {
+        const bool missing = empty_as_text ? false : (cell.empty() || is_missing_marker(cell));
+        if (state == State::text) {
+            if (missing) {
+                add_missing();
                 return;
             }
+            if (!saw_text) {  // classify until the file shows text
+                double d;
+                if (parse_real(cell, d)) saw_number = true;
+                else if (parse_bool(cell) >= 0) saw_bool = true;
+                else note_text(line);
+            }
+            add_text(cell);
+            return;
+        }
+        if (missing) {
             add_missing();
             return;
         }
+        std::int64_t w;
+        double d;
         switch (state) {
-            case State::whole: {
-                std::int64_t w;
+            case State::whole:
                 if (parse_whole(cell, w)) {
                     wholes.push_back(w);
                     ++rows;
+                    saw_number = true;
                     return;
                 }
-                double d;
                 if (parse_real(cell, d)) {
                     to_real();
                     reals.push_back(d);
                     ++rows;
+                    saw_number = true;
                     return;
                 }
                 break;
-            }
-            case State::real: {
-                double d;
+            case State::real:
                 if (parse_real(cell, d)) {
                     reals.push_back(d);
                     ++rows;
+                    saw_number = true;
                     return;
                 }
                 break;
-            }
             case State::boolean: {
-                int b = parse_bool(cell);
+                const int b = parse_bool(cell);
                 if (b >= 0) {
                     bools.push_back(b ? Truth::yes : Truth::no);
                     ++rows;
+                    saw_bool = true;
                     return;
                 }
                 break;
             }
             case State::empty: {
-                std::int64_t w;
-                double d;
-                int b;
-                if (rows == 0 && parse_whole(cell, w)) {
+                if (rows == 0 && parse_whole(cell, w)) {  // whole only with nothing missing
                     state = State::whole;
-                    wholes.reserve(reserve);
+                    reserve_large(wholes, reserve);
                     wholes.push_back(w);
                     ++rows;
+                    saw_number = true;
                     return;
                 }
                 if (parse_real(cell, d)) {
                     to_real();
                     reals.push_back(d);
                     ++rows;
+                    saw_number = true;
                     return;
                 }
-                if ((b = parse_bool(cell)) >= 0) {
+                const int b = parse_bool(cell);
+                if (b >= 0) {
                     state = State::boolean;
-                    bools.reserve(std::max(reserve, rows + 1));
+                    reserve_large(bools, std::max(reserve, rows + 1));
                     bools.assign(rows, Truth::missing);
                     bools.push_back(b ? Truth::yes : Truth::no);
                     ++rows;
+                    saw_bool = true;
                     return;
                 }
                 break;
             }
             case State::text: break;
         }
-        // Not a value of the column's type so far.
-        if (!empty_as_text && is_missing_marker(cell)) {
-            add_missing();
-            return;
-        }
-        if (!first_text_line) {
-            double d;
-            if (!parse_real(cell, d)) first_text_line = line;
-        }
+        // Not a value of the column's type so far: the column becomes text.
+        if (parse_real(cell, d)) saw_number = true;
+        else if (parse_bool(cell) >= 0) saw_bool = true;
+        else note_text(line);
         start_text();
         add_text(cell);
+    }
+
+    // Reads the unquoted cell that starts at p and returns where it ends (at the separator, the
+    // line end or the end of the text). A number column parses its numbers in place, without
+    // looking for the cell's end first.
+    const char* consume(const char* p, const char* end, bool empty_as_text, std::size_t line) {
+        if (empty_as_text) {  // "nan" is then a text
+        } else if (state == State::real) {
+            double d;
+            auto r = fast_float::from_chars(p, end, d);
+            if (r.ec == std::errc() && (r.ptr == end || ends_cell(*r.ptr))) {
+                reals.push_back(d);
+                ++rows;
+                saw_number |= d == d;
+                return r.ptr;
+            }
+        } else if (state == State::whole) {
+            std::int64_t w;
+            auto r = std::from_chars(p, end, w);
+            if (r.ec == std::errc() && (r.ptr == end || ends_cell(*r.ptr))) {
+                wholes.push_back(w);
+                ++rows;
+                saw_number = true;
+                return r.ptr;
+            }
+        }
+        const char* q = cell_end(p, end);
+        add(std::string_view(p, static_cast<std::size_t>(q - p)), empty_as_text, line);
+        return q;
+    }
+
+    // Back to the first `n` cells (to read a file again).
+    void truncate(std::size_t n) {
+        switch (state) {
+            case State::empty: break;
+            case State::whole: wholes.resize(n); break;
+            case State::real: reals.resize(n); break;
+            case State::boolean: bools.resize(n); break;
+            case State::text:
+                texts.resize(n);
+                mask.resize(n);
+                break;
+        }
+        rows = n;
     }
 
     Column finish(std::string name) {
@@ -417,197 +477,299 @@ struct Builder {
     }
 };
 
-std::string quote_name(std::string_view s) { return "'" + std::string(s) + "'"; }
+// ---------------------------------------------------------------------------------------------
+// File bytes: mapped into memory when the file is a regular one, else read.
 
-std::size_t line_of(std::string_view text, std::size_t offset) {
-    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
-
-[[noreturn]] void report_invalid_utf8(std::string_view text, std::string_view source, std::size_t at) {
-    // Find the record and cell holding the bad byte.
-    Tokenizer tok(text, source);
-    Record rec;
-    std::size_t line = line_of(text, at);
-    std::string where = "line " + std::to_string(line);
-    try {
-        while (tok.next(rec)) {
-            if (tok.position() > at) {
-                std::size_t col = tok.cell_column_at(at, rec);
-                where = "line " + std::to_string(line) + ", column " + std::to_string(col + 1);
-                break;
+class FileBytes {
+public:
+    explicit FileBytes(const std::filesystem::path& file) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(file, ec))
+            throw CsvError("cannot read '" + file.string() + "': it is a folder");
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) throw CsvError("cannot open '" + file.string() + "': " + std::strerror(errno));
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            size_ = static_cast<std::size_t>(st.st_size);
+            void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+            if (m != MAP_FAILED) {
+                map_ = m;
+                ::madvise(m, size_, MADV_SEQUENTIAL);
+                return;
             }
         }
-    } catch (const CsvError&) {
+        char buf[1 << 16];
+        ssize_t got;
+        while ((got = ::read(fd_, buf, sizeof buf)) > 0) copy_.append(buf, static_cast<std::size_t>(got));
+        if (got < 0) throw CsvError("cannot read '" + file.string() + "': " + std::strerror(errno));
     }
-    throw CsvError(std::string(source) + ": " + where + ": invalid UTF-8 (byte " +
-                   std::to_string(at) + " of the file)");
-}
+    ~FileBytes() {
+        if (map_) ::munmap(map_, size_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
 
-Table parse(std::string_view text, std::string_view source, const CsvOptions& options,
-            std::vector<std::size_t>* first_text_lines, std::vector<std::size_t>* row_lines) {
-    // Byte-order mark.
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (text.find('\0') != std::string_view::npos)
-        throw CsvError(std::string(source) + ": binary content (a NUL byte at line " +
-                       std::to_string(line_of(text, text.find('\0'))) + "), not a CSV text file");
-    if (std::size_t bad = find_invalid_utf8(text); bad != std::string_view::npos)
-        report_invalid_utf8(text, source, bad);
+    std::string_view view() const {
+        if (map_) return {static_cast<const char*>(map_), size_};
+        return copy_;
+    }
 
-    std::vector<std::uint8_t> forced;
-    for (int pass = 0; pass < 2; ++pass) {
-        Tokenizer tok(text, source);
-        Record rec;
-        if (!tok.next(rec)) throw CsvError(std::string(source) + ": the file is empty (no header line)");
-        // Header, with repeated names made unique as name.1, name.2, ...
-        std::vector<std::string> names;
-        names.reserve(rec.cells.size());
-        for (auto cell : rec.cells) {
-            std::string name(cell);
-            if (std::find(names.begin(), names.end(), name) != names.end()) {
-                for (int k = 1;; ++k) {
-                    std::string alt = name + "." + std::to_string(k);
-                    if (std::find(names.begin(), names.end(), alt) == names.end()) {
-                        name = std::move(alt);
-                        break;
-                    }
+private:
+    int fd_ = -1;
+    void* map_ = nullptr;
+    std::size_t size_ = 0;
+    std::string copy_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reader: the files one after the other into one set of columns (column union, typing across
+// files), without building a table per file.
+
+class Reader {
+public:
+    Reader(const CsvOptions& options, std::size_t total_bytes) : options_(options), total_bytes_(total_bytes) {}
+
+    void read(std::string_view text, const std::string& source, std::vector<std::size_t>* row_lines) {
+        if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        // A binary file shows a NUL byte early; later ones are caught cell by cell.
+        const std::string_view head = text.substr(0, 1 << 16);
+        if (const auto nul = head.find('\0'); nul != std::string_view::npos)
+            throw CsvError(source + ": binary content (a NUL byte on line " +
+                           std::to_string(1 + std::count(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(nul), '\n')) +
+                           "), not a CSV text file");
+
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const char* p = begin;
+        std::size_t line = 1;
+        skip_blank_lines(p, end, line);
+        if (p >= end) throw CsvError(source + ": the file is empty (no header line)");
+        const std::size_t header_line = line;
+        std::vector<std::string> names = read_record(p, end, line, source);
+        for (std::size_t c = 0; c < names.size(); ++c)
+            if (check_bytes(names[c]) != Bytes::fine)
+                throw CsvError(source + ": line " + std::to_string(header_line) + ", column " +
+                               std::to_string(c + 1) + ": invalid UTF-8 in the column name");
+        unique_names(names);
+        if (!estimated_) estimate_rows(p, end);
+
+        // The file's columns among all columns.
+        std::vector<std::size_t> slots(names.size());
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            auto [it, added] = index_.emplace(names[c], columns_.size());
+            if (added) {
+                columns_.push_back(Col{names[c], Builder{}, Kind::none, 0});
+                columns_.back().b.reserve = estimate_;
+                columns_.back().b.rows = rows_;  // missing in the files before
+            }
+            slots[c] = it->second;
+        }
+        sources_.push_back(source);
+
+        const std::size_t rows_before = rows_;
+        const char* const data = p;
+        const std::size_t data_line = line;
+        std::vector<std::uint8_t> forced(names.size(), options_.all_text ? 1 : 0);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            for (std::size_t c = 0; c < names.size(); ++c) {
+                Builder& b = columns_[slots[c]].b;
+                b.truncate(rows_before);
+                if (forced[c] && b.state != State::text) b.start_text();
+                b.start_file();
+            }
+            if (row_lines) row_lines->clear();
+            const std::size_t n = read_rows(data, end, data_line, source, names, slots, row_lines);
+            // Columns this file lacks get missing cells.
+            std::vector<std::uint8_t> present(columns_.size(), 0);
+            for (auto s : slots) present[s] = 1;
+            // Agreement with the files before; a column that turned text within this file (its
+            // earlier cells read as numbers or booleans) is read again as text.
+            bool again = false;
+            for (std::size_t c = 0; c < names.size(); ++c) {
+                Col& col = columns_[slots[c]];
+                const Kind k = col.b.file_kind();
+                if (k != Kind::none && col.kind != Kind::none && k != col.kind) conflict(col, c, k, source);
+                if (col.b.flipped) {
+                    forced[c] = 1;
+                    again = true;
                 }
             }
-            names.push_back(std::move(name));
-        }
-        const std::size_t ncol = names.size();
-        // Row estimate for reserving: line ends after the header.
-        std::size_t estimate = static_cast<std::size_t>(
-            std::count(text.begin() + static_cast<std::ptrdiff_t>(tok.position()), text.end(), '\n')) + 1;
-        std::vector<Builder> builders(ncol);
-        for (std::size_t c = 0; c < ncol; ++c) {
-            builders[c].reserve = estimate;
-            if (options.all_text || (pass == 1 && forced[c])) {
-                builders[c].forced_text = true;
-                builders[c].start_text();
+            if (again && attempt == 0) continue;
+            for (std::size_t c = 0; c < names.size(); ++c) {
+                Col& col = columns_[slots[c]];
+                if (col.kind == Kind::none && col.b.file_kind() != Kind::none) {
+                    col.kind = col.b.file_kind();
+                    col.kind_source = sources_.size() - 1;
+                    col.kind_line = col.b.first_text_line;
+                }
             }
-        }
-        if (row_lines) row_lines->clear();
-        while (tok.next(rec)) {
-            if (row_lines) row_lines->push_back(rec.line);
-            if (rec.cells.size() != ncol) {
-                if (rec.cells.size() > ncol)
-                    throw CsvError(std::string(source) + ": line " + std::to_string(rec.line) +
-                                   ", column " + std::to_string(ncol + 1) + ": the row has " +
-                                   std::to_string(rec.cells.size()) + " cells, the header " +
-                                   std::to_string(ncol) + " columns");
-                throw CsvError(std::string(source) + ": line " + std::to_string(rec.line) +
-                               ", column " + std::to_string(rec.cells.size() + 1) + " (" +
-                               quote_name(names[rec.cells.size()]) + "): the row has " +
-                               std::to_string(rec.cells.size()) + " cells, the header " +
-                               std::to_string(ncol) + " columns");
-            }
-            for (std::size_t c = 0; c < ncol; ++c)
-                builders[c].add(rec.cells[c], options.empty_as_text, rec.line);
-        }
-        bool again = false;
-        if (pass == 0) {
-            forced.assign(ncol, 0);
-            for (std::size_t c = 0; c < ncol; ++c)
-                if (builders[c].flipped) forced[c] = 1, again = true;
-        }
-        if (!again) {
-            Table t;
-            if (first_text_lines) first_text_lines->assign(ncol, 0);
-            for (std::size_t c = 0; c < ncol; ++c) {
-                if (first_text_lines) (*first_text_lines)[c] = builders[c].first_text_line;
-                t.add(builders[c].finish(std::move(names[c])));
-            }
-            return t;
+            for (std::size_t s = 0; s < columns_.size(); ++s)
+                if (!present[s]) columns_[s].b.add_missing(n);
+            rows_ = rows_before + n;
+            return;
         }
     }
-    throw CsvError(std::string(source) + ": internal error while typing columns");
-}
 
-std::string read_file_bytes(const std::filesystem::path& file) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!f) throw CsvError("cannot open '" + file.string() + "': " + std::strerror(errno));
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
-        throw CsvError("cannot read '" + file.string() + "': it is a folder");
-    std::string out;
-    auto size = std::filesystem::file_size(file, ec);
-    if (!ec) out.reserve(size);
-    char buf[1 << 16];
-    std::size_t got;
-    if (!ec) {
-        out.resize(size);
-        got = std::fread(out.data(), 1, size, f.get());
-        out.resize(got);
+    Table finish() {
+        Table t;
+        for (auto& col : columns_) t.add(col.b.finish(std::move(col.name)));
+        return t;
     }
-    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) out.append(buf, got);
-    if (std::ferror(f.get())) throw CsvError("cannot read '" + file.string() + "': read error");
-    return out;
-}
+
+private:
+    struct Col {
+        std::string name;
+        Builder b;
+        Kind kind = Kind::none;       // what the earlier files held
+        std::size_t kind_source = 0;  // the first file that decided it
+        std::size_t kind_line = 0;    // its first text cell, for text
+    };
+
+    static void unique_names(std::vector<std::string>& names) {
+        for (std::size_t c = 1; c < names.size(); ++c) {
+            if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(c), names[c]) ==
+                names.begin() + static_cast<std::ptrdiff_t>(c))
+                continue;
+            for (int k = 1;; ++k) {
+                std::string alt = names[c] + "." + std::to_string(k);
+                if (std::find(names.begin(), names.end(), alt) == names.end()) {
+                    names[c] = std::move(alt);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Rows to reserve for: all bytes to read over the bytes per line of a sample.
+    void estimate_rows(const char* p, const char* end) {
+        estimated_ = true;
+        const std::size_t sample = std::min<std::size_t>(static_cast<std::size_t>(end - p), 1 << 16);
+        const std::size_t lines = static_cast<std::size_t>(std::count(p, p + sample, '\n')) + 1;
+        const double per_line = static_cast<double>(sample) / static_cast<double>(lines);
+        estimate_ = static_cast<std::size_t>(static_cast<double>(total_bytes_) / std::max(per_line, 1.0) * 1.1) + 16;
+    }
+
+    [[noreturn]] void conflict(const Col& col, std::size_t position, Kind now, const std::string& source) const {
+        const Builder& b = col.b;
+        if (now == Kind::text && b.first_text_line)
+            throw CsvError(source + ": line " + std::to_string(b.first_text_line) + ", column " +
+                           std::to_string(position + 1) + " (" + quote_name(col.name) + "): " +
+                           std::string(kind_text(now)) +
+                           " in a column that holds " + std::string(kind_text(col.kind)) + " in " +
+                           sources_[col.kind_source]);
+        std::string where = sources_[col.kind_source];
+        if (col.kind == Kind::text && col.kind_line) where += " (line " + std::to_string(col.kind_line) + ")";
+        throw CsvError(source + ": column " + std::to_string(position + 1) + " (" + quote_name(col.name) + ") holds " +
+                       std::string(kind_text(now)) + ", but " + std::string(kind_text(col.kind)) +
+                       " in " + where);
+    }
+
+    // The data rows of one file; returns how many.
+    std::size_t read_rows(const char* p, const char* end, std::size_t line, const std::string& source,
+                          const std::vector<std::string>& names, const std::vector<std::size_t>& slots,
+                          std::vector<std::size_t>* row_lines) {
+        const std::size_t ncol = names.size();
+        std::vector<Builder*> builders(ncol);
+        for (std::size_t c = 0; c < ncol; ++c) builders[c] = &columns_[slots[c]].b;
+        const bool eat = options_.empty_as_text;
+        std::string scratch;
+        std::size_t n = 0;
+        while (true) {
+            skip_blank_lines(p, end, line);
+            if (p >= end) break;
+            const char* const record = p;
+            const std::size_t record_line = line;
+            if (row_lines) row_lines->push_back(record_line);
+            std::size_t c = 0;
+            try {
+                for (;; ++c) {
+                    if (p < end && *p == '"') {
+                        std::string_view cell = read_quoted(p, end, line, scratch, source, record_line, c + 1);
+                        builders[c]->add(cell, eat, record_line);
+                    } else {
+                        p = builders[c]->consume(p, end, eat, record_line);
+                    }
+                    const bool more = p < end && *p == ',';
+                    if (more && c + 1 < ncol) {
+                        ++p;
+                        continue;
+                    }
+                    if (more || c + 1 < ncol) ragged(record, end, record_line, source, names);
+                    break;
+                }
+            } catch (const BadCell& bad) {
+                throw CsvError(source + ": line " + std::to_string(record_line) + ", column " +
+                               std::to_string(c + 1) + " (" + quote_name(names[c]) + "): " +
+                               (bad.problem == Bytes::nul ? "binary content (a NUL byte), not CSV text"
+                                                          : "invalid UTF-8"));
+            }
+            skip_line_end(p, end);
+            ++line;
+            ++n;
+        }
+        return n;
+    }
+
+    [[noreturn]] static void ragged(const char* record, const char* end, std::size_t line,
+                                    const std::string& source, const std::vector<std::string>& names) {
+        std::size_t l = line;
+        const std::size_t cells = read_record(record, end, l, source).size();
+        const std::size_t ncol = names.size();
+        if (cells > ncol)
+            throw CsvError(source + ": line " + std::to_string(line) + ", column " + std::to_string(ncol + 1) +
+                           ": the row has " + std::to_string(cells) + " cells, the header " +
+                           std::to_string(ncol) + " columns");
+        throw CsvError(source + ": line " + std::to_string(line) + ", column " + std::to_string(cells + 1) +
+                       " (" + quote_name(names[std::min(cells, ncol - 1)]) + "): the row has " +
+                       std::to_string(cells) + " cells, the header " + std::to_string(ncol) + " columns");
+    }
+
+    CsvOptions options_;
+    std::size_t total_bytes_;
+    bool estimated_ = false;
+    std::size_t estimate_ = 0;
+    std::size_t rows_ = 0;
+    std::vector<Col> columns_;
+    std::unordered_map<std::string, std::size_t> index_;
+    std::vector<std::string> sources_;
+};
 
 }  // namespace
 
 Table read_csv_text(std::string_view content, std::string_view source, const CsvOptions& options) {
-    return parse(content, source, options, nullptr, nullptr);
+    Reader reader(options, content.size());
+    reader.read(content, std::string(source), nullptr);
+    return reader.finish();
 }
 
 Table read_csv(const std::filesystem::path& file, const CsvOptions& options) {
-    std::string bytes = read_file_bytes(file);
-    return parse(bytes, file.string(), options, nullptr, nullptr);
+    FileBytes bytes(file);
+    Reader reader(options, bytes.view().size());
+    reader.read(bytes.view(), file.string(), nullptr);
+    return reader.finish();
 }
 
 Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOptions& options,
                      std::vector<FileRows>* origins) {
-    std::vector<Table> tables;
-    std::vector<std::string> sources;
-    tables.reserve(files.size());
-    // Per file: which columns hold text that is no number, and from which line.
-    struct Kind { std::size_t file; std::size_t line; };
-    std::vector<std::pair<std::string, Kind>> text_seen, number_seen;
+    std::size_t total = 0;
+    for (const auto& f : files) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(f, ec);
+        if (!ec) total += static_cast<std::size_t>(size);
+    }
+    Reader reader(options, total);
     if (origins) origins->clear();
     std::size_t first_row = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::vector<std::size_t> first_text;
-        {
-            std::string bytes = read_file_bytes(files[i]);
-            std::vector<std::size_t>* lines = nullptr;
-            if (origins) {
-                origins->push_back(FileRows{files[i], first_row, {}});
-                lines = &origins->back().lines;
-            }
-            tables.push_back(parse(bytes, files[i].string(), options, &first_text, lines));
-            first_row += tables.back().rows();
-        }
-        sources.push_back(files[i].string());
-        const Table& t = tables.back();
-        for (std::size_t c = 0; c < t.column_count(); ++c) {
-            const Column& col = t.at(c);
-            auto find = [&](auto& v) {
-                return std::find_if(v.begin(), v.end(), [&](auto& p) { return p.first == col.name(); });
-            };
-            if (col.type() == ColumnType::text && first_text[c]) {
-                if (auto it = find(number_seen); it != number_seen.end())
-                    throw CsvError(files[i].string() + ": line " + std::to_string(first_text[c]) +
-                                   ", column " + std::to_string(c + 1) + " (" + quote_name(col.name()) +
-                                   "): text in a column that holds numbers in " +
-                                   sources[it->second.file]);
-                if (find(text_seen) == text_seen.end()) text_seen.push_back({col.name(), {i, first_text[c]}});
-            } else if (col.is_number() && !col.all_missing()) {
-                if (auto it = find(text_seen); it != text_seen.end())
-                    throw CsvError(files[i].string() + ": column " + std::to_string(c + 1) + " (" +
-                                   quote_name(col.name()) + ") holds numbers, but text in " +
-                                   sources[it->second.file] + " (line " +
-                                   std::to_string(it->second.line) + ")");
-                if (find(number_seen) == number_seen.end()) number_seen.push_back({col.name(), {i, 0}});
-            }
-        }
+    for (const auto& file : files) {
+        FileBytes bytes(file);
+        std::vector<std::size_t> lines;
+        reader.read(bytes.view(), file.string(), &lines);
+        const std::size_t n = lines.size();
+        if (origins) origins->push_back(FileRows{file, first_row, std::move(lines)});
+        first_row += n;
     }
-    try {
-        return concat(std::move(tables), sources);
-    } catch (const CsvError&) {
-        throw;
-    } catch (const TableError& e) {
-        throw CsvError(e.what());
-    }
+    return reader.finish();
 }
 
 }  // namespace vesiq::table

@@ -1,9 +1,13 @@
 #include "table/ranking.hpp"
 
+#include "table/large_vector.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vesiq::table {
@@ -24,23 +28,36 @@ void finish_ranks(Ranks& r, std::vector<std::uint32_t> order_of_ids) {
     r.distinct = static_cast<std::uint32_t>(order_of_ids.size());
 }
 
+// Codes by hashing the distinct values (runs of equal values skip the hash), then ordering the
+// few distinct values.
 template <class T, class IsMissing>
 Ranks rank_values(const std::vector<T>& values, IsMissing is_missing) {
-    Ranks r;
+    using Key = std::conditional_t<std::is_same_v<T, std::string>, std::string_view, T>;
     const std::size_t n = values.size();
+    Ranks r;
+    reserve_large(r.codes, n);
     r.codes.assign(n, Ranks::missing);
-    std::vector<std::size_t> rows;
-    rows.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (!is_missing(i)) rows.push_back(i);
-    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
-    std::uint32_t code = 0;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        if (k > 0 && values[rows[k - 1]] < values[rows[k]]) ++code;
-        if (k == 0 || values[rows[k - 1]] < values[rows[k]]) r.first_row.push_back(rows[k]);
-        r.codes[rows[k]] = code;
+    std::unordered_map<Key, std::uint32_t> ids;
+    std::vector<Key> distinct;
+    std::uint32_t prev = Ranks::missing;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (is_missing(i)) continue;
+        const Key v = values[i];
+        if (prev != Ranks::missing && distinct[prev] == v) {
+            r.codes[i] = prev;
+            continue;
+        }
+        auto [it, added] = ids.emplace(v, static_cast<std::uint32_t>(distinct.size()));
+        if (added) {
+            distinct.push_back(v);
+            r.first_row.push_back(i);
+        }
+        r.codes[i] = prev = it->second;
     }
-    r.distinct = rows.empty() ? 0 : code + 1;
+    std::vector<std::uint32_t> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+    finish_ranks(r, std::move(order));
     return r;
 }
 
@@ -62,35 +79,8 @@ Ranks rank_cells(const Column& column) {
         }
         case ColumnType::text: break;
     }
-    // Text: hash the distinct values (runs of equal values are common and skip the hash), then
-    // order the few distinct values.
-    const auto& v = column.texts();
     const auto& m = column.mask();
-    const std::size_t n = v.size();
-    Ranks r;
-    r.codes.assign(n, Ranks::missing);
-    std::unordered_map<std::string_view, std::uint32_t> ids;
-    std::vector<std::string_view> values;
-    std::uint32_t prev = Ranks::missing;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (m[i]) continue;
-        std::string_view s = v[i];
-        if (prev != Ranks::missing && values[prev] == s) {
-            r.codes[i] = prev;
-            continue;
-        }
-        auto [it, added] = ids.emplace(s, static_cast<std::uint32_t>(values.size()));
-        if (added) {
-            values.push_back(s);
-            r.first_row.push_back(i);
-        }
-        r.codes[i] = prev = it->second;
-    }
-    std::vector<std::uint32_t> order(values.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return values[a] < values[b]; });
-    finish_ranks(r, std::move(order));
-    return r;
+    return rank_values(column.texts(), [&](std::size_t i) { return m[i] != 0; });
 }
 
 std::vector<std::size_t> order_by_codes(const Ranks& ranks) {
@@ -98,7 +88,9 @@ std::vector<std::size_t> order_by_codes(const Ranks& ranks) {
     std::vector<std::size_t> start(static_cast<std::size_t>(ranks.distinct) + 2, 0);
     for (auto c : ranks.codes) ++start[(c == Ranks::missing ? ranks.distinct : c) + 1];
     for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<std::size_t> order(n);
+    std::vector<std::size_t> order;
+    reserve_large(order, n);
+    order.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         auto c = ranks.codes[i];
         order[start[c == Ranks::missing ? ranks.distinct : c]++] = i;

@@ -1,5 +1,8 @@
 #include "table/table.hpp"
 
+#include <cstring>
+#include <type_traits>
+
 namespace vesiq::table {
 
 void Table::no_column(std::string_view name) const {
@@ -106,11 +109,61 @@ Table Table::select(std::span<const std::uint8_t> keep) const {
     return out;
 }
 
+namespace {
+
+// The order as runs of consecutive source rows: {first source row, length}.
+std::vector<std::pair<std::size_t, std::size_t>> runs_of(std::span<const std::size_t> order) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (!runs.empty() && runs.back().first + runs.back().second == order[i]) ++runs.back().second;
+        else runs.push_back({order[i], 1});
+    }
+    return runs;
+}
+
+// Gathers the runs of `values` into `scratch`, then copies them back: no new storage per column.
+template <class T>
+void permute(std::vector<T>& values, const std::vector<std::pair<std::size_t, std::size_t>>& runs,
+             std::vector<std::uint64_t>& scratch) {
+    static_assert(sizeof(T) <= sizeof(std::uint64_t) && std::is_trivially_copyable_v<T>);
+    const std::size_t n = values.size();
+    const std::size_t words = (n * sizeof(T) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+    if (scratch.size() < words) scratch.resize(words);
+    T* out = reinterpret_cast<T*>(scratch.data());
+    for (const auto& [from, len] : runs) {
+        std::memcpy(out, values.data() + from, len * sizeof(T));
+        out += len;
+    }
+    std::memcpy(values.data(), scratch.data(), n * sizeof(T));
+}
+
+}  // namespace
+
 void Table::reorder(std::span<const std::size_t> order) {
     if (order.size() != rows_)
         throw TableError("reorder needs " + std::to_string(rows_) + " row indices, got " +
                          std::to_string(order.size()));
-    for (auto& c : columns_) c.reorder(order);
+    std::vector<std::uint8_t> seen(rows_, 0);
+    for (std::size_t r : order) {
+        if (r >= rows_ || seen[r]) throw TableError("reorder needs each row index once (row " + std::to_string(r) + ")");
+        seen[r] = 1;
+    }
+    const auto runs = runs_of(order);
+    std::vector<std::uint64_t> scratch;
+    for (auto& c : columns_) {
+        switch (c.type()) {
+            case ColumnType::real: permute(c.reals(), runs, scratch); break;
+            case ColumnType::whole:
+                permute(c.wholes(), runs, scratch);
+                permute(c.mask(), runs, scratch);
+                break;
+            case ColumnType::boolean: permute(c.bools(), runs, scratch); break;
+            case ColumnType::text: {
+                c.reorder_unchecked(order);  // moves the strings
+                break;
+            }
+        }
+    }
 }
 
 std::size_t Table::memory_bytes() const {

@@ -80,7 +80,7 @@ public:
 
     // Row operations. take: the rows at the given indices, in that order (repeats allowed).
     // select: the rows whose flag is nonzero (keep.size() == rows()). reorder: in place, row i
-    // becomes old row order[i] (order.size() == rows()).
+    // becomes old row order[i] (order names every row once).
     Table take(std::span<const std::size_t> rows) const;
     Table select(std::span<const std::uint8_t> keep) const;
     void reorder(std::span<const std::size_t> order);

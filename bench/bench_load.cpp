@@ -1,0 +1,128 @@
+// bench_load: results loading on a results folder (see make_results).
+//
+//   bench_load [benchmark flags] <folder>     timings of the loading steps
+//   bench_load --once <folder>                one load; prints rows, bytes of the loaded columns
+//                                             and the process's peak resident memory
+//
+// Without a folder, a folder of 100,000 clusters in 10 files is generated in the temp folder.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "data/load_files.hpp"
+#include "data/load_results.hpp"
+#include "table/csv_reader.hpp"
+#include "table/sort.hpp"
+
+namespace {
+
+std::string g_folder;
+
+long peak_rss_kib() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;  // KiB on Linux
+}
+
+long current_rss_kib() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::vector<std::filesystem::path> result_files() {
+    return vesiq::data::find_result_files(g_folder, vesiq::data::list_folder(g_folder));
+}
+
+// The whole of results loading, as Go runs it.
+void BM_LoadResults(benchmark::State& state) {
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto r = vesiq::data::load_results({.folder = g_folder, .channel0 = "CD81", .channel1 = "CD63",
+                                            .channel2 = "CD9"});
+        rows = r.clusters.rows();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetItemsProcessed(static_cast<std::int64_t>(rows) * state.iterations());
+}
+
+// What the pandas reference does: read each file, concatenate, sort by "dataset".
+void BM_ReadConcatSort(benchmark::State& state) {
+    const auto files = result_files();
+    std::uintmax_t bytes = 0;
+    for (const auto& f : files) bytes += std::filesystem::file_size(f);
+    for (auto _ : state) {
+        vesiq::table::Table t = vesiq::table::read_csv_files(files);
+        vesiq::table::sort_by(t, "dataset");
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
+void BM_ReadOnly(benchmark::State& state) {
+    const auto files = result_files();
+    std::uintmax_t bytes = 0;
+    for (const auto& f : files) bytes += std::filesystem::file_size(f);
+    for (auto _ : state) {
+        vesiq::table::Table t = vesiq::table::read_csv_files(files);
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
+BENCHMARK(BM_LoadResults)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadConcatSort)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int load_once() {
+    const long before = current_rss_kib();
+    auto r = vesiq::data::load_results({.folder = g_folder, .channel0 = "CD81", .channel1 = "CD63",
+                                        .channel2 = "CD9"});
+    const double column_mib = static_cast<double>(r.clusters.memory_bytes()) / (1024.0 * 1024.0);
+    const double peak_mib = static_cast<double>(peak_rss_kib()) / 1024.0;
+    const double before_mib = static_cast<double>(before) / 1024.0;
+    std::printf("rows %zu, columns %zu\n", r.clusters.rows(), r.clusters.column_count());
+    std::printf("loaded columns   %8.1f MiB\n", column_mib);
+    std::printf("RSS before load  %8.1f MiB\n", before_mib);
+    std::printf("peak RSS         %8.1f MiB  (%.2f x the columns; %.2f x counting only the growth)\n",
+                peak_mib, peak_mib / column_mib, (peak_mib - before_mib) / column_mib);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool once = false;
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--once") == 0) once = true;
+        else g_folder = argv[i];
+    }
+    std::filesystem::path generated;
+    if (g_folder.empty()) {
+        generated = std::filesystem::temp_directory_path() / ("vesiq_bench_" + std::to_string(getpid()));
+        const std::string cmd = std::string(VESIQ_MAKE_RESULTS) + " '" + generated.string() + "' 100000 10 > /dev/null";
+        if (std::system(cmd.c_str()) != 0) {
+            std::fprintf(stderr, "bench_load: could not generate a results folder\n");
+            return 1;
+        }
+        g_folder = generated.string();
+    }
+    int rc = 0;
+    if (once) rc = load_once();
+    else benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!generated.empty()) std::filesystem::remove_all(generated);
+    return rc;
+}
