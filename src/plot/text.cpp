@@ -51,7 +51,14 @@ PangoLayout* make_layout(PangoContext* ctx, std::string_view text, double size, 
   pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  // Texts from data files may not be valid UTF-8: show the bad bytes as U+FFFD.
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    pango_layout_set_text(layout, valid, -1);
+    g_free(valid);
+  }
   return layout;
 }
 

@@ -24,6 +24,17 @@ TEST(Text, BoxesFollowTheFamiliarMetrics) {
   EXPECT_EQ(measure_text("", 10).width, 0);
 }
 
+TEST(Text, InvalidUtf8IsShownNotRejected) {
+  const std::string latin1 = "Probe \xe9" "chantillon \xff";
+  const TextExtent e = measure_text(latin1, 10);
+  EXPECT_GT(e.width, measure_text("Probe ", 10).width);
+  Figure fig({.width_in = 3, .height_in = 2, .dpi = 72});
+  Axes& ax = fig.add_axes();
+  ax.set_x_categories(std::vector<std::string>{latin1});
+  ax.set_title(latin1);
+  EXPECT_NO_THROW(fig.render());
+}
+
 TEST(Text, AlignmentOfUnrotatedAndRotatedText) {
   const TextStyle st;
   const Point at{100, 100};
