@@ -1,0 +1,53 @@
+#pragma once
+// The inputs of one analysis run, as the Experiment Details window (no sample
+// order) or the Sample Order window (with one) hand them over.
+//
+//   analysis::RunInputs in;
+//   in.clusters = std::move(loaded.clusters);      // less the excluded lanes
+//   in.samples = data::make_sample_table(entries, false);
+//   in.channels = data::make_channel_map("CD81", "CD63", "CD9");
+//   in.folder = "/data/run1";
+//   in.order = std::vector<std::string>{"S2", "S1"};   // std::nullopt: natural order
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/channels.hpp"
+#include "data/palettes.hpp"
+#include "table/table.hpp"
+
+namespace vesiq::analysis {
+
+// The samples in the user's plotting order, or none (the figures then order
+// them naturally).
+using SampleOrder = std::optional<std::vector<std::string>>;
+
+struct RunInputs {
+    // The cluster table as loaded, less the clusters of the excluded lanes.
+    table::Table clusters;
+    data::ChannelMap channels;
+    // The results folder, exactly as the start window's path field read:
+    // every output file goes to folder + "/" + name.
+    std::string folder;
+    // "Resolution (DPI)" of every figure file.
+    int resolution_dpi = 300;
+    // "Black" gives the dark figure style and white marks; any other text the
+    // light style.
+    std::string color_mode = "Black";
+    // SVG copies of the figures beside the PNGs.
+    bool svg = false;
+    // Name of the Tk photo image of the logo, handed on to the plot parameter
+    // windows; the computing steps do not use it.
+    std::string logo;
+    // The sample table of the included lanes, in lane-list order: the label
+    // column "" (the lane), then "Lane", "Sample Name" (text) and "Chip #"
+    // (whole number).
+    table::Table samples;
+    // "Show Graphs?": viewers for the standard figures after the run.
+    bool show_graphs = true;
+    data::Palettes palettes;
+    SampleOrder order;
+};
+
+}  // namespace vesiq::analysis
