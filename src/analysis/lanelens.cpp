@@ -9,15 +9,15 @@ namespace vesiq::analysis {
 
 namespace {
 
-int characters(std::string_view text) {
-    int n = 0;
+std::size_t characters(std::string_view text) {
+    std::size_t n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80;
     return n;
 }
 
 }  // namespace
 
-std::vector<int> lanelens(const table::Table& data) {
+std::vector<std::size_t> lanelens(const table::Table& data) {
     const table::Column& names = data.col("Sample Name");
     // Distinct names first (one hash look-up per cluster), then only those
     // are sorted.
@@ -34,7 +34,7 @@ std::vector<int> lanelens(const table::Table& data) {
             if (std::string name = names.format(i); seen.insert(name).second) distinct.push_back(std::move(name));
     }
     std::sort(distinct.begin(), distinct.end());
-    std::vector<int> lengths;
+    std::vector<std::size_t> lengths;
     lengths.reserve(distinct.size());
     for (const std::string& name : distinct) lengths.push_back(characters(name));
     return lengths;

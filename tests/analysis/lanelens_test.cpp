@@ -22,7 +22,7 @@ TEST(Lanelens, OneLengthPerDistinctNameInCharacterCodeOrder) {
     struct Case {
         const char* what;
         table::Table data;
-        std::vector<int> lengths;
+        std::vector<std::size_t> lengths;
     };
     const Case cases[] = {
         // Sorted: "S10" (3), "Sample 2" (8), "b" (1): upper case before lower case.
@@ -40,7 +40,7 @@ TEST(Lanelens, OneLengthPerDistinctNameInCharacterCodeOrder) {
 TEST(Lanelens, NumericNamesAreMeasuredAsWritten) {
     table::Table t;
     t.add(table::Column::whole("Sample Name", {7, 100, 7}));
-    EXPECT_EQ(lanelens(t), (std::vector<int>{3, 1}));  // "100", "7"
+    EXPECT_EQ(lanelens(t), (std::vector<std::size_t>{3, 1}));  // "100", "7"
 }
 
 TEST(Lanelens, TableWithoutSampleNamesThrows) {
