@@ -1,14 +1,22 @@
 // make_results: writes a large, realistic results folder for benchmarks.
 //
 //   make_results <folder> [clusters=1000000] [files=10] [lanes=8] [fovs_per_lane=25] [seed=1]
+//                [--varied N]
 //
 // The clusters are spread over lanes x fields of view (datasets named "Chip1_LaneB3_FOV12"),
 // the datasets over the files in blocks, with per-cluster shape metrics, counts in three
 // channels and a True/False positivity per channel. About one dataset in 40 holds a repeated
 // acquisition: half of its clusters carry a second "dataset id". Output is deterministic for a
 // given seed.
+//
+// --varied N makes the folder look like a real experiment rather than a load test: the fields
+// of view hold different numbers of clusters (0.5 to 1.5 times the mean), and every group of N
+// neighbouring lanes (the replicates of one sample) has its own chance of positivity per
+// channel, so that samples differ in their biotypes. Without it every field of view holds the
+// same number of clusters and every lane the same chances.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -39,8 +47,17 @@ long long arg(int argc, char** argv, int i, long long fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    long long varied = 0;  // lanes per sample with --varied; 0: uniform
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--varied" && i + 1 < argc) varied = std::max(1LL, std::atoll(argv[++i]));
+        else args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_results <folder> [clusters] [files] [lanes] [fovs_per_lane] [seed]\n");
+        std::fprintf(stderr,
+                     "usage: make_results <folder> [clusters] [files] [lanes] [fovs_per_lane] [seed] [--varied N]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -68,6 +85,27 @@ int main(int argc, char** argv) {
     const long long per_dataset = clusters / static_cast<long long>(datasets.size());
     long long extra = clusters % static_cast<long long>(datasets.size());
 
+    // --varied: clusters per field of view and chances of positivity per sample, from a
+    // generator of their own so that the uniform folders stay as they were.
+    std::vector<long long> varied_counts;
+    std::vector<std::array<double, 3>> lane_chances;
+    if (varied > 0) {
+        std::mt19937_64 vrng(static_cast<unsigned long long>(arg(argc, argv, 6, 1)) + 7919);
+        std::uniform_real_distribution<double> vunit(0.0, 1.0);
+        std::vector<double> weight(datasets.size());
+        double total = 0;
+        for (double& w : weight) total += (w = 0.5 + vunit(vrng));
+        long long given = 0;
+        for (double w : weight) given += varied_counts.emplace_back(std::llround(clusters * w / total));
+        varied_counts.back() = std::max(0LL, varied_counts.back() + clusters - given);
+        std::array<double, 3> chances{};
+        for (long long l = 0; l < lanes; ++l) {
+            if (l % varied == 0)
+                chances = {0.25 + 0.6 * vunit(vrng), 0.1 + 0.5 * vunit(vrng), 0.05 + 0.45 * vunit(vrng)};
+            lane_chances.push_back(chances);
+        }
+    }
+
     std::normal_distribution<double> norm(0.0, 1.0);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::lognormal_distribution<double> locs(3.6, 0.45);
@@ -88,13 +126,16 @@ int main(int argc, char** argv) {
             const Dataset& ds = datasets[d];
             long long n = per_dataset + (extra > 0 ? 1 : 0);
             if (extra > 0) --extra;
+            if (varied > 0) n = varied_counts[d];
+            const std::size_t lane = d / static_cast<std::size_t>(fovs);
             for (long long c = 0; c < n; ++c) {
                 const long long id = (ds.repeated && c >= n / 2) ? ds.id + 1 : ds.id;
                 const long long nloc = std::max(5LL, std::llround(locs(rng)));
                 const double radius = 18.0 + 6.0 * unit(rng) + 0.05 * static_cast<double>(nloc);
                 const double area = M_PI * radius * radius * (0.8 + 0.4 * unit(rng));
                 const double disc = std::round(area / 100.0) * 100.0;
-                const double p[3] = {0.55, 0.35, 0.25};
+                double p[3] = {0.55, 0.35, 0.25};
+                if (varied > 0) std::copy(lane_chances[lane].begin(), lane_chances[lane].end(), p);
                 bool pos[3];
                 long long counts[3];
                 long long left = nloc;
