@@ -12,44 +12,21 @@ namespace {
 class ThreeChannels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new TempFolder_();
-    const Classified run = classify({{"0", "CD81"}, {"1", "CD63"}, {"2", "CD9"}});
-    const auto& r = run.result;
-    const auto path = summaryStats(r.data_mean_by_dataset, r.data, r.populations,
-                                   folder_->path.string(), r.key_list, run.channels,
-                                   sample_table());
-    sheets_ = new std::vector<ReadSheet>(read_workbook(path));
+    workbook_ = new WrittenWorkbook({{"0", "CD81"}, {"1", "CD63"}, {"2", "CD9"}}, "three");
   }
-  static void TearDownTestSuite() {
-    delete sheets_;
-    delete folder_;
-  }
-  const ReadSheet& sheet(const std::string& name) {
-    const ReadSheet* s = find_sheet(*sheets_, name);
-    if (!s) throw std::runtime_error("no sheet " + name);
-    return *s;
-  }
-
-  // A folder that outlives the single tests of the suite.
-  struct TempFolder_ {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("vesiq_wb_three_" + std::to_string(::getpid()));
-    TempFolder_() { std::filesystem::create_directories(path); }
-    ~TempFolder_() { std::filesystem::remove_all(path); }
-  };
-  static TempFolder_* folder_;
-  static std::vector<ReadSheet>* sheets_;
+  static void TearDownTestSuite() { delete workbook_; }
+  const ReadSheet& sheet(const std::string& name) { return workbook_->sheet(name); }
+  static WrittenWorkbook* workbook_;
 };
-ThreeChannels::TempFolder_* ThreeChannels::folder_ = nullptr;
-std::vector<ReadSheet>* ThreeChannels::sheets_ = nullptr;
+WrittenWorkbook* ThreeChannels::workbook_ = nullptr;
 
 TEST_F(ThreeChannels, SheetsInOrder) {
-  EXPECT_EQ(sheet_names(*sheets_),
+  EXPECT_EQ(sheet_names(workbook_->sheets),
             (std::vector<std::string>{"Key Stats", "Sample Parameters", "Overall Cluster Stats",
                                       "CD81 Stats", "CD63 Stats", "CD9 Stats",
                                       "Cluster Stats by Biotype", "Cluster Stats by Marker",
                                       "Dataset Means"}));
-  expect_no_excluded_lane(*sheets_);
+  expect_no_excluded_lane(workbook_->sheets);
 }
 
 TEST_F(ThreeChannels, KeyStats) {
@@ -124,41 +101,16 @@ TEST_F(ThreeChannels, ChannelSheets) {
   // Counts in channel 0/1/2 are 4v/8v/16v. Empty: no positive (or negative) cluster, or a
   // median over a selection with a missing count (cluster 12, channel 2).
   const std::vector<Case> cases = {
-      {"CD81 Stats", "0", "CD81",
-       {{3, 0, 0, 0, E, E, E, 8, 3.27, 8, 8, 3.27, 8},
-        {8, 1.5, 43.33, 23.33, 8, 3.27, 8, 12, 5.66, 12, 10.5, 5.27, 10},
-        {2, 2, 100, 0, 12, 4, 12, E, E, E, 12, 4, 12}}},
+      {"CD81 Stats", "0", "CD81", channel0_rows()},
       {"CD63 Stats", "1", "CD63",
        {{3, 0.5, 25, 25, 24, 0, 24, 12, 4, 12, 16, 6.53, 16},
         {8, 2, 46.67, 13.33, 18, 13.11, 12, 24, 5.66, 24, 21, 10.54, 20},
         {2, 2, 100, 0, 24, 8, 24, E, E, E, 24, 8, 24}}},
-      {"CD9 Stats", "2", "CD9",
-       {{3, 0.5, 50, 50, 16, 0, 16, 48, 0, E, 32, 16, E},
-        {8, 1.5, 36.67, 3.33, 32, 13.06, 32, 40, 17.89, 40, 42, 21.07, 40},
-        {2, 0, 0, 0, E, E, E, 48, 16, 48, 48, 16, 48}}},
+      {"CD9 Stats", "2", "CD9", channel2_rows()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sheet);
-    const ReadSheet& s = sheet(c.sheet);
-    const std::string& n = c.name;
-    expect_row(s, 1, 0,
-               {E, "Total EVs", "Marker Positivity: Channel " + c.key + " (" + n + ") (N)",
-                "Marker Positivity: Channel " + c.key + " (" + n + ") (%)", "St Dev",
-                "Mean " + n + " Counts in " + n + "-Positive EVs",
-                "St Dev " + n + " Counts in " + n + "-Positive EVs",
-                "Median " + n + " Counts in " + n + "-Positive EVs",
-                "Mean " + n + " Counts in " + n + "-Negative EVs",
-                "St Dev " + n + " Counts in " + n + "-Negative EVs",
-                "Median " + n + " Counts in " + n + "-Negative EVs",
-                "Mean " + n + " Counts in All EVs", "St Dev " + n + " Counts in All EVs",
-                "Median " + n + " Counts in All EVs"});
-    const char* samples[] = {"Sample 10", "Sample 2", "sample 1"};
-    for (int r = 0; r < 3; ++r) {
-      EXPECT_TRUE(cell_is(s, ref(r + 2, 0), samples[r]));
-      expect_row(s, r + 2, 1, c.rows[r]);
-    }
-    EXPECT_EQ(extent(s), std::make_pair(4, 13));
-    expect_tidy(s, 1, 1);
+    expect_channel_sheet(sheet(c.sheet), c.key, c.name, c.rows);
   }
   // Columns C and D repeat Key Stats' marker positivity of the channel.
   const ReadSheet& key = sheet("Key Stats");
@@ -166,37 +118,6 @@ TEST_F(ThreeChannels, ChannelSheets) {
     EXPECT_EQ(sheet("CD63 Stats").cell(ref(r, 2))->at("v"), key.cell(ref(r, 8))->at("v"));
     EXPECT_EQ(sheet("CD63 Stats").cell(ref(r, 3))->at("v"), key.cell(ref(r, 9))->at("v"));
   }
-}
-
-// Rows of a grouped sheet: sample (only on the first row of its run), group name, clusters.
-struct GroupRow {
-  Want sample;
-  Want group;
-  std::vector<int> clusters;
-};
-
-void expect_group_sheet(const ReadSheet& s, const std::string& title,
-                        const std::vector<GroupRow>& rows, std::vector<std::string> label_merges,
-                        bool rounded) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-  for (const std::string& t : kShapeTitles) groups.push_back({t, {"mean", "std", "median"}});
-  std::vector<std::string> merges;
-  expect_grouped_header(s, 2, groups, merges);
-  EXPECT_EQ(merges.front(), "C1:E1");
-  EXPECT_EQ(merges.back(), "AA1:AC1");
-  merges.insert(merges.end(), label_merges.begin(), label_merges.end());
-  std::sort(merges.begin(), merges.end());
-  EXPECT_EQ(s.merges, merges);
-  for (const char* at : {"A1", "A2", "B1", "B2"}) EXPECT_TRUE(cell_is(s, at, E));
-  expect_row(s, 3, 0, {"Sample Name", title, E});
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int r = static_cast<int>(i) + 4;
-    SCOPED_TRACE("row " + std::to_string(r));
-    expect_row(s, r, 0, {rows[i].sample, rows[i].group});
-    expect_row(s, r, 2, group_stats(rows[i].clusters, rounded));
-  }
-  EXPECT_EQ(extent(s), std::make_pair(static_cast<int>(rows.size()) + 3, 28));
-  expect_tidy(s, 3, 2);
 }
 
 TEST_F(ThreeChannels, ClusterStatsByBiotype) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/summary_stats.hpp"
 #include "workbook_fixture.hpp"
 #include "workbook_reader.hpp"
 
@@ -204,5 +205,104 @@ inline void expect_no_excluded_lane(const std::vector<ReadSheet>& sheets) {
     }
   }
 }
+
+// The counts statistics of the channel sheets (rows Sample 10, Sample 2, sample 1), for the
+// fixture's channel 0 (counts 4v) and channel 2 (counts 16v, cluster 12's missing), whatever
+// the channels are named. Empty: no positive (or negative) cluster, or a median over a
+// selection with a missing count.
+inline std::vector<std::vector<Want>> channel0_rows() {
+  return {{3, 0, 0, 0, E, E, E, 8, 3.27, 8, 8, 3.27, 8},
+          {8, 1.5, 43.33, 23.33, 8, 3.27, 8, 12, 5.66, 12, 10.5, 5.27, 10},
+          {2, 2, 100, 0, 12, 4, 12, E, E, E, 12, 4, 12}};
+}
+inline std::vector<std::vector<Want>> channel2_rows() {
+  return {{3, 0.5, 50, 50, 16, 0, 16, 48, 0, E, 32, 16, E},
+          {8, 1.5, 36.67, 3.33, 32, 13.06, 32, 40, 17.89, 40, 42, 21.07, 40},
+          {2, 0, 0, 0, E, E, E, 48, 16, 48, 48, 16, 48}};
+}
+
+inline void expect_channel_sheet(const ReadSheet& s, const std::string& key, const std::string& n,
+                                 const std::vector<std::vector<Want>>& rows) {
+  expect_row(s, 1, 0,
+             {E, "Total EVs", "Marker Positivity: Channel " + key + " (" + n + ") (N)",
+              "Marker Positivity: Channel " + key + " (" + n + ") (%)", "St Dev",
+              "Mean " + n + " Counts in " + n + "-Positive EVs",
+              "St Dev " + n + " Counts in " + n + "-Positive EVs",
+              "Median " + n + " Counts in " + n + "-Positive EVs",
+              "Mean " + n + " Counts in " + n + "-Negative EVs",
+              "St Dev " + n + " Counts in " + n + "-Negative EVs",
+              "Median " + n + " Counts in " + n + "-Negative EVs",
+              "Mean " + n + " Counts in All EVs", "St Dev " + n + " Counts in All EVs",
+              "Median " + n + " Counts in All EVs"});
+  const char* samples[] = {"Sample 10", "Sample 2", "sample 1"};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_TRUE(cell_is(s, ref(r + 2, 0), samples[r]));
+    expect_row(s, r + 2, 1, rows[r]);
+  }
+  EXPECT_EQ(extent(s), std::make_pair(4, 13));
+  expect_tidy(s, 1, 1);
+}
+
+// Rows of a grouped sheet: sample (only on the first row of its run), group name, clusters.
+struct GroupRow {
+  Want sample;
+  Want group;
+  std::vector<int> clusters;
+};
+
+inline void expect_group_sheet(const ReadSheet& s, const std::string& title,
+                        const std::vector<GroupRow>& rows, std::vector<std::string> label_merges,
+                        bool rounded) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+  for (const std::string& t : kShapeTitles) groups.push_back({t, {"mean", "std", "median"}});
+  std::vector<std::string> merges;
+  expect_grouped_header(s, 2, groups, merges);
+  EXPECT_EQ(merges.front(), "C1:E1");
+  EXPECT_EQ(merges.back(), "AA1:AC1");
+  merges.insert(merges.end(), label_merges.begin(), label_merges.end());
+  std::sort(merges.begin(), merges.end());
+  EXPECT_EQ(s.merges, merges);
+  for (const char* at : {"A1", "A2", "B1", "B2"}) EXPECT_TRUE(cell_is(s, at, E));
+  expect_row(s, 3, 0, {"Sample Name", title, E});
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int r = static_cast<int>(i) + 4;
+    SCOPED_TRACE("row " + std::to_string(r));
+    expect_row(s, r, 0, {rows[i].sample, rows[i].group});
+    expect_row(s, r, 2, group_stats(rows[i].clusters, rounded));
+  }
+  EXPECT_EQ(extent(s), std::make_pair(static_cast<int>(rows.size()) + 3, 28));
+  expect_tidy(s, 3, 2);
+}
+
+// The fixture's workbook for a channel map, written into a folder of its own and read back.
+class WrittenWorkbook {
+ public:
+  WrittenWorkbook(const data::ChannelMap& channels, const std::string& tag)
+      : folder_(std::filesystem::temp_directory_path() /
+                ("vesiq_wb_" + tag + "_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    const Classified run = classify(channels);
+    const auto& r = run.result;
+    file = summaryStats(r.data_mean_by_dataset, r.data, r.populations, folder_.string(),
+                        r.key_list, run.channels, sample_table());
+    sheets = read_workbook(file);
+  }
+  ~WrittenWorkbook() { std::filesystem::remove_all(folder_); }
+  WrittenWorkbook(const WrittenWorkbook&) = delete;
+  WrittenWorkbook& operator=(const WrittenWorkbook&) = delete;
+
+  const ReadSheet& sheet(const std::string& name) const {
+    const ReadSheet* s = find_sheet(sheets, name);
+    if (!s) throw std::runtime_error("no sheet " + name);
+    return *s;
+  }
+
+  std::filesystem::path file;
+  std::vector<ReadSheet> sheets;
+
+ private:
+  std::filesystem::path folder_;
+};
 
 }  // namespace vesiq::workbook::testing
