@@ -49,22 +49,14 @@ void add_lane_and_fov(table::Table& clusters, NamingScheme scheme) {
     table::reserve_large(fov, n);
     table::reserve_large(lane_missing, n);
     table::reserve_large(fov_missing, n);
-    lane.resize(n);
-    fov.resize(n);
-    lane_missing.resize(n, 0);
-    fov_missing.resize(n, 1);
+    static const std::string none;
     for (std::size_t i = 0; i < n; ++i) {
         const auto code = ranks.codes[i];
-        if (code == table::Ranks::missing) {
-            lane_missing[i] = 1;
-            continue;
-        }
-        const DatasetParts& p = parts[code];
-        lane[i] = p.lane;
-        if (p.fov) {
-            fov[i] = *p.fov;
-            fov_missing[i] = 0;
-        }
+        const DatasetParts* p = code == table::Ranks::missing ? nullptr : &parts[code];
+        lane.push_back(p ? p->lane : none);
+        lane_missing.push_back(p ? 0 : 1);
+        fov.push_back(p && p->fov ? *p->fov : none);
+        fov_missing.push_back(p && p->fov ? 0 : 1);
     }
     clusters.add(table::Column::text("Lane", std::move(lane), std::move(lane_missing)));
     clusters.add(table::Column::text("FOV", std::move(fov), std::move(fov_missing)));

@@ -50,9 +50,15 @@ Renumbering renumber_datasets(table::Table& clusters) {
     // Acquisitions, found by (name rank, id rank).
     std::vector<Acquisition> acqs;
     std::unordered_map<std::uint64_t, std::size_t> index;
+    std::uint64_t prev_key = ~std::uint64_t(0);
+    std::size_t prev = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (names.codes[i] == table::Ranks::missing) continue;
         const std::uint64_t key = (std::uint64_t(names.codes[i]) << 32) | ids.codes[i];
+        if (key == prev_key) {  // rows of one acquisition mostly come together
+            acqs[prev].rows.push_back(i);
+            continue;
+        }
         auto [it, added] = index.emplace(key, acqs.size());
         if (added) {
             Acquisition a;
@@ -63,6 +69,8 @@ Renumbering renumber_datasets(table::Table& clusters) {
             acqs.push_back(std::move(a));
         }
         acqs[it->second].rows.push_back(i);
+        prev_key = key;
+        prev = it->second;
     }
 
     Renumbering result;

@@ -19,58 +19,48 @@ namespace {
 // Where a row of the cluster table came from, for diagnostics.
 class RowOrigins {
 public:
-    RowOrigins(std::vector<table::FileRows> files, std::size_t rows) : files_(std::move(files)) {
-        kept_.resize(rows);
-        for (std::size_t i = 0; i < rows; ++i) kept_[i] = i;
-    }
+    explicit RowOrigins(std::vector<table::FileRows> files) : files_(std::move(files)) {}
+    // Only the rows flagged in `mask` remain.
     void keep(const std::vector<std::uint8_t>& mask) {
         std::vector<std::size_t> k;
         for (std::size_t i = 0; i < mask.size(); ++i)
-            if (mask[i]) k.push_back(kept_[i]);
+            if (mask[i]) k.push_back(kept_.empty() ? i : kept_[i]);
         kept_ = std::move(k);
     }
-    // "file 'x', line 12"
+    // "'folder/x_results_batch.csv', line 12"
     std::string describe(std::size_t row) const {
-        const std::size_t original = kept_.at(row);
+        const std::size_t original = kept_.empty() ? row : kept_.at(row);
         auto it = std::upper_bound(files_.begin(), files_.end(), original,
                                    [](std::size_t r, const table::FileRows& f) { return r < f.first_row; });
         if (it == files_.begin()) return "row " + std::to_string(row + 1);
         --it;
-        return "'" + it->file.string() + "', line " + std::to_string(it->lines.at(original - it->first_row));
+        return "'" + it->file.string() + "', line " + std::to_string(it->line_of(original - it->first_row));
     }
     const table::FileRows* first_file_with_rows() const {
         for (const auto& f : files_)
-            if (!f.lines.empty()) return &f;
+            if (f.rows) return &f;
         return nullptr;
     }
     const std::vector<table::FileRows>& files() const { return files_; }
 
 private:
     std::vector<table::FileRows> files_;
-    std::vector<std::size_t> kept_;  // original row of each current row
+    std::vector<std::size_t> kept_;  // original row of each current row (empty: all rows remain)
 };
 
-// Flags the rows that hold at least one value.
+// Flags the rows that hold at least one value. Only rows missing in the first column can be
+// empty, so the other columns are looked at for those rows alone.
 std::vector<std::uint8_t> rows_with_values(const table::Table& t) {
-    std::vector<std::uint8_t> keep(t.rows(), 0);
-    for (const auto& c : t) {
-        switch (c.type()) {
-            case table::ColumnType::real: {
-                const auto& v = c.reals();
-                for (std::size_t i = 0; i < v.size(); ++i) keep[i] |= v[i] == v[i];
-                break;
-            }
-            case table::ColumnType::boolean: {
-                const auto& v = c.bools();
-                for (std::size_t i = 0; i < v.size(); ++i) keep[i] |= v[i] != table::Truth::missing;
-                break;
-            }
-            default: {
-                const auto& m = c.mask();
-                for (std::size_t i = 0; i < m.size(); ++i) keep[i] |= m[i] == 0;
-                break;
-            }
-        }
+    std::vector<std::uint8_t> keep(t.rows(), 1);
+    if (t.column_count() == 0) return keep;
+    std::vector<std::size_t> candidates;
+    const table::Column& first = t.at(0);
+    for (std::size_t i = 0; i < t.rows(); ++i)
+        if (first.is_missing(i)) candidates.push_back(i);
+    for (std::size_t i : candidates) {
+        bool any = false;
+        for (std::size_t c = 1; c < t.column_count() && !any; ++c) any = !t.at(c).is_missing(i);
+        keep[i] = any;
     }
     return keep;
 }
@@ -121,7 +111,7 @@ LoadedResults load_results(const LoadRequest& request) {
     } catch (const table::TableError& e) {
         throw LoadError(e.what());
     }
-    RowOrigins origins(std::move(file_rows), clusters.rows());
+    RowOrigins origins(std::move(file_rows));
 
     // 3. Rows all of whose cells are missing go.
     {

@@ -327,7 +327,7 @@ struct Builder {
     }
 
     // Any cell, as a text.
-    void add(std::string_view cell, bool empty_as_text, std::size_t line) {
+    [[gnu::noinline]] void add(std::string_view cell, bool empty_as_text, std::size_t line) {
         const bool missing = empty_as_text ? false : (cell.empty() || is_missing_marker(cell));
         if (state == State::text) {
             if (missing) {
@@ -424,7 +424,8 @@ struct Builder {
     // Reads the unquoted cell that starts at p and returns where it ends (at the separator, the
     // line end or the end of the text). A number column parses its numbers in place, without
     // looking for the cell's end first.
-    const char* consume(const char* p, const char* end, bool empty_as_text, std::size_t line) {
+    [[gnu::always_inline]] const char* consume(const char* p, const char* end, bool empty_as_text,
+                                               std::size_t line) {
         if (empty_as_text) {  // "nan" is then a text
         } else if (state == State::real) {
             double d;
@@ -530,7 +531,9 @@ class Reader {
 public:
     Reader(const CsvOptions& options, std::size_t total_bytes) : options_(options), total_bytes_(total_bytes) {}
 
-    void read(std::string_view text, const std::string& source, std::vector<std::size_t>* row_lines) {
+    using Steps = std::vector<std::pair<std::size_t, std::size_t>>;
+
+    std::size_t read(std::string_view text, const std::string& source, Steps* row_lines) {
         if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         // A binary file shows a NUL byte early; later ones are caught cell by cell.
         const std::string_view head = text.substr(0, 1 << 16);
@@ -607,8 +610,9 @@ public:
             for (std::size_t s = 0; s < columns_.size(); ++s)
                 if (!present[s]) columns_[s].b.add_missing(n);
             rows_ = rows_before + n;
-            return;
+            return n;
         }
+        return 0;
     }
 
     Table finish() {
@@ -668,7 +672,7 @@ private:
     // The data rows of one file; returns how many.
     std::size_t read_rows(const char* p, const char* end, std::size_t line, const std::string& source,
                           const std::vector<std::string>& names, const std::vector<std::size_t>& slots,
-                          std::vector<std::size_t>* row_lines) {
+                          Steps* row_lines) {
         const std::size_t ncol = names.size();
         std::vector<Builder*> builders(ncol);
         for (std::size_t c = 0; c < ncol; ++c) builders[c] = &columns_[slots[c]].b;
@@ -680,7 +684,9 @@ private:
             if (p >= end) break;
             const char* const record = p;
             const std::size_t record_line = line;
-            if (row_lines) row_lines->push_back(record_line);
+            if (row_lines && (row_lines->empty() ||
+                              row_lines->back().second + (n - row_lines->back().first) != record_line))
+                row_lines->push_back({n, record_line});
             std::size_t c = 0;
             try {
                 for (;; ++c) {
@@ -763,13 +769,20 @@ Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOpti
     std::size_t first_row = 0;
     for (const auto& file : files) {
         FileBytes bytes(file);
-        std::vector<std::size_t> lines;
-        reader.read(bytes.view(), file.string(), &lines);
-        const std::size_t n = lines.size();
-        if (origins) origins->push_back(FileRows{file, first_row, std::move(lines)});
-        first_row += n;
+        FileRows rows{file, first_row, 0, {}};
+        rows.rows = reader.read(bytes.view(), file.string(), &rows.steps);
+        first_row += rows.rows;
+        if (origins) origins->push_back(std::move(rows));
     }
     return reader.finish();
+}
+
+std::size_t FileRows::line_of(std::size_t row) const {
+    auto it = std::upper_bound(steps.begin(), steps.end(), row,
+                               [](std::size_t r, const std::pair<std::size_t, std::size_t>& s) { return r < s.first; });
+    if (it == steps.begin()) return 0;
+    --it;
+    return it->second + (row - it->first);
 }
 
 }  // namespace vesiq::table

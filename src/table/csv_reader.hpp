@@ -50,12 +50,16 @@ Table read_csv(const std::filesystem::path& file, const CsvOptions& options = {}
 // The same on text in memory; `source` names it in error messages.
 Table read_csv_text(std::string_view content, std::string_view source = "<text>",
                     const CsvOptions& options = {});
-// Where the rows of one file stand: rows first_row .. first_row + lines.size() - 1 of the
-// concatenated table, row first_row + i read from line lines[i] of the file.
+// Where the rows of one file stand: rows first_row .. first_row + rows - 1 of the concatenated
+// table; line_of(i) is the line of the file that its i-th row was read from.
 struct FileRows {
     std::filesystem::path file;
     std::size_t first_row = 0;
-    std::vector<std::size_t> lines;
+    std::size_t rows = 0;
+    // {row, line} where the rows stop following the lines one by one (blank lines, line breaks
+    // inside quoted cells); ascending rows.
+    std::vector<std::pair<std::size_t, std::size_t>> steps;
+    std::size_t line_of(std::size_t row) const;
 };
 
 // Reads each file and concatenates them (concat.hpp): column union in first-appearance order,

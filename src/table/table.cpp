@@ -121,20 +121,19 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_of(std::span<const std::si
     return runs;
 }
 
-// Gathers the runs of `values` into `scratch`, then copies them back: no new storage per column.
+// Gathers the runs of `values` into `scratch` and swaps the two: the old storage becomes the
+// scratch of the next column of the same type, so no column is copied twice or built anew.
 template <class T>
 void permute(std::vector<T>& values, const std::vector<std::pair<std::size_t, std::size_t>>& runs,
-             std::vector<std::uint64_t>& scratch) {
-    static_assert(sizeof(T) <= sizeof(std::uint64_t) && std::is_trivially_copyable_v<T>);
-    const std::size_t n = values.size();
-    const std::size_t words = (n * sizeof(T) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
-    if (scratch.size() < words) scratch.resize(words);
-    T* out = reinterpret_cast<T*>(scratch.data());
+             std::vector<T>& scratch) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    scratch.resize(values.size());
+    T* out = scratch.data();
     for (const auto& [from, len] : runs) {
         std::memcpy(out, values.data() + from, len * sizeof(T));
         out += len;
     }
-    std::memcpy(values.data(), scratch.data(), n * sizeof(T));
+    values.swap(scratch);
 }
 
 }  // namespace
@@ -149,15 +148,18 @@ void Table::reorder(std::span<const std::size_t> order) {
         seen[r] = 1;
     }
     const auto runs = runs_of(order);
-    std::vector<std::uint64_t> scratch;
+    std::vector<double> reals;
+    std::vector<std::int64_t> wholes;
+    Mask masks;
+    std::vector<Truth> bools;
     for (auto& c : columns_) {
         switch (c.type()) {
-            case ColumnType::real: permute(c.reals(), runs, scratch); break;
+            case ColumnType::real: permute(c.reals(), runs, reals); break;
             case ColumnType::whole:
-                permute(c.wholes(), runs, scratch);
-                permute(c.mask(), runs, scratch);
+                permute(c.wholes(), runs, wholes);
+                permute(c.mask(), runs, masks);
                 break;
-            case ColumnType::boolean: permute(c.bools(), runs, scratch); break;
+            case ColumnType::boolean: permute(c.bools(), runs, bools); break;
             case ColumnType::text: {
                 c.reorder_unchecked(order);  // moves the strings
                 break;

@@ -236,6 +236,9 @@ TEST(LoadResults, BadResultFilesNameFileLineAndColumn) {
          {"a_results_batch.csv", "b_results_batch.csv", "'dataset id'"}},
         // Rows without a dataset name.
         {{{"a_results_batch.csv", kHeader + "A_FOV1,1,0.1\n,2,0.3\n"}}, {"a_results_batch.csv", "line 3", "no dataset name"}},
+        // Line numbers count blank lines and line breaks inside quoted cells.
+        {{{"a_results_batch.csv", kHeader + "\"A_\nFOV1\",1,0.1\n\nA_FOV2,1,0.1\n,2,0.3\n"}},
+         {"a_results_batch.csv", "line 6", "no dataset name"}},
         {{{"a_results_batch.csv", "dataset id,Skew\n1,0.1\n"}}, {"\"dataset\""}},
         {{{"a_results_batch.csv", "dataset,Skew\nA_FOV1,0.1\n"}}, {"\"dataset id\""}},
     };
