@@ -60,7 +60,11 @@ std::vector<std::uint8_t> base64_decode(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         int v = table[static_cast<unsigned char>(text[i])];
         if (v == space) continue;
-        if (v == invalid) bad("'" + std::string(1, text[i]) + "' is not a Base64 character", i);
+        if (v == invalid) {
+            std::string what = "'";
+            what += text[i];
+            bad(what + "' is not a Base64 character", i);
+        }
         if (finished) bad("data after the closing padding", i);
         if (v == padding) {
             if (filled < 2) bad("misplaced '='", i);

@@ -105,8 +105,7 @@ void FilePathEntry::build_example_table() {
     tk_.call("ttk::label", examples_heading, "-text", "Example Channels for Korvex Assays: ", "-width", 60);
     tk_.call("grid", examples_heading, "-row", 5, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 10);
 
-    std::vector<std::string> ids;
-    for (std::size_t i = 0; i < example_columns.size(); ++i) ids.push_back("c" + std::to_string(i));
+    const std::vector<std::string> ids = {"assay", "channel0", "channel1", "channel2"};
     tk_.call("ttk::treeview", examples_table, "-columns", tk::list(ids), "-show", "headings", "-height",
              static_cast<int>(example_rows.size()), "-selectmode", "none");
     const double scale = tk_.scale_to_96dpi();

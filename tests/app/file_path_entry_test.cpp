@@ -101,7 +101,9 @@ TEST_F(StartWindow, TitleTextsAndWidths) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(call_text(row.widget, "-text"), row.text) << row.widget;
-        if (*row.width) EXPECT_EQ(call_text(row.widget, "-width"), row.width) << row.widget;
+        if (*row.width) {
+            EXPECT_EQ(call_text(row.widget, "-width"), row.width) << row.widget;
+        }
     }
     EXPECT_EQ(call_text(W::go_button, "-style"), tk::success_button);
     EXPECT_EQ(call_text(W::cancel_button, "-style"), tk::danger_button);
