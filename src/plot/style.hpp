@@ -48,11 +48,6 @@ struct Style {
   double legend_handle_text_pad = 0.8;
   double legend_border_axes_pad = 0.5;
   double legend_corner_radius = 0.2;
-
-  // Figure defaults.
-  double figure_width_in = 6.4;
-  double figure_height_in = 4.8;
-  double dpi = 100;
 };
 
 Style light_style();

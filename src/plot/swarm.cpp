@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
 #include <string>
 
 #include "plot/ticker.hpp"
@@ -18,8 +17,12 @@ std::vector<double> beeswarm_offsets(std::span<const double> values, double radi
   std::vector<double> result(n, 0.0);
   if (n == 0) return result;
   // Lowest value first: in display space (y down) that is the largest y.
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), 0);
+  // Points without a finite position stay on the centre line, out of the way.
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isfinite(values[i])) order.push_back(i);
+  if (!std::isfinite(radius) || radius < 0) return result;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] > values[b]; });
 
   struct Placed {
@@ -30,7 +33,7 @@ std::vector<double> beeswarm_offsets(std::span<const double> values, double radi
   const double sep = 2 * radius;
   std::vector<const Placed*> neighbours;
   std::vector<double> candidates;
-  for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k = 0; k < order.size(); ++k) {
     const double y = -values[order[k]];
     neighbours.clear();
     for (auto it = swarm.rbegin(); it != swarm.rend(); ++it) {

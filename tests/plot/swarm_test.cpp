@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ TEST(Beeswarm, PointsNeverOverlap) {
       EXPECT_GE(d, 2 * r - 1e-9) << i << " and " << j;
     }
   }
+  // Non-finite positions (a degenerate plot area) are left alone.
+  const std::vector<double> odd = {1, std::nan(""), 1, -std::numeric_limits<double>::infinity(), 1};
+  const std::vector<double> odd_dx = beeswarm_offsets(odd, 2.5);
+  EXPECT_EQ(odd_dx[1], 0);
+  EXPECT_EQ(odd_dx[3], 0);
+  EXPECT_NE(odd_dx[2], 0);
   // Well-separated values stay on the centre line.
   const std::vector<double> apart = {0, 10, 20, 30};
   for (double d : beeswarm_offsets(apart, 2.5)) EXPECT_EQ(d, 0);
