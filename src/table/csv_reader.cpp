@@ -485,8 +485,11 @@ class FileBytes {
 public:
     explicit FileBytes(const std::filesystem::path& file) {
         std::error_code ec;
-        if (std::filesystem::is_directory(file, ec))
+        const auto status = std::filesystem::status(file, ec);
+        if (std::filesystem::is_directory(status))
             throw CsvError("cannot read '" + file.string() + "': it is a folder");
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            throw CsvError("cannot read '" + file.string() + "': it is not a regular file");
         fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) throw CsvError("cannot open '" + file.string() + "': " + std::strerror(errno));
         struct stat st {};

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -187,6 +189,8 @@ TEST(CsvReader, FileErrorsNameTheFile) {
             EXPECT_NE(msg.find(part), std::string::npos) << msg << " lacks " << part;
     }
     EXPECT_THROW(read_csv(dir.path / "absent.csv"), CsvError);
+    ASSERT_EQ(::mkfifo((dir.path / "pipe.csv").c_str(), 0600), 0);
+    EXPECT_THROW(read_csv(dir.path / "pipe.csv"), CsvError);  // refused, not waited on
     EXPECT_THROW(read_csv(dir.path), CsvError);
     auto bin = dir.write("bin.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     try {

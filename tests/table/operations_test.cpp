@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "table/concat.hpp"
 #include "table/csv_reader.hpp"
@@ -141,4 +144,27 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsQuotingAndReadsBack) {
     EXPECT_EQ(back.col("").text(1), "L,2");
     EXPECT_EQ(back.col("x").type(), ColumnType::real);
     EXPECT_EQ(csv_field("cr\rhere"), "\"cr\rhere\"");
+}
+
+TEST(CsvWriter, WritesAtomicallyAndNamesTheFileOnFailure) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vesiq_write_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Table t;
+    t.add(Column::text("Lane", {"A_"}));
+    t.add(Column::whole("Chip #", {3}));
+    write_csv(t, dir / "out.csv");
+    write_csv(t, dir / "out.csv");  // replaces
+    EXPECT_EQ(read_csv(dir / "out.csv").col("Chip #").wholes()[0], 3);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1u);  // no temporary file left behind
+    try {
+        write_csv(t, dir / "missing" / "out.csv");
+        FAIL();
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("out.csv"), std::string::npos) << e.what();
+    }
+    fs::remove_all(dir);
 }
