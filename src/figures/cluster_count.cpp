@@ -1,0 +1,112 @@
+#include "figures/cluster_count.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "figures/colours.hpp"
+#include "figures/figure_error.hpp"
+#include "figures/figure_size.hpp"
+#include "figures/output_files.hpp"
+#include "figures/sample_stats.hpp"
+#include "plot/axes.hpp"
+#include "stats/distinct.hpp"
+#include "stats/number_format.hpp"
+
+namespace vesiq::figures {
+
+namespace {
+
+// The automatic top leaves 5 % of the value range above the highest point,
+// which cuts that point in half when the values lie close together (a single
+// sample, similar fields of view). Raises the top just enough to show it whole.
+void keep_points_whole(plot::Figure& fig, plot::Axes& ax, const std::vector<double>& values, double diameter) {
+  double highest = -std::numeric_limits<double>::infinity();
+  for (double v : values) highest = std::max(highest, v);
+  if (!(highest > 0) || !std::isfinite(highest)) return;
+  const double top = ax.ylim().max;
+  const double height = fig.layouts().at(0).area.height();  // points
+  const double room = diameter / 2 + 1;                       // radius and the anti-aliased rim
+  if (!(height > 2 * room) || (top - highest) / top * height >= room) return;
+  ax.set_ylim(0, highest / (1 - room / height));
+  fig.tight_layout();
+}
+
+}  // namespace
+
+plot::Figure cluster_count_figure(const table::Table& means, std::span<const std::size_t> lanelens,
+                                  int resolution_dpi, std::string_view color_mode, const OrderList& order,
+                                  const data::Palettes& palettes) {
+  const std::vector<std::string> samples = sample_order(means, order);
+  if (samples.empty()) throw FigureError("the cluster counts figure has no sample to show");
+  const std::size_t n = samples.size();
+  const StandardLayout size = standard_layout(StandardFigure::cluster_counts, n, lanelens);
+
+  // Chip colours, ascending chip numbers cycling through the sample palette.
+  const std::vector<double> chip = means.col("Chip #").numbers();
+  const std::vector<double> chips = stats::distinct_sorted(chip);
+  const std::vector<std::string> chip_colours = cycled_colours(chips.size(), palettes.sample);
+  std::map<double, plot::Color> colour_of;
+  for (std::size_t i = 0; i < chips.size(); ++i) colour_of.emplace(chips[i], plot::Color(chip_colours[i]));
+
+  const std::vector<double> evs = means.col("EVs").numbers();
+  const std::vector<std::vector<std::size_t>> rows = sample_rows(means, samples);
+  const SampleStats st = sample_stats(means, "EVs", rows);
+
+  plot::Figure fig({.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi)});
+  plot::Axes& ax = fig.add_axes();
+  const plot::Color contrast(contrast_colour(color_mode));
+
+  // One swarm over all samples; points of a dataset without a chip number are left out.
+  std::vector<double> px, py;
+  std::vector<plot::Color> pc;
+  for (std::size_t s = 0; s < n; ++s) {
+    for (std::size_t r : rows[s]) {
+      auto it = colour_of.find(chip[r]);
+      if (it == colour_of.end()) continue;
+      px.push_back(static_cast<double>(s));
+      py.push_back(evs[r]);
+      pc.push_back(it->second);
+    }
+  }
+  ax.swarm(px, py, {.colors = pc, .size = 5, .edge_width = 0, .zorder = 3});
+
+  std::vector<plot::Segment> mean_lines;
+  std::vector<double> centres(n);
+  for (std::size_t s = 0; s < n; ++s) {
+    const double x = static_cast<double>(s);
+    centres[s] = x;
+    mean_lines.push_back({x - 0.1, st.mean[s], x + 0.1, st.mean[s]});
+  }
+  ax.segments(mean_lines, {.color = contrast, .width = 2, .zorder = 10});
+
+  std::vector<plot::LegendEntry> entries;
+  for (std::size_t i = 0; i < chips.size(); ++i) {
+    entries.push_back({stats::format_number(chips[i]), plot::LegendHandle::marker(colour_of.at(chips[i]), 5)});
+  }
+  ax.legend(std::move(entries), {.title = "Chip"});
+
+  ax.set_ylabel("EVs/FOV");
+  ax.set_x_categories(samples, {.half_unit_limits = true});
+  ax.set_xtick_rotation(size.rotation);
+
+  // The top is what the points and mean lines need; error bars do not move it.
+  ax.set_ylim(0, ax.ylim().max);
+  ax.error_bars(centres, st.mean, st.std, {.color = contrast, .line_width = 1, .cap_size = 5});
+
+  fig.tight_layout();
+  keep_points_whole(fig, ax, py, 5);
+  return fig;
+}
+
+std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
+                         std::span<const std::size_t> lanelens, int resolution_dpi, const std::string& color_mode,
+                         bool svg, const OrderList& order, const data::Palettes& palettes) {
+  const plot::Figure fig =
+      cluster_count_figure(data_mean_by_dataset, lanelens, resolution_dpi, color_mode, order, palettes);
+  return save_figure(fig, path, cluster_counts_name, svg, {});
+}
+
+}  // namespace vesiq::figures

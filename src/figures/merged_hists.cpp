@@ -1,0 +1,68 @@
+#include "figures/merged_hists.hpp"
+
+#include <vector>
+
+#include "figures/colours.hpp"
+#include "figures/figure_error.hpp"
+#include "figures/figure_size.hpp"
+#include "figures/output_files.hpp"
+#include "figures/sample_stats.hpp"
+#include "plot/axes.hpp"
+
+namespace vesiq::figures {
+
+namespace {
+constexpr double kBarWidth = 0.3;
+}
+
+plot::Figure marker_positivity_figure(const table::Table& means, Measure measure, const data::ChannelMap& channels,
+                                      std::span<const std::size_t> lanelens, int resolution_dpi,
+                                      std::string_view color_mode, const OrderList& order,
+                                      const data::Palettes& palettes) {
+  const std::vector<std::string> colours = marker_colours(channels.size(), palettes.sample);
+  const std::vector<std::string> samples = sample_order(means, order);
+  if (samples.empty()) throw FigureError("the marker positivity figure has no sample to show");
+  const std::size_t n = samples.size();
+  const StandardLayout size = standard_layout(StandardFigure::marker_positivity, n, lanelens);
+  const auto rows = sample_rows(means, samples);
+
+  plot::Figure fig({.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi)});
+  plot::Axes& ax = fig.add_axes();
+  const plot::Color contrast(contrast_colour(color_mode));
+
+  // One bar call per channel: the legend gets one entry per channel, and every
+  // bar of a channel has that channel's colour.
+  std::vector<double> x(n);
+  for (std::size_t k = 0; k < channels.size(); ++k) {
+    const std::string column = channels[k].name + (measure == Measure::percentages ? " Merge %" : " Merge");
+    const SampleStats st = sample_stats(means, column, rows);
+    for (std::size_t s = 0; s < n; ++s) x[s] = static_cast<double>(s) + kBarWidth * static_cast<double>(k);
+    ax.bars(x, st.mean, {.width = kBarWidth, .color = colours[k], .label = channels[k].name});
+    ax.error_bars(x, st.mean, st.std, {.color = contrast, .line_width = 1, .cap_size = 5});
+  }
+
+  std::vector<double> ticks(n);
+  for (std::size_t s = 0; s < n; ++s) ticks[s] = static_cast<double>(s) + kBarWidth;
+  ax.set_xticks(ticks, samples);
+  ax.set_xtick_rotation(size.rotation);
+  ax.set_ylabel(measure == Measure::percentages ? "Percentage of Clusters" : "Number of Clusters");
+  ax.legend({.anchor = plot::Point{1.1, 1.05}, .reverse = true});
+  fig.tight_layout();
+  return fig;
+}
+
+std::string mergedHists(const table::Table& data_mean_by_dataset, const data::ChannelMap& channels,
+                        const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
+                        const std::string& color_mode, bool svg, const OrderList& order,
+                        const data::Palettes& palettes) {
+  {
+    const plot::Figure counts = marker_positivity_figure(data_mean_by_dataset, Measure::counts, channels, lanelens,
+                                                         resolution_dpi, color_mode, order, palettes);
+    save_figure(counts, path, marker_positivity_name, svg, {});
+  }
+  const plot::Figure shares = marker_positivity_figure(data_mean_by_dataset, Measure::percentages, channels,
+                                                       lanelens, resolution_dpi, color_mode, order, palettes);
+  return save_figure(shares, path, normalized_marker_positivity_name, svg, {});
+}
+
+}  // namespace vesiq::figures

@@ -1,0 +1,54 @@
+#pragma once
+// The biotype distribution figures: one stacked bar per sample, one segment per
+// population (biotype), each with a one-standard-deviation error bar at its top.
+//
+//   std::string png = stackedHists(means, folder, lanelens, 300, populations, "White", true,
+//                                  std::nullopt, palettes);
+//   // writes, in this order: "Biotype Distribution by Sample.svg", ".png",
+//   //   "Normalized Biotype Distribution by Sample.svg", ".png";
+//   // png == folder + "/Normalized Biotype Distribution by Sample.png"
+//
+// Count version: segments are the mean population counts per field of view.
+// Normalised version: the mean over the fields of view of each population's
+// share of the field's EVs, from the " Norm" columns that stackedHists adds to
+// the table it is given (see norm_columns.hpp; the summary workbook reads them).
+// The last population lies at the bottom of the stack; colours come from the
+// sample palette taken from its last colour back, and the legend lists the
+// populations in population-map order from the top. Both files are cropped to
+// the drawn content, so that the legend right of the plot is kept whole.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "data/palettes.hpp"
+#include "data/populations.hpp"
+#include "figures/sample_order.hpp"
+#include "plot/figure.hpp"
+#include "table/table.hpp"
+
+namespace vesiq::figures {
+
+inline constexpr const char* biotype_distribution_name = "Biotype Distribution by Sample";
+inline constexpr const char* normalized_biotype_distribution_name = "Normalized Biotype Distribution by Sample";
+
+// Switches the dark style on when the color mode is "Black".
+std::string stackedHists(table::Table& data_mean_by_dataset, const std::string& path,
+                         std::span<const std::size_t> lanelens, int resolution_dpi,
+                         const data::PopulationMap& populations, const std::string& color_mode, bool svg,
+                         const OrderList& order, const data::Palettes& palettes);
+
+enum class Measure {
+  counts,       // the count columns ("Number of Clusters")
+  percentages,  // the percentage columns ("Percentage of Clusters")
+};
+
+// One version as stackedHists saves it, laid out. The percentages version reads
+// the " Norm" columns, which must be there already.
+plot::Figure biotype_distribution_figure(const table::Table& data_mean_by_dataset, Measure measure,
+                                         std::span<const std::size_t> lanelens, int resolution_dpi,
+                                         const data::PopulationMap& populations, std::string_view color_mode,
+                                         const OrderList& order, const data::Palettes& palettes);
+
+}  // namespace vesiq::figures

@@ -1,0 +1,114 @@
+#pragma once
+// Helpers of the figure tests: a scratch results folder, PNG sizes read from
+// the file header, and a hand-made dataset means table.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "data/palettes.hpp"
+#include "plot/figure.hpp"
+#include "plot/style.hpp"
+#include "table/table.hpp"
+
+namespace vesiq::figures::testing {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("vesiq_figures_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string text() const { return path_.string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Names of the files in the folder.
+  std::set<std::string> files() const {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) out.insert(e.path().filename().string());
+    return out;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Width and height from a PNG file's header; {0, 0} when it is no PNG.
+inline plot::PixelSize png_size(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (s.size() < 24 || s.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || s.compare(12, 4, "IHDR") != 0) return {};
+  auto be32 = [&](std::size_t at) {
+    return int((std::uint32_t(std::uint8_t(s[at])) << 24) | (std::uint32_t(std::uint8_t(s[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(s[at + 2])) << 8) | std::uint32_t(std::uint8_t(s[at + 3])));
+  };
+  return {be32(16), be32(20)};
+}
+
+// Restores the light style after a test that switched the dark one on.
+struct LightStyleAfter {
+  ~LightStyleAfter() { plot::set_dark_style(false); }
+};
+
+// One dataset (field of view) of a hand-made dataset means table.
+struct Dataset {
+  std::string sample;
+  std::int64_t chip = 1;
+  std::int64_t evs = 10;
+  std::vector<std::int64_t> populations = {};  // counts per population, population-map order
+};
+
+// A dataset means table with "Sample Name", "Chip #", "EVs", one count column
+// per population name and, for the channels, "{} Merge" and "{} Merge %" made
+// from the population counts of one or two channels A, B (A = pop 0, B = pop 1,
+// A + B = pop 2).
+inline table::Table means_table(const std::vector<Dataset>& rows, const std::vector<std::string>& population_names) {
+  using table::Column;
+  std::vector<std::string> sample;
+  std::vector<std::int64_t> chip, evs;
+  for (const Dataset& d : rows) {
+    sample.push_back(d.sample);
+    chip.push_back(d.chip);
+    evs.push_back(d.evs);
+  }
+  table::Table t;
+  t.add(Column::text("dataset", sample));
+  for (std::size_t p = 0; p < population_names.size(); ++p) {
+    std::vector<std::int64_t> counts;
+    for (const Dataset& d : rows) counts.push_back(p < d.populations.size() ? d.populations[p] : 0);
+    t.add(Column::whole(population_names[p], counts));
+  }
+  t.add(Column::whole("Chip #", chip));
+  t.add(Column::text("Sample Name", sample));
+  t.add(Column::whole("EVs", evs));
+  return t;
+}
+
+// Adds "{name} Merge" and "{name} Merge %" columns holding the given counts.
+inline void add_merge(table::Table& t, const std::string& channel, const std::vector<std::int64_t>& merge) {
+  const auto& evs = t.col("EVs").wholes();
+  std::vector<double> pct;
+  for (std::size_t r = 0; r < merge.size(); ++r) pct.push_back(100.0 * double(merge[r]) / double(evs[r]));
+  t.add(table::Column::whole(channel + " Merge", merge));
+  t.add(table::Column::real(channel + " Merge %", pct));
+}
+
+inline data::Palettes palettes_with(std::vector<std::string> sample) {
+  data::Palettes p = data::builtin_palettes();
+  p.sample = std::move(sample);
+  return p;
+}
+
+}  // namespace vesiq::figures::testing

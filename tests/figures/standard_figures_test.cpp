@@ -1,0 +1,368 @@
+// The three standard figures: files, sizes, colours at known places, legends
+// and the " Norm" columns.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "data/populations.hpp"
+#include "figure_test_util.hpp"
+#include "figures/standard_figures.hpp"
+#include "plot/axes.hpp"
+#include "plot/legend.hpp"
+
+namespace vesiq::figures {
+namespace {
+
+using testing::Dataset;
+using testing::means_table;
+using testing::png_size;
+using testing::ScratchDir;
+
+const std::vector<std::string> kTwoChannelPops = {"A", "B", "A + B"};
+const data::PopulationMap kPops2 = {{"0", "A", 1}, {"1", "B", 2}, {"0 + 1", "A + B", 3}};
+const data::ChannelMap kChannels2 = {{"0", "A"}, {"1", "B"}};
+
+// n samples "S1" … of two datasets each, two channels.
+table::Table two_channel_table(std::size_t n, const std::string& prefix = "S") {
+  std::vector<Dataset> rows;
+  std::vector<std::int64_t> a_merge, b_merge;
+  for (std::size_t s = 0; s < n; ++s) {
+    for (int d = 0; d < 2; ++d) {
+      const std::int64_t a = 5 + 3 * std::int64_t(s) + d, b = 8 + d, ab = 4 + 2 * d;
+      rows.push_back({.sample = prefix + std::to_string(s + 1), .chip = 1 + std::int64_t(s % 2),
+                      .evs = 30 + 10 * d, .populations = {a, b, ab}});
+      a_merge.push_back(a + ab);
+      b_merge.push_back(b + ab);
+    }
+  }
+  table::Table t = means_table(rows, kTwoChannelPops);
+  testing::add_merge(t, "A", a_merge);
+  testing::add_merge(t, "B", b_merge);
+  return t;
+}
+
+std::vector<std::size_t> lanelens_of(std::size_t longest) { return {2, longest}; }
+
+// Colour of the rendered figure at a data point of its first axes.
+plot::Color colour_at(const plot::Figure& fig, const plot::RasterImage& image, double x, double y) {
+  const plot::Point p = fig.layouts().at(0).transform(x, y);
+  const double px_per_pt = fig.dpi() / 72;
+  return image.pixel(int(p.x * px_per_pt), int(p.y * px_per_pt));
+}
+
+void expect_colour(const plot::Color& got, const plot::Color& want, const std::string& where) {
+  EXPECT_NEAR(got.r, want.r, 0.02) << where;
+  EXPECT_NEAR(got.g, want.g, 0.02) << where;
+  EXPECT_NEAR(got.b, want.b, 0.02) << where;
+}
+
+std::vector<std::string> labels(const plot::Axes& ax) {
+  std::vector<std::string> out;
+  for (const auto& e : ax.current_legend()->entries()) out.push_back(e.label);
+  return out;
+}
+
+// --- sizes ---------------------------------------------------------------------
+
+TEST(StandardFigures, WholeFiguresMeasureSizeTimesResolution) {
+  struct Case {
+    std::size_t samples;
+    std::size_t longest_name;
+    int dpi;
+    plot::PixelSize cluster_counts, marker_positivity;
+  };
+  const Case cases[] = {
+      {1, 2, 300, {600, 1500}, {1350, 1500}},    // 2 x 5 in; 4.5 x 5 in
+      {4, 15, 300, {1800, 1500}, {2700, 1500}},  // 6 x 5 in; 9 x 5 in
+      {4, 16, 300, {1800, 2400}, {2700, 2400}},  // long names: 8 in high
+      {1, 2, 150, {300, 750}, {675, 750}},
+      {4, 15, 150, {900, 750}, {1350, 750}},
+      {4, 16, 150, {900, 1200}, {1350, 1200}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const table::Table t = two_channel_table(c.samples);
+    const auto lens = lanelens_of(c.longest_name);
+    const data::Palettes pal = data::builtin_palettes();
+    const std::string counts = clusterCount(t, dir.text(), lens, c.dpi, "White", false, std::nullopt, pal);
+    const std::string markers = mergedHists(t, kChannels2, dir.text(), lens, c.dpi, "White", false, std::nullopt, pal);
+    const std::string what = std::to_string(c.samples) + " samples, name " + std::to_string(c.longest_name) +
+                             ", " + std::to_string(c.dpi) + " dpi";
+    EXPECT_EQ(png_size(counts), c.cluster_counts) << what;
+    EXPECT_EQ(png_size(markers), c.marker_positivity) << what;
+    EXPECT_EQ(png_size(dir / "Marker Positivity by Sample.png"), c.marker_positivity) << what;
+  }
+}
+
+TEST(StandardFigures, BiotypeFiguresAreSizedThenCroppedToTheirContent) {
+  const table::Table t = two_channel_table(4);
+  const data::Palettes pal = data::builtin_palettes();
+  const auto lens = lanelens_of(16);
+  const plot::Figure counts =
+      biotype_distribution_figure(t, Measure::counts, lens, 150, kPops2, "White", std::nullopt, pal);
+  EXPECT_EQ(counts.width_in(), 11);
+  EXPECT_EQ(counts.height_in(), 8);
+  // The saved file holds the drawn content with 0.1 in around it, legend included.
+  const plot::Box content = counts.content_box();
+  const plot::Box legend = counts.layouts().at(0).legend->frame;
+  EXPECT_LE(content.x0, legend.x0);
+  EXPECT_GE(content.x1, legend.x1);
+  ScratchDir dir;
+  table::Table copy = t;
+  stackedHists(copy, dir.text(), lens, 150, kPops2, "White", false, std::nullopt, pal);
+  const plot::PixelSize png = png_size(dir / "Biotype Distribution by Sample.png");
+  EXPECT_NEAR(png.width, (content.width() / 72 + 0.2) * 150, 2);
+  EXPECT_NEAR(png.height, (content.height() / 72 + 0.2) * 150, 2);
+}
+
+// --- files -----------------------------------------------------------------------
+
+TEST(StandardFigures, WritesTheNamedFilesAndReturnsTheNormalisedPngPath) {
+  for (const bool svg : {false, true}) {
+    ScratchDir dir;
+    table::Table t = two_channel_table(3);
+    const data::Palettes pal = data::builtin_palettes();
+    const auto lens = lanelens_of(5);
+    EXPECT_EQ(clusterCount(t, dir.text(), lens, 100, "White", svg, std::nullopt, pal),
+              dir.text() + "/Cluster Counts by FOV.png");
+    EXPECT_EQ(stackedHists(t, dir.text(), lens, 100, kPops2, "White", svg, std::nullopt, pal),
+              dir.text() + "/Normalized Biotype Distribution by Sample.png");
+    EXPECT_EQ(mergedHists(t, kChannels2, dir.text(), lens, 100, "White", svg, std::nullopt, pal),
+              dir.text() + "/Normalized Marker Positivity by Sample.png");
+    std::set<std::string> expected;
+    for (const char* name : {"Cluster Counts by FOV", "Biotype Distribution by Sample",
+                             "Normalized Biotype Distribution by Sample", "Marker Positivity by Sample",
+                             "Normalized Marker Positivity by Sample"}) {
+      expected.insert(std::string(name) + ".png");
+      if (svg) expected.insert(std::string(name) + ".svg");
+    }
+    EXPECT_EQ(dir.files(), expected) << (svg ? "with SVG" : "PNG only");
+    if (svg) {
+      const std::string head = [&] {
+        std::ifstream in(dir / "Cluster Counts by FOV.svg");
+        std::string s(200, '\0');
+        in.read(s.data(), 200);
+        return s;
+      }();
+      EXPECT_NE(head.find("<svg"), std::string::npos);
+      EXPECT_NE(head.find("324pt"), std::string::npos) << head;  // 3 samples: 4.5 x 5 in = 324 x 360 pt
+      EXPECT_NE(head.find("360pt"), std::string::npos) << head;
+    }
+  }
+}
+
+// A file that cannot be written (a folder stands in its place) stops the routine:
+// what was written before it stays, nothing after it is written.
+TEST(StandardFigures, SvgIsWrittenBeforePngAndFailuresStopTheRoutine) {
+  const data::Palettes pal = data::builtin_palettes();
+  const auto lens = lanelens_of(5);
+  {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "Cluster Counts by FOV.png" / "x");
+    EXPECT_ANY_THROW(clusterCount(two_channel_table(2), dir.text(), lens, 72, "White", true, std::nullopt, pal));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Cluster Counts by FOV.svg"));
+  }
+  {
+    // Count version's PNG blocked: its SVG is there, the normalised version is not,
+    // and the " Norm" columns were not added yet.
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "Biotype Distribution by Sample.png" / "x");
+    table::Table t = two_channel_table(2);
+    EXPECT_ANY_THROW(stackedHists(t, dir.text(), lens, 72, kPops2, "White", true, std::nullopt, pal));
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"Biotype Distribution by Sample.png",
+                                                  "Biotype Distribution by Sample.svg"}));
+    EXPECT_FALSE(t.has("A Norm"));
+  }
+  {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "Normalized Biotype Distribution by Sample.svg" / "x");
+    table::Table t = two_channel_table(2);
+    EXPECT_ANY_THROW(stackedHists(t, dir.text(), lens, 72, kPops2, "White", true, std::nullopt, pal));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Biotype Distribution by Sample.svg"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Biotype Distribution by Sample.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Normalized Biotype Distribution by Sample.png"));
+    EXPECT_TRUE(t.has("A + B Norm"));
+  }
+  {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "Normalized Marker Positivity by Sample.svg" / "x");
+    EXPECT_ANY_THROW(
+        mergedHists(two_channel_table(2), kChannels2, dir.text(), lens, 72, "White", true, std::nullopt, pal));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Marker Positivity by Sample.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Normalized Marker Positivity by Sample.png"));
+  }
+}
+
+TEST(StandardFigures, ShortPalettesStopBeforeAnyFileIsWritten) {
+  ScratchDir dir;
+  table::Table t = two_channel_table(2);
+  const data::Palettes two = testing::palettes_with({"#000001", "#000002"});
+  const data::Palettes one = testing::palettes_with({"#000001"});
+  const auto lens = lanelens_of(5);
+  try {
+    stackedHists(t, dir.text(), lens, 72, kPops2, "White", true, std::nullopt, two);
+    ADD_FAILURE() << "stackedHists accepted two colours for three populations";
+  } catch (const FigureError& e) {
+    EXPECT_STREQ(e.what(), "the sample palette has 2 colours; 3 populations need 3");
+  }
+  EXPECT_THROW(mergedHists(t, kChannels2, dir.text(), lens, 72, "White", true, std::nullopt, one), FigureError);
+  EXPECT_THROW(clusterCount(t, dir.text(), lens, 72, "White", true, std::nullopt, testing::palettes_with({})),
+               FigureError);
+  EXPECT_TRUE(dir.files().empty());
+  EXPECT_FALSE(t.has("A Norm"));
+  // Enough colours for the chips by cycling: one colour does.
+  EXPECT_NO_THROW(clusterCount(t, dir.text(), lens, 72, "White", false, std::nullopt, one));
+}
+
+// --- the biotype distribution figure ------------------------------------------------
+
+TEST(StackedHists, AddsNormColumnsToTheTableItIsGiven) {
+  ScratchDir dir;
+  table::Table t = means_table({{.sample = "S", .evs = 2, .populations = {1, 0, 1}},
+                                {.sample = "S", .evs = 10, .populations = {1, 3, 2}}},
+                               kTwoChannelPops);
+  stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, "White", false, std::nullopt, data::builtin_palettes());
+  EXPECT_EQ(t.col("A Norm").numbers(), (std::vector<double>{50, 10}));
+  EXPECT_EQ(t.col("B Norm").numbers(), (std::vector<double>{0, 30}));
+  EXPECT_EQ(t.col("A + B Norm").numbers(), (std::vector<double>{50, 20}));
+}
+
+TEST(StackedHists, StackFromTheLastPopulationUpWithTheReversedPalette) {
+  // One dataset per sample: no error bar length. A + B = 30 at the bottom, then B = 20, then A = 10.
+  const table::Table t = means_table({{.sample = "S", .evs = 70, .populations = {10, 20, 30}}}, kTwoChannelPops);
+  const data::Palettes pal = data::builtin_palettes();
+  const auto& p = pal.sample;
+  for (const char* mode : {"White", "Black"}) {
+    testing::LightStyleAfter restore;
+    plot::set_dark_style(std::string(mode) == "Black");
+    plot::Figure fig = biotype_distribution_figure(t, Measure::counts, lanelens_of(1), 72, kPops2, mode,
+                                                   std::nullopt, pal);
+    const plot::RasterImage image = fig.render();
+    expect_colour(colour_at(fig, image, 0.15, 15), p[6], "A + B segment");
+    expect_colour(colour_at(fig, image, 0.15, 40), p[5], "B segment");
+    expect_colour(colour_at(fig, image, 0.15, 55), p[4], "A segment");
+    // The cap of the top error bar, in the contrast colour.
+    expect_colour(colour_at(fig, image, 0.0, 60), plot::Color(contrast_colour(mode)), std::string("cap ") + mode);
+    expect_colour(image.pixel(1, 1), std::string(mode) == "Black" ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
+                  std::string("background ") + mode);
+    // Legend: population-map order from the top, each in its segment's colour.
+    const plot::Axes& ax = fig.axes();
+    EXPECT_EQ(labels(ax), kTwoChannelPops);
+    const auto& entries = ax.current_legend()->entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].handle.color, plot::Color(p[4]));
+    EXPECT_EQ(entries[2].handle.color, plot::Color(p[6]));
+    EXPECT_EQ(ax.current_legend()->options().anchor->x, 1.1);
+    EXPECT_EQ(ax.current_legend()->options().anchor->y, 1.05);
+  }
+}
+
+TEST(StackedHists, BlackModeSwitchesTheDarkStyleOn) {
+  testing::LightStyleAfter restore;
+  plot::set_dark_style(false);
+  ScratchDir dir;
+  table::Table t = two_channel_table(1);
+  stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, "Black", false, std::nullopt, data::builtin_palettes());
+  EXPECT_TRUE(plot::dark_style_enabled());
+}
+
+// --- the marker positivity figure ----------------------------------------------------
+
+TEST(MergedHists, GroupedBarsTicksAndLegend) {
+  const table::Table t = two_channel_table(2);
+  const data::Palettes pal = data::builtin_palettes();
+  const plot::Figure fig = marker_positivity_figure(t, Measure::percentages, kChannels2, lanelens_of(3), 72,
+                                                    "White", std::nullopt, pal);
+  const plot::Axes& ax = const_cast<plot::Figure&>(fig).axes();
+  EXPECT_EQ(labels(ax), (std::vector<std::string>{"B", "A"}));
+  const plot::RasterImage image = fig.render();
+  // Sample S2 (s = 1): A Merge % = (8 + 4) / 30 and (9 + 6) / 40 -> mean 38.75 %;
+  // B Merge % = 40 % and 37.5 % -> 38.75 % as well. Bars centred at 1.0 and 1.3.
+  expect_colour(colour_at(fig, image, 1.0 - 0.1, 20), pal.sample[0], "A bar of S2");
+  expect_colour(colour_at(fig, image, 1.3 + 0.1, 20), pal.sample[1], "B bar of S2");
+  // Sample names stand under the second bar.
+  const plot::AxesLayout layout = fig.layouts().at(0);
+  ASSERT_EQ(layout.x.tick_labels.size(), 2u);
+  EXPECT_EQ(layout.x.tick_labels[1].text, "S2");
+  EXPECT_NEAR(layout.x.ticks.at(1), layout.transform.x(1.3), 1e-6);
+}
+
+// --- the cluster counts figure ----------------------------------------------------------
+
+TEST(ClusterCount, PointsByChipMeanLineAndFixedTop) {
+  // S1: 100 (chip 1), 200 and 200 (chip 2): mean 166.7, std 47.1; mean + std = 213.8
+  // lies above the automatic top 200 + 5 % of (200 - 50) = 207.5 and is cut off there.
+  const table::Table t = means_table({{.sample = "S1", .chip = 1, .evs = 100},
+                                      {.sample = "S1", .chip = 2, .evs = 200},
+                                      {.sample = "S1", .chip = 2, .evs = 200},
+                                      {.sample = "S2", .chip = 1, .evs = 50}},
+                                     {});
+  const data::Palettes pal = data::builtin_palettes();
+  for (const char* mode : {"White", "Black"}) {
+    testing::LightStyleAfter restore;
+    plot::set_dark_style(std::string(mode) == "Black");
+    plot::Figure fig = cluster_count_figure(t, lanelens_of(2), 100, mode, std::nullopt, pal);
+    plot::Axes& ax = fig.axes();
+    EXPECT_EQ(ax.ylim().min, 0);
+    EXPECT_DOUBLE_EQ(ax.ylim().max, 207.5);
+    const plot::RasterImage image = fig.render();
+    expect_colour(colour_at(fig, image, 0, 100), pal.sample[0], "chip 1 point");
+    expect_colour(colour_at(fig, image, 0.07, 500.0 / 3), plot::Color(contrast_colour(mode)),
+                  std::string("mean line ") + mode);
+    // Two datasets of the same value stand side by side, not on top of each other.
+    const plot::Color left = colour_at(fig, image, -0.02, 200), right = colour_at(fig, image, 0.02, 200);
+    expect_colour(left, pal.sample[1], "left chip 2 point");
+    expect_colour(right, pal.sample[1], "right chip 2 point");
+    // Legend "Chip": every chip in ascending order.
+    EXPECT_EQ(ax.current_legend()->options().title, "Chip");
+    EXPECT_EQ(labels(ax), (std::vector<std::string>{"1", "2"}));
+  }
+}
+
+TEST(ClusterCount, LegendListsEveryChipWhenColoursRepeat) {
+  std::vector<Dataset> rows;
+  for (std::int64_t chip : {10, 2, 8, 1, 3, 4, 5, 6, 7}) rows.push_back({.sample = "S", .chip = chip, .evs = 20 + chip});
+  const table::Table t = means_table(rows, {});
+  const data::Palettes pal = data::builtin_palettes();
+  plot::Figure fig = cluster_count_figure(t, lanelens_of(1), 72, "White", std::nullopt, pal);
+  const plot::Legend* legend = fig.axes().current_legend();
+  EXPECT_EQ(labels(fig.axes()), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "10"}));
+  EXPECT_EQ(legend->entries()[7].handle.color, plot::Color(pal.sample[0]));  // chip 8: the first colour again
+  EXPECT_EQ(legend->entries()[8].handle.color, plot::Color(pal.sample[1]));
+}
+
+TEST(ClusterCount, HighestPointIsNotCutByTheTopOfThePlot) {
+  // Values close together: 5 % of their range is less than a point's radius.
+  const table::Table t = means_table({{.sample = "S", .evs = 126}, {.sample = "S", .evs = 131},
+                                      {.sample = "S", .evs = 147}},
+                                     {});
+  plot::Figure fig = cluster_count_figure(t, lanelens_of(1), 150, "White", std::nullopt, data::builtin_palettes());
+  const plot::AxesLayout layout = fig.layouts().at(0);
+  const double gap = layout.transform.y(147) - layout.area.y0;  // points from the centre to the top edge
+  EXPECT_GE(gap, 2.5);
+  EXPECT_GT(fig.axes().ylim().max, 147 + 0.05 * 21);
+}
+
+TEST(StandardFigures, FollowTheOrderList) {
+  const table::Table t = two_channel_table(3);
+  const std::vector<std::string> order = {"S3", "S1", "S2"};
+  const data::Palettes pal = data::builtin_palettes();
+  const auto lens = lanelens_of(2);
+  auto tick_texts = [](const plot::Figure& fig) {
+    std::vector<std::string> out;
+    const plot::AxesLayout layout = fig.layouts().at(0);
+    for (const auto& t : layout.x.tick_labels) out.push_back(t.text);
+    return out;
+  };
+  EXPECT_EQ(tick_texts(cluster_count_figure(t, lens, 72, "White", order, pal)), order);
+  EXPECT_EQ(tick_texts(biotype_distribution_figure(t, Measure::counts, lens, 72, kPops2, "White", order, pal)), order);
+  EXPECT_EQ(tick_texts(marker_positivity_figure(t, Measure::counts, kChannels2, lens, 72, "White", order, pal)),
+            order);
+  EXPECT_EQ(tick_texts(cluster_count_figure(t, lens, 72, "White", std::nullopt, pal)),
+            (std::vector<std::string>{"S1", "S2", "S3"}));
+}
+
+}  // namespace
+}  // namespace vesiq::figures
