@@ -1,0 +1,131 @@
+#pragma once
+// The Experiment Details window: one row per lane (include box, lane name,
+// sample name, chip number) in a scrolling list, the four run options, and Go.
+//
+//   ui::SampleNameWindow w(tk, std::move(loaded), start.path_field(), start.logo());
+//   w.set_sample_order_handler([](ui::OrderParams p) { ... });  // "Choose Sample Order" ticked
+//   w.set_run_handler([](ui::OrderParams p) { ... });           // not ticked: no sample order
+//
+// Go, in order: (1) the sample table from the rows, (2) "sample_name.csv" in
+// the folder of the start window's path field as it reads at Go, (3) for each
+// unticked lane "deleting lane <lane>" on standard output and its clusters
+// and its row removed, then the order context goes to one of the two handlers
+// (nothing happens after step 3 while that handler is unset). A failing step
+// throws; the dispatcher reports it on standard error and the window stays
+// usable:
+//   - a chip field that holds no number stops at step 1 (nothing written);
+//   - a folder that cannot be written stops at step 2;
+//   - a resolution field that holds no number, and a Go with every lane
+//     excluded ("no lane is included"), stop after step 3.
+// Every Go starts again from the cluster table as loaded, so a lane ticked
+// again comes back with its clusters.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/load_results.hpp"
+#include "tk/interp.hpp"
+#include "tk/photo.hpp"
+#include "tk/var.hpp"
+#include "ui/order_params.hpp"
+#include "ui/sample_table.hpp"
+#include "ui/scroll_list.hpp"
+
+namespace vesiq::ui {
+
+class SampleNameWindow {
+public:
+    using OrderHandler = std::function<void(OrderParams)>;
+
+    static constexpr const char* title = "Experiment Details";
+    static constexpr int resolution_default = 300;
+
+    // Opens the window as a new toplevel. `loaded` supplies the lane list,
+    // channel map, cluster table, color mode, SVG option, palettes and the
+    // prefill table; `path_field` and `logo` belong to the start window and
+    // must outlive this window (the path field is read at every Go).
+    SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, const tk::Var& path_field, const tk::Photo& logo);
+    // Destroys the toplevel if it is still open, and the window's commands.
+    ~SampleNameWindow();
+    SampleNameWindow(const SampleNameWindow&) = delete;
+    SampleNameWindow& operator=(const SampleNameWindow&) = delete;
+
+    void on_go();
+    // The title bar's close: destroys the toplevel and lets go of the tables.
+    void on_close();
+    bool is_open() const { return open_; }
+
+    void set_sample_order_handler(OrderHandler handler) { sample_order_handler_ = std::move(handler); }
+    void set_run_handler(OrderHandler handler) { run_handler_ = std::move(handler); }
+
+    // The rows as they stand now.
+    std::vector<LaneEntry> entries() const;
+    const std::vector<std::string>& lanes() const { return lanes_; }
+
+    // Widget paths, for tests and for a look at the layout.
+    const std::string& toplevel() const { return top_; }
+    std::string content() const { return top_ + ".content"; }
+    std::string heading_group() const { return content() + ".heading"; }
+    std::string heading_label(int column) const;  // 0 "Lane", 1 "Sample Name", 2 "Chip #"
+    std::string include_box(std::size_t lane) const;
+    std::string lane_label(std::size_t lane) const;
+    std::string name_entry(std::size_t lane) const;
+    std::string chip_entry(std::size_t lane) const;
+    std::string show_graphs_box() const { return content() + ".show_graphs"; }
+    std::string keep_lane_names_box() const { return content() + ".keep_lane_names"; }
+    std::string choose_order_box() const { return content() + ".choose_order"; }
+    std::string resolution_label() const { return content() + ".resolution.label"; }
+    std::string resolution_entry() const { return content() + ".resolution.entry"; }
+    std::string logo_label() const { return content() + ".logo"; }
+    std::string go_button() const { return content() + ".go"; }
+    const ScrollList& lane_list() const { return *list_; }
+    ScrollList& lane_list() { return *list_; }
+
+    // The values behind the widgets.
+    tk::Var& include_field(std::size_t lane) { return rows_.at(lane).include; }
+    tk::Var& name_field(std::size_t lane) { return rows_.at(lane).name; }
+    tk::Var& chip_field(std::size_t lane) { return rows_.at(lane).chip; }
+    tk::Var& show_graphs_field() { return show_graphs_; }
+    tk::Var& keep_lane_names_field() { return keep_lane_names_; }
+    tk::Var& choose_order_field() { return choose_order_; }
+    tk::Var& resolution_field() { return resolution_; }
+
+private:
+    struct LaneFields {
+        tk::Var include, name, chip;
+    };
+
+    void build_heading();
+    void build_lane_list(const table::Table& prefill);
+    void build_options();
+    void build_logo_and_go();
+    void align_fields();
+    int read_resolution() const;
+    std::string command(std::function<void()> fn);
+
+    tk::Interp& tk_;
+    const tk::Var& path_field_;
+    std::string logo_;
+    std::string top_;
+    bool open_ = true;
+
+    std::vector<std::string> lanes_;
+    data::ChannelMap channels_;
+    table::Table clusters_;  // as loaded; every Go starts from it
+    std::string color_mode_;
+    bool svg_ = false;
+    data::Palettes palettes_;
+
+    std::vector<LaneFields> rows_;
+    tk::Var show_graphs_, keep_lane_names_, choose_order_, resolution_;
+    std::unique_ptr<ScrollList> list_;
+    std::string aligned_;  // the column sizes align_fields() set last
+    int lane_column_width_ = -1;  // the lane names' column as they need it, once known
+
+    OrderHandler sample_order_handler_, run_handler_;
+    std::vector<std::string> commands_;
+};
+
+}  // namespace vesiq::ui

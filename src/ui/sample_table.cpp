@@ -1,0 +1,56 @@
+#include "ui/sample_table.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <unordered_set>
+
+#include "data/load_prefill.hpp"
+#include "table/csv_writer.hpp"
+#include "ui/whole_number.hpp"
+
+namespace vesiq::ui {
+
+std::string clean_sample_name(std::string_view name) {
+    std::string out(name);
+    std::replace(out.begin(), out.end(), ':', '-');
+    std::replace(out.begin(), out.end(), '/', '-');
+    return out;
+}
+
+table::Table make_sample_table(std::span<const LaneEntry> lanes, bool keep_lane_names) {
+    std::vector<std::string> labels, names;
+    std::vector<std::int64_t> chips;
+    labels.reserve(lanes.size());
+    names.reserve(lanes.size());
+    chips.reserve(lanes.size());
+    for (const LaneEntry& e : lanes) {
+        labels.push_back(e.lane);
+        names.push_back(clean_sample_name(keep_lane_names ? e.lane : e.sample_name));
+        chips.push_back(read_whole_number(e.chip, "the chip number of lane '" + e.lane + "'"));
+    }
+    table::Table t;
+    t.add(table::Column::text("", labels));
+    t.add(table::Column::text("Lane", std::move(labels)));
+    t.add(table::Column::text("Sample Name", std::move(names)));
+    t.add(table::Column::whole("Chip #", std::move(chips)));
+    return t;
+}
+
+void write_sample_file(const table::Table& samples, std::string_view folder) {
+    std::string file(folder);
+    file += '/';
+    file += data::sample_file_name;
+    table::write_csv(samples, std::filesystem::path(file));
+}
+
+table::Table without_lanes(const table::Table& t, std::span<const std::string> excluded) {
+    if (excluded.empty()) return t;
+    const std::unordered_set<std::string> out(excluded.begin(), excluded.end());
+    const table::Column& lane = t.col("Lane");
+    std::vector<std::uint8_t> keep(t.rows());
+    for (std::size_t i = 0; i < keep.size(); ++i) keep[i] = !out.contains(lane.text(i));
+    return t.select(keep);
+}
+
+}  // namespace vesiq::ui
