@@ -24,6 +24,9 @@ public:
         requires(!std::same_as<T, bool> && !std::same_as<T, char>)
     Arg(T number) : Arg(static_cast<long long>(number), integer_tag{}) {}
     Arg(double number);
+    // Neither a flag nor a single character is silently turned into a number.
+    Arg(bool) = delete;
+    Arg(char) = delete;
 
     Arg(const Arg& other);
     Arg& operator=(const Arg& other);
