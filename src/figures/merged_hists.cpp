@@ -5,6 +5,7 @@
 #include "figures/colours.hpp"
 #include "figures/figure_error.hpp"
 #include "figures/figure_size.hpp"
+#include "figures/fit_layout.hpp"
 #include "figures/output_files.hpp"
 #include "figures/sample_stats.hpp"
 #include "plot/axes.hpp"
@@ -47,7 +48,7 @@ plot::Figure marker_positivity_figure(const table::Table& means, Measure measure
   ax.set_xtick_rotation(size.rotation);
   ax.set_ylabel(measure == Measure::percentages ? "Percentage of Clusters" : "Number of Clusters");
   ax.legend({.anchor = plot::Point{1.1, 1.05}, .reverse = true});
-  fig.tight_layout();
+  fit_tight_layout(fig);  // saved whole: the legend right of the plot must fit in
   return fig;
 }
 

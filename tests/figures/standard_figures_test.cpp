@@ -289,6 +289,23 @@ TEST(MergedHists, GroupedBarsTicksAndLegend) {
   EXPECT_NEAR(layout.x.ticks.at(1), layout.transform.x(1.3), 1e-6);
 }
 
+// Saved whole, so the legend right of the plot must lie inside the figure,
+// also on wide figures where one layout pass would push it out.
+TEST(MergedHists, LegendFitsInsideTheFigure) {
+  const data::Palettes pal = data::builtin_palettes();
+  for (std::size_t n : {1u, 4u, 12u}) {
+    for (std::size_t longest : {4u, 30u}) {
+      const table::Table t = two_channel_table(n, longest > 15 ? "Plasma EV isolate (SEC) " : "S");
+      const plot::Figure fig = marker_positivity_figure(t, Measure::counts, kChannels2, lanelens_of(longest), 72,
+                                                        "White", std::nullopt, pal);
+      const plot::AxesLayout layout = fig.layouts().at(0);
+      ASSERT_TRUE(layout.legend.has_value());
+      EXPECT_TRUE(fig.canvas_box().contains(layout.legend->frame)) << n << " samples, names of " << longest;
+      EXPECT_TRUE(fig.canvas_box().contains(fig.content_box())) << n << " samples, names of " << longest;
+    }
+  }
+}
+
 // --- the cluster counts figure ----------------------------------------------------------
 
 TEST(ClusterCount, PointsByChipMeanLineAndFixedTop) {
