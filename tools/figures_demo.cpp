@@ -13,7 +13,7 @@
 //   --dpi N         resolution; default 300
 //   --mode M        only this color mode ("White" or "Black"); default both
 //   --seed N        random seed; default 7
-// Output: OUTPUT_FOLDER/<mode>/ holds the generated result files, sample_name-less, and the
+// Output: OUTPUT_FOLDER/<mode>/ holds the generated result file and the
 // figures; the written PNG paths are printed.
 
 #include <algorithm>
