@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,14 +86,23 @@ BENCHMARK(BM_LoadResults)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadConcatSort)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 int load_once() {
     const long before = current_rss_kib();
+    const double wall0 = seconds(CLOCK_MONOTONIC), cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
     auto r = vesiq::data::load_results({.folder = g_folder, .channel0 = "CD81", .channel1 = "CD63",
                                         .channel2 = "CD9"});
+    const double wall = seconds(CLOCK_MONOTONIC) - wall0, cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     const double column_mib = static_cast<double>(r.clusters.memory_bytes()) / (1024.0 * 1024.0);
     const double peak_mib = static_cast<double>(peak_rss_kib()) / 1024.0;
     const double before_mib = static_cast<double>(before) / 1024.0;
     std::printf("rows %zu, columns %zu\n", r.clusters.rows(), r.clusters.column_count());
+    std::printf("load time        %8.0f ms wall, %.0f ms CPU\n", wall * 1000, cpu * 1000);
     std::printf("loaded columns   %8.1f MiB\n", column_mib);
     std::printf("RSS before load  %8.1f MiB\n", before_mib);
     std::printf("peak RSS         %8.1f MiB  (%.2f x the columns; %.2f x counting only the growth)\n",

@@ -426,8 +426,8 @@ struct Builder {
     // looking for the cell's end first.
     [[gnu::always_inline]] const char* consume(const char* p, const char* end, bool empty_as_text,
                                                std::size_t line) {
-        if (empty_as_text) {  // "nan" is then a text
-        } else if (state == State::real) {
+        // (With empty_as_text, "nan" is a text: every cell takes the general way.)
+        if (!empty_as_text && state == State::real) {
             double d;
             auto r = fast_float::from_chars(p, end, d);
             if (r.ec == std::errc() && (r.ptr == end || ends_cell(*r.ptr))) {
@@ -436,14 +436,19 @@ struct Builder {
                 saw_number |= d == d;
                 return r.ptr;
             }
-        } else if (state == State::whole) {
-            std::int64_t w;
-            auto r = std::from_chars(p, end, w);
-            if (r.ec == std::errc() && (r.ptr == end || ends_cell(*r.ptr))) {
-                wholes.push_back(w);
+        } else if (!empty_as_text && state == State::whole) {
+            // Up to 18 digits cannot overflow; longer numbers take the general way.
+            const char* q = p;
+            const bool negative = q < end && *q == '-';
+            q += negative;
+            const char* const digits = q;
+            std::uint64_t v = 0;
+            while (q < end && static_cast<unsigned>(*q - '0') < 10 && q - digits < 18) v = v * 10 + static_cast<unsigned>(*q++ - '0');
+            if (q > digits && (q == end || ends_cell(*q))) {
+                wholes.push_back(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
                 ++rows;
                 saw_number = true;
-                return r.ptr;
+                return q;
             }
         }
         const char* q = cell_end(p, end);

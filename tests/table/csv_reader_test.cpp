@@ -46,6 +46,9 @@ TEST(CsvReader, TypesEachColumnByItsCells) {
     };
     const Case cases[] = {
         {"1\n2\n-3\n", ColumnType::whole},
+        {"-3\n1234567890123456789\n", ColumnType::whole},  // 19 digits still fit
+        {"1\n99999999999999999999\n", ColumnType::real},   // too large for a whole number
+        {"1\n-\n", ColumnType::text},
         {"1\n\n3\n", ColumnType::real},      // a missing cell spoils whole
         {"1\nNaN\n3\n", ColumnType::real},   // so does a not-a-number marker
         {"1\n2.5\n3\n", ColumnType::real},
@@ -76,6 +79,7 @@ TEST(CsvReader, KeepsValuesExactlyAndTextAsWritten) {
         "9007199254740993,0.1,  padded ,True\n"
         "-5,1e-7,1.50,False\n");
     EXPECT_EQ(t.col("n").wholes()[0], 9007199254740993LL);
+    EXPECT_EQ(read_csv_text("n\n-1234567890123456789\n7\n").col("n").wholes()[0], -1234567890123456789LL);
     EXPECT_EQ(t.col("x").reals()[0], 0.1);
     EXPECT_EQ(t.col("x").reals()[1], 1e-7);
     EXPECT_EQ(t.col("s").text(0), "  padded ");
