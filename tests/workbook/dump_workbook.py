@@ -9,9 +9,19 @@ workbook order. "cells" maps a cell reference ("B2") to {"t": "n" | "s" | "b", "
 
 import json
 import math
+import re
 import sys
 
 from openpyxl import load_workbook
+
+
+# Characters that XML cannot hold are written as _xHHHH_ (ECMA-376, ST_Xstring); spreadsheet
+# programs show the character itself.
+ESCAPED = re.compile(r"_x([0-9A-Fa-f]{4})_")
+
+
+def unescape(text):
+    return ESCAPED.sub(lambda m: chr(int(m.group(1), 16)), text)
 
 
 def cell_entry(cell):
@@ -23,7 +33,7 @@ def cell_entry(cell):
         if isinstance(value, float) and not math.isfinite(value):
             kind, value = "s", repr(value)
     else:
-        kind, value = "s", str(value)
+        kind, value = "s", unescape(str(value))
     return {
         "t": kind,
         "v": value,

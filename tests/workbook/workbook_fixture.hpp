@@ -159,8 +159,8 @@ struct Classified {
   data::PreProcessResult result;
 };
 
-inline Classified classify(data::ChannelMap channels) {
-  Classified run{channels, data::preProcess(loaded_clusters(), sample_table(), channels)};
+inline Classified classify(data::ChannelMap channels, const Table& samples = sample_table()) {
+  Classified run{channels, data::preProcess(loaded_clusters(), samples, channels)};
   add_norm_columns(run.result.data_mean_by_dataset, run.result.populations);
   return run;
 }
