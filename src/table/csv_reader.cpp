@@ -40,7 +40,11 @@ bool is_missing_marker(std::string_view s) {
     static constexpr std::string_view markers[] = {
         "#N/A", "#N/A N/A", "#NA", "-1.#IND", "-1.#QNAN", "-NaN", "-nan", "1.#IND", "1.#QNAN",
         "<NA>", "N/A", "NA", "NULL", "NaN", "None", "n/a", "nan", "null"};
-    if (s.size() > 8) return false;
+    if (s.empty() || s.size() > 8) return false;
+    switch (s.front()) {  // the first characters of the markers
+        case '#': case '-': case '1': case '<': case 'N': case 'n': break;
+        default: return false;
+    }
     for (auto m : markers)
         if (s == m) return true;
     return false;
@@ -424,8 +428,8 @@ struct Builder {
     // Reads the unquoted cell that starts at p and returns where it ends (at the separator, the
     // line end or the end of the text). A number column parses its numbers in place, without
     // looking for the cell's end first.
-    [[gnu::always_inline]] const char* consume(const char* p, const char* end, bool empty_as_text,
-                                               std::size_t line) {
+    template <bool empty_as_text>
+    [[gnu::always_inline]] const char* consume(const char* p, const char* end, std::size_t line) {
         // (With empty_as_text, "nan" is a text: every cell takes the general way.)
         if (!empty_as_text && state == State::real) {
             double d;
@@ -681,10 +685,17 @@ private:
     std::size_t read_rows(const char* p, const char* end, std::size_t line, const std::string& source,
                           const std::vector<std::string>& names, const std::vector<std::size_t>& slots,
                           Steps* row_lines) {
+        return options_.empty_as_text ? read_rows<true>(p, end, line, source, names, slots, row_lines)
+                                      : read_rows<false>(p, end, line, source, names, slots, row_lines);
+    }
+
+    template <bool eat>
+    std::size_t read_rows(const char* p, const char* end, std::size_t line, const std::string& source,
+                          const std::vector<std::string>& names, const std::vector<std::size_t>& slots,
+                          Steps* row_lines) {
         const std::size_t ncol = names.size();
         std::vector<Builder*> builders(ncol);
         for (std::size_t c = 0; c < ncol; ++c) builders[c] = &columns_[slots[c]].b;
-        const bool eat = options_.empty_as_text;
         std::string scratch;
         std::size_t n = 0;
         while (true) {
@@ -702,7 +713,7 @@ private:
                         std::string_view cell = read_quoted(p, end, line, scratch, source, record_line, c + 1);
                         builders[c]->add(cell, eat, record_line);
                     } else {
-                        p = builders[c]->consume(p, end, eat, record_line);
+                        p = builders[c]->template consume<eat>(p, end, record_line);
                     }
                     const bool more = p < end && *p == ',';
                     if (more && c + 1 < ncol) {
