@@ -21,7 +21,7 @@ namespace vesiq::analysis {
 
 // The samples in the user's plotting order, or none (the figures then order
 // them naturally).
-using SampleOrder = std::optional<std::vector<std::string>>;
+using SampleOrder = std::optional<std::vector<std::string>>;  // the figures' OrderList
 
 struct RunInputs {
     // The cluster table as loaded, less the clusters of the excluded lanes.

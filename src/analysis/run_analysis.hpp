@@ -1,0 +1,53 @@
+#pragma once
+// The computing steps of an analysis run, shared by the windows and the
+// headless command. In order:
+//   1. preProcess      classification and the dataset means table
+//   2. lanelens        lengths of the sample names
+//   3. clusterCount    "Cluster Counts by FOV"
+//   4. stackedHists    "Biotype Distribution by Sample" and its normalised
+//                      version; adds the " Norm" columns to the means table
+//   5. summaryStats    the workbook "Summary Statistics {date time}.xlsx"
+//   6. graph_params    the plot context for the plot parameter windows
+//   7. mergedHists     "Marker Positivity by Sample" and its normalised
+//                      version, with two or three channels only
+// The viewers and the plot parameter windows (what the windows do after
+// these steps) are left to the caller.
+//
+//   analysis::RunResult r = analysis::run_analysis(inputs);
+//   r.cluster_counts_png  // folder + "/Cluster Counts by FOV.png"
+//   r.graph_params.data   // the classified cluster table
+//
+// A failing step stops the run: RunError whose message starts with the step's
+// name ("stackedHists: ..."). Files written by earlier steps remain.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/plot_context.hpp"
+#include "analysis/run_error.hpp"
+#include "analysis/run_inputs.hpp"
+
+namespace vesiq::analysis {
+
+struct RunResult {
+    std::string cluster_counts_png;  // step 3
+    std::string biotype_png;         // step 4, the normalised figure
+    std::string marker_png;          // step 7, the normalised figure; "" with one channel
+    std::filesystem::path workbook;  // step 5
+    PlotContext graph_params;        // step 6
+};
+
+// Told when each step starts (done = false) and ends (done = true), e.g. to
+// time the steps.
+using StepObserver = std::function<void(std::string_view step, bool done)>;
+
+inline constexpr const char* step_names[] = {"preProcess",   "lanelens",     "clusterCount", "stackedHists",
+                                             "summaryStats", "graph_params", "mergedHists"};
+
+RunResult run_analysis(const RunInputs& in, const StepObserver& observer = {});
+
+}  // namespace vesiq::analysis

@@ -1,0 +1,197 @@
+// The computing steps of the analysis run on a small results folder: which
+// files each channel count writes, what the run returns, the order of the
+// steps, and a failing step that names itself and leaves earlier files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/run_analysis.hpp"
+#include "run_fixture.hpp"
+
+namespace vesiq::analysis {
+namespace {
+
+using namespace testing;
+
+const std::set<std::string> fixture_files = {"batch1_results_batch.csv", "sample_name.csv"};
+const std::set<std::string> counts_and_biotypes = {"Cluster Counts by FOV.png", "Biotype Distribution by Sample.png",
+                                                   "Normalized Biotype Distribution by Sample.png"};
+const std::set<std::string> markers = {"Marker Positivity by Sample.png",
+                                       "Normalized Marker Positivity by Sample.png"};
+
+std::set<std::string> without_workbooks(std::set<std::string> names) {
+    std::erase_if(names, [](const std::string& n) { return n.starts_with("Summary Statistics "); });
+    return names;
+}
+
+std::set<std::string> joined(std::initializer_list<std::set<std::string>> sets) {
+    std::set<std::string> out;
+    for (const auto& s : sets) out.insert(s.begin(), s.end());
+    return out;
+}
+
+class RunAnalysisTest : public ::testing::Test {
+protected:
+    void SetUp() override { copy_fixture("three_lanes", dir()); }
+    fs::path dir() const { return folder_.path() / "run"; }
+    std::string file(const std::string& name) const { return dir().string() + "/" + name; }
+
+    vesiq::testing::TempFolder folder_;
+};
+
+TEST_F(RunAnalysisTest, WritesTheStandardFiguresAndOneWorkbookPerChannelCount) {
+    struct Case {
+        std::string c0, c1, c2;
+        bool markers;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"CD81", "", "", false, {"0"}},
+        {"", "CD63", "CD9", true, {"1", "2"}},
+        {"CD81", "CD63", "CD9", true, {"0", "1", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.c0 + "/" + c.c1 + "/" + c.c2);
+        fs::remove_all(dir());
+        copy_fixture("three_lanes", dir());
+        RunInputs in = inputs_for(dir(), c.c0, c.c1, c.c2, {"S10", "S2", "S1"});
+        in.logo = "logo_photo";
+        in.order = std::vector<std::string>{"S2", "S1", "S10"};
+        const RunResult r = run_analysis(in);
+
+        EXPECT_EQ(without_workbooks(files_in(dir())),
+                  joined({fixture_files, counts_and_biotypes, c.markers ? markers : std::set<std::string>{}}));
+        ASSERT_EQ(workbooks_in(dir()).size(), 1u);
+        EXPECT_EQ(r.workbook.filename().string(), workbooks_in(dir())[0]);
+        EXPECT_EQ(r.cluster_counts_png, file("Cluster Counts by FOV.png"));
+        EXPECT_EQ(r.biotype_png, file("Normalized Biotype Distribution by Sample.png"));
+        EXPECT_EQ(r.marker_png, c.markers ? file("Normalized Marker Positivity by Sample.png") : "");
+
+        // The plot context, item by item.
+        const PlotContext& g = r.graph_params;
+        EXPECT_EQ(g.data.rows(), 180u);
+        EXPECT_TRUE(g.data.has("Biotype"));
+        EXPECT_EQ(g.channels, in.channels);
+        EXPECT_EQ(g.folder, dir().string());
+        EXPECT_EQ(g.resolution_dpi, 50);
+        EXPECT_EQ(g.populations.size(), c.keys.size() == 1 ? 1u : c.keys.size() == 2 ? 3u : 7u);
+        EXPECT_EQ(g.color_mode, "White");
+        EXPECT_FALSE(g.svg);
+        EXPECT_EQ(g.key_list, c.keys);
+        EXPECT_EQ(g.logo, "logo_photo");
+        EXPECT_EQ(g.order, in.order);
+        EXPECT_EQ(g.palettes, in.palettes);
+    }
+}
+
+TEST_F(RunAnalysisTest, SvgCopiesBesideEveryFigure) {
+    RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"a", "b", "c"});
+    in.svg = true;
+    run_analysis(in);
+    std::set<std::string> want = fixture_files;
+    for (const auto& set : {counts_and_biotypes, markers})
+        for (const std::string& png : set) {
+            want.insert(png);
+            want.insert(png.substr(0, png.size() - 4) + ".svg");
+        }
+    EXPECT_EQ(without_workbooks(files_in(dir())), want);
+}
+
+TEST_F(RunAnalysisTest, StepsRunInTheirOrder) {
+    for (const char* c1 : {"", "CD63"}) {
+        RunInputs in = inputs_for(dir(), "CD81", c1, "", {"a", "b", "c"});
+        std::vector<std::string> seen;
+        run_analysis(in, [&](std::string_view step, bool done) {
+            seen.push_back(std::string(done ? "end " : "begin ") + std::string(step));
+        });
+        std::vector<std::string> want;
+        for (const char* step : step_names) {
+            if (std::string(step) == "mergedHists" && *c1 == '\0') continue;  // one channel
+            want.push_back(std::string("begin ") + step);
+            want.push_back(std::string("end ") + step);
+        }
+        EXPECT_EQ(seen, want) << "second channel '" << c1 << "'";
+    }
+}
+
+TEST_F(RunAnalysisTest, AFailingStepNamesItselfAndEarlierFilesRemain) {
+    // A folder entry that is a directory cannot be replaced by a figure file.
+    struct Case {
+        std::string step;
+        std::string blocked;  // a directory put where this file goes
+        std::set<std::string> written;  // the blocked name included
+        bool workbook;
+    };
+    const Case cases[] = {
+        {"clusterCount", "Cluster Counts by FOV.png", {"Cluster Counts by FOV.png"}, false},
+        {"stackedHists", "Biotype Distribution by Sample.png",
+         {"Cluster Counts by FOV.png", "Biotype Distribution by Sample.png"}, false},
+        {"mergedHists", "Marker Positivity by Sample.png",
+         joined({counts_and_biotypes, {"Marker Positivity by Sample.png"}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        fs::remove_all(dir());
+        copy_fixture("three_lanes", dir());
+        fs::create_directory(dir() / c.blocked);
+        RunInputs in = inputs_for(dir(), "CD81", "CD63", "CD9", {"a", "b", "c"});
+        try {
+            run_analysis(in);
+            ADD_FAILURE() << "the run went through";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.step(), c.step);
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.step + ": ")) << e.what();
+        }
+        // The earlier figures are there; the blocked name is still the directory.
+        EXPECT_EQ(without_workbooks(files_in(dir())), joined({fixture_files, c.written}));
+        EXPECT_TRUE(fs::is_directory(dir() / c.blocked));
+        EXPECT_EQ(workbooks_in(dir()).size(), c.workbook ? 1u : 0u);
+    }
+}
+
+TEST_F(RunAnalysisTest, ClassificationFailureWritesNothing) {
+    // Three channels named, but the result files lack the third channel's columns.
+    RunInputs in = inputs_for(dir(), "CD81", "CD63", "CD9", {"a", "b", "c"});
+    in.clusters.drop("Positivity in Channel 2");
+    try {
+        run_analysis(in);
+        ADD_FAILURE() << "the run went through";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.step(), "preProcess");
+        EXPECT_NE(std::string(e.what()).find("Positivity in Channel 2"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(files_in(dir()), fixture_files);
+}
+
+TEST_F(RunAnalysisTest, PaletteTooShortForTheBiotypesStopsAfterTheClusterCounts) {
+    RunInputs in = inputs_for(dir(), "CD81", "CD63", "CD9", {"a", "b", "c"});
+    in.palettes.sample = {"#112233", "#445566"};  // seven populations need seven colours
+    EXPECT_THROW(
+        {
+            try {
+                run_analysis(in);
+            } catch (const RunError& e) {
+                EXPECT_EQ(e.step(), "stackedHists") << e.what();
+                throw;
+            }
+        },
+        RunError);
+    EXPECT_TRUE(files_in(dir()).contains("Cluster Counts by FOV.png"));
+    EXPECT_TRUE(workbooks_in(dir()).empty());
+}
+
+TEST_F(RunAnalysisTest, TwoRunsLeaveOneSetOfFiguresAndTwoWorkbooks) {
+    RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"a", "b", "c"});
+    run_analysis(in);
+    run_analysis(in);
+    EXPECT_EQ(without_workbooks(files_in(dir())), joined({fixture_files, counts_and_biotypes, markers}));
+    EXPECT_EQ(workbooks_in(dir()).size(), 2u);
+}
+
+}  // namespace
+}  // namespace vesiq::analysis
