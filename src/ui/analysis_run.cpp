@@ -1,0 +1,75 @@
+#include "ui/analysis_run.hpp"
+
+#include <exception>
+
+namespace vesiq::ui {
+
+BusyCursor::BusyCursor(tk::Interp& tk) : tk_(tk) {
+    std::vector<std::string> windows = {"."};
+    for (const std::string& w : tk_.split_list(tk_.call("winfo", "children", ".")))
+        if (tk_.call("winfo", "toplevel", w) == w) windows.push_back(w);
+    try {
+        for (const std::string& w : windows) {
+            if (tk_.call("winfo", "exists", w) != "1") continue;
+            tk_.call("tk", "busy", "hold", w);
+            held_.push_back(w);
+        }
+        // Show the busy windows now: the run keeps the event loop away until
+        // it ends. Only idle tasks run here, so no queued click can start a
+        // second Go inside this one. Asking the display where the pointer is
+        // waits for its answer, and so sends it every request queued before,
+        // the new cursor among them.
+        tk_.call("update", "idletasks");
+        tk_.call("winfo", "pointerxy", ".");
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+BusyCursor::~BusyCursor() { release(); }
+
+void BusyCursor::release() noexcept {
+    for (const std::string& w : held_) {
+        try {
+            if (tk_.call("winfo", "exists", w) == "1") tk_.call("tk", "busy", "forget", w);
+        } catch (const std::exception&) {
+            // The window went away meanwhile; nothing to release.
+        }
+    }
+    held_.clear();
+}
+
+AnalysisRun::AnalysisRun(tk::Interp& tk) : tk_(tk) {}
+
+analysis::PlotContext AnalysisRun::run(analysis::RunInputs inputs) {
+    std::erase_if(viewers_, [](const auto& v) { return !v->is_open(); });
+
+    BusyCursor busy(tk_);
+    analysis::RunResult result = analysis::run_analysis(inputs, observer_);
+    if (inputs.show_graphs) {
+        open_viewer(result.cluster_counts_png, cluster_counts_title);
+        open_viewer(result.biotype_png, biotype_title);
+        if (!result.marker_png.empty()) open_viewer(result.marker_png, marker_title);
+    }
+    // The scatter parameter window opens here with the plot context once it
+    // exists; until then the run ends with the viewers.
+    return std::move(result.graph_params);
+}
+
+void AnalysisRun::open_viewer(const std::string& path, const char* title) {
+    try {
+        viewers_.push_back(std::make_unique<GenericPlotWindow>(tk_, path, title, viewer_zoom));
+    } catch (const std::exception& e) {
+        throw analysis::RunError(std::string("plot viewer \"") + title + "\"", e.what());
+    }
+}
+
+std::vector<const GenericPlotWindow*> AnalysisRun::viewers() const {
+    std::vector<const GenericPlotWindow*> out;
+    for (const auto& v : viewers_)
+        if (v->is_open()) out.push_back(v.get());
+    return out;
+}
+
+}  // namespace vesiq::ui
