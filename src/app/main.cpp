@@ -6,6 +6,7 @@
 
 #include "app/file_path_entry.hpp"
 #include "app/logo.hpp"
+#include "app/wizard.hpp"
 #include "tk/interp.hpp"
 #include "tk/theme.hpp"
 
@@ -17,9 +18,7 @@ int main() {
         tk::apply_dark_theme(tk);
         app::FilePathEntry start(tk, logo);
         logo = tk::Image{};  // only the window's scaled copy is used from here on
-        start.set_go_handler([](const app::StartInputs&) {
-            // Results loading of the chosen folder hooks in here.
-        });
+        app::Wizard wizard(tk, start);  // Go: results loading, then Experiment Details
         tk.run();
     } catch (const std::exception& e) {
         tk::report_error(e.what());

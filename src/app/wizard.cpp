@@ -1,0 +1,40 @@
+#include "app/wizard.hpp"
+
+#include <algorithm>
+
+#include "data/load_results.hpp"
+#include "plot/style.hpp"
+
+namespace vesiq::app {
+
+Wizard::Wizard(tk::Interp& tk, FilePathEntry& start) : tk_(tk), start_(start) {
+    start_.set_go_handler([this](const StartInputs& inputs) { on_start_go(inputs); });
+}
+
+void Wizard::on_start_go(const StartInputs& in) {
+    // Windows the user has closed are let go of here, outside their own
+    // handlers.
+    std::erase_if(windows_, [](const auto& w) { return !w->is_open(); });
+
+    data::LoadedResults loaded = data::load_results({.folder = in.folder,
+                                                     .channel0 = in.channels[0],
+                                                     .channel1 = in.channels[1],
+                                                     .channel2 = in.channels[2],
+                                                     .color_mode = in.color_mode,
+                                                     .svg = in.svg});
+    windows_.push_back(
+        std::make_unique<ui::SampleNameWindow>(tk_, std::move(loaded), start_.path_field(), start_.logo()));
+    // The Sample Order window and the analysis run attach to the new window's
+    // hand-over here, through set_sample_order_handler and set_run_handler.
+
+    if (in.color_mode == "Black") plot::set_dark_style(true);
+}
+
+std::vector<ui::SampleNameWindow*> Wizard::open_windows() {
+    std::vector<ui::SampleNameWindow*> out;
+    for (const auto& w : windows_)
+        if (w->is_open()) out.push_back(w.get());
+    return out;
+}
+
+}  // namespace vesiq::app

@@ -1,0 +1,45 @@
+#pragma once
+// What the start window's Go leads to: results loading of the chosen folder,
+// then a new Experiment Details window with what was loaded. The wizard owns
+// every Experiment Details window opened this way; each stays open until the
+// user closes it, and Go may be pressed any number of times.
+//
+//   app::FilePathEntry start(tk, logo);
+//   app::Wizard wizard(tk, start);   // sets the start window's Go handler
+//   tk.run();
+//
+// When loading fails, the exception reaches the start window's dispatcher,
+// which writes the one-line diagnostic to standard error; no window opens.
+// A color mode of exactly "Black" switches the figures' dark style on for
+// the rest of the program run.
+
+#include <memory>
+#include <vector>
+
+#include "app/file_path_entry.hpp"
+#include "tk/interp.hpp"
+#include "ui/sample_name_window.hpp"
+
+namespace vesiq::app {
+
+class Wizard {
+public:
+    Wizard(tk::Interp& tk, FilePathEntry& start);
+    Wizard(const Wizard&) = delete;
+    Wizard& operator=(const Wizard&) = delete;
+
+    // Results loading with the start window's inputs, then the window.
+    void on_start_go(const StartInputs& inputs);
+
+    // The newest Experiment Details window, or nullptr before the first Go.
+    ui::SampleNameWindow* newest() { return windows_.empty() ? nullptr : windows_.back().get(); }
+    // The windows still open, oldest first.
+    std::vector<ui::SampleNameWindow*> open_windows();
+
+private:
+    tk::Interp& tk_;
+    FilePathEntry& start_;
+    std::vector<std::unique_ptr<ui::SampleNameWindow>> windows_;
+};
+
+}  // namespace vesiq::app
