@@ -30,6 +30,8 @@
 //   join.hpp        inner_join                                (on the common columns)
 //   group_by.hpp    group_rows, group_by                      (1-2 keys; mean, first, sum, median,
 //                                                              std pop/sample, distinct count)
+//   ranking.hpp     rank_cells, order_by_codes                (codes of equal cells, in order)
+//   large_vector.hpp reserve_large                            (big columns on large pages)
 
 #include <cstddef>
 #include <cstdint>
