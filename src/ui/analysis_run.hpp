@@ -7,7 +7,7 @@
 //   "Marker Positivity: Normalized [Non-Normalized Saved in Folder]"  (two or three channels)
 //
 //   ui::AnalysisRun runs(tk);                                      // one per program
-//   details.set_run_handler([&](ui::OrderParams p) { runs.run(std::move(p)); });
+//   details.set_run_handler([&](ui::OrderParams p) { runs.run(std::move(p)); });  // OrderParams is RunInputs
 //
 // While a run works every toplevel of the program shows the busy cursor and
 // takes no pointer input ("tk busy"); it is released when the run ends or
