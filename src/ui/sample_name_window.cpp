@@ -51,29 +51,39 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
       keep_lane_names_(tk, "0"),
       choose_order_(tk, "1"),
       resolution_(tk, std::to_string(resolution_default)) {
-    tk_.call("toplevel", top_);
-    tk_.call("wm", "title", top_, title);
-    tk_.call("wm", "protocol", top_, "WM_DELETE_WINDOW", command([this] { on_close(); }));
+    try {
+        tk_.call("toplevel", top_);
+        created_ = true;
+        tk_.call("wm", "title", top_, title);
+        tk_.call("wm", "protocol", top_, "WM_DELETE_WINDOW", command([this] { on_close(); }));
 
-    tk_.call("ttk::frame", content(), "-padding", 15);
-    tk_.call("pack", content(), "-fill", "both", "-expand", 1);
-    tk_.call("grid", "columnconfigure", content(), 0, "-weight", 1);
+        tk_.call("ttk::frame", content(), "-padding", 15);
+        tk_.call("pack", content(), "-fill", "both", "-expand", 1);
+        tk_.call("grid", "columnconfigure", content(), 0, "-weight", 1);
 
-    build_heading();
-    build_lane_list(loaded.prefill);
-    build_options();
-    build_logo_and_go();
-    tk_.call("focus", go_button());
+        build_heading();
+        build_lane_list(loaded.prefill);
+        build_options();
+        build_logo_and_go();
+        tk_.call("focus", go_button());
+    } catch (...) {
+        // No half-built window, and no command left pointing at this object.
+        tear_down();
+        throw;
+    }
 }
 
-SampleNameWindow::~SampleNameWindow() {
+SampleNameWindow::~SampleNameWindow() { tear_down(); }
+
+void SampleNameWindow::tear_down() noexcept {
     try {
-        if (tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
+        if (created_ && tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
     } catch (const std::exception&) {
         // The interpreter is shutting down and took the window with it.
     }
     list_.reset();
     for (const std::string& name : commands_) tk_.delete_command(name);
+    commands_.clear();
 }
 
 std::string SampleNameWindow::command(std::function<void()> fn) {

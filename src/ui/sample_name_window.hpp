@@ -102,6 +102,7 @@ private:
     void build_options();
     void build_logo_and_go();
     void align_fields();
+    void tear_down() noexcept;
     int read_resolution() const;
     std::string command(std::function<void()> fn);
 
@@ -110,6 +111,7 @@ private:
     std::string logo_;
     std::string top_;
     bool open_ = true;
+    bool created_ = false;  // the toplevel at top_ is ours to destroy
 
     std::vector<std::string> lanes_;
     data::ChannelMap channels_;

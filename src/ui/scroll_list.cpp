@@ -32,62 +32,72 @@ ScrollList::ScrollList(tk::Interp& tk, std::string path, int columns)
       start_(rows_ + ".start"),
       stop_(rows_ + ".stop"),
       columns_(columns < 1 ? 1 : columns) {
-    tk_.call("ttk::style", "configure", scrollbar_style, "-troughcolor", "#000000", "-bordercolor", "#000000",
-             "-gripcount", 3);
+    try {
+        tk_.call("ttk::style", "configure", scrollbar_style, "-troughcolor", "#000000", "-bordercolor", "#000000",
+                 "-gripcount", 3);
 
-    tk_.call("ttk::frame", path_);
-    // The canvas keeps Tk's default size; only its colours are set.
-    tk_.call("canvas", canvas_, "-background", tk::dark::background, "-highlightthickness", 0, "-borderwidth", 0,
-             "-yscrollcommand", tk::list({scrollbar_, "set"}));
-    tk_.call("ttk::scrollbar", scrollbar_, "-orient", "vertical", "-style", scrollbar_style, "-command",
-             tk::list({canvas_, "yview"}));
-    tk_.call("grid", canvas_, "-row", 0, "-column", 0, "-sticky", "nsew");
-    tk_.call("grid", scrollbar_, "-row", 0, "-column", 1, "-sticky", "ns");
-    tk_.call("grid", "columnconfigure", path_, 0, "-weight", 1);
-    tk_.call("grid", "rowconfigure", path_, 0, "-weight", 1);
+        tk_.call("ttk::frame", path_);
+        created_ = true;
+        // The canvas keeps Tk's default size; only its colours are set.
+        tk_.call("canvas", canvas_, "-background", tk::dark::background, "-highlightthickness", 0, "-borderwidth", 0,
+                 "-yscrollcommand", tk::list({scrollbar_, "set"}));
+        tk_.call("ttk::scrollbar", scrollbar_, "-orient", "vertical", "-style", scrollbar_style, "-command",
+                 tk::list({canvas_, "yview"}));
+        tk_.call("grid", canvas_, "-row", 0, "-column", 0, "-sticky", "nsew");
+        tk_.call("grid", scrollbar_, "-row", 0, "-column", 1, "-sticky", "ns");
+        tk_.call("grid", "columnconfigure", path_, 0, "-weight", 1);
+        tk_.call("grid", "rowconfigure", path_, 0, "-weight", 1);
 
-    tk_.call("ttk::frame", rows_);
-    tk_.call(canvas_, "create", "window", 0, 0, "-anchor", "nw", "-window", rows_, "-tags", "rows");
-    tk_.call("ttk::label", start_, "-text", start_text, "-width", label_width);
-    tk_.call("ttk::label", stop_, "-text", stop_text, "-width", label_width);
-    tk_.call("grid", start_, "-row", 0, "-column", 0, "-columnspan", columns_, "-sticky", "w");
-    tk_.call("grid", stop_, "-row", 1, "-column", 0, "-columnspan", columns_, "-sticky", "w", "-pady",
-             tk::list({row_spacing, 0}));
+        tk_.call("ttk::frame", rows_);
+        tk_.call(canvas_, "create", "window", 0, 0, "-anchor", "nw", "-window", rows_, "-tags", "rows");
+        tk_.call("ttk::label", start_, "-text", start_text, "-width", label_width);
+        tk_.call("ttk::label", stop_, "-text", stop_text, "-width", label_width);
+        tk_.call("grid", start_, "-row", 0, "-column", 0, "-columnspan", columns_, "-sticky", "w");
+        tk_.call("grid", stop_, "-row", 1, "-column", 0, "-columnspan", columns_, "-sticky", "w", "-pady",
+                 tk::list({row_spacing, 0}));
 
-    // The rows are as wide as the visible part; the region to scroll is the
-    // whole content whenever its size changes.
-    tk_.call("bind", canvas_, "<Configure>", command([this](const tk::Args& a) {
-                 if (!a.empty()) tk_.call(canvas_, "itemconfigure", "rows", "-width", a[0]);
-             }) + " %w");
-    tk_.call("bind", rows_, "<Configure>", command([this](const tk::Args&) {
-                 update_scroll_region();
-                 if (resize_handler_) resize_handler_();
-             }));
+        // The rows are as wide as the visible part; the region to scroll is the
+        // whole content whenever its size changes.
+        tk_.call("bind", canvas_, "<Configure>", command([this](const tk::Args& a) {
+                     if (!a.empty()) tk_.call(canvas_, "itemconfigure", "rows", "-width", a[0]);
+                 }) + " %w");
+        tk_.call("bind", rows_, "<Configure>", command([this](const tk::Args&) {
+                     update_scroll_region();
+                     if (resize_handler_) resize_handler_();
+                 }));
 
-    // The wheel follows the pointer: bound on entering the list, released on
-    // leaving it. Moving onto a row widget inside the list is no leaving.
-    wheel_command_ = command([this](const tk::Args& a) {
-        int delta = 0;
-        if (a.empty()) return;
-        const std::string& text = a[0];
-        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), delta);
-        if (ec == std::errc() && ptr == text.data() + text.size()) on_wheel(delta);
-    });
-    tk_.call("bind", canvas_, "<Enter>", command([this](const tk::Args&) { bind_wheel(); }));
-    tk_.call("bind", canvas_, "<Leave>", command([this](const tk::Args& a) {
-                 if (a.empty() || a[0] != "NotifyInferior") release_wheel();
-             }) + " %d");
-    tk_.call("bind", canvas_, "<Destroy>", command([this](const tk::Args&) { release_wheel(); }));
+        // The wheel follows the pointer: bound on entering the list, released on
+        // leaving it. Moving onto a row widget inside the list is no leaving.
+        wheel_command_ = command([this](const tk::Args& a) {
+            int delta = 0;
+            if (a.empty()) return;
+            const std::string& text = a[0];
+            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), delta);
+            if (ec == std::errc() && ptr == text.data() + text.size()) on_wheel(delta);
+        });
+        tk_.call("bind", canvas_, "<Enter>", command([this](const tk::Args&) { bind_wheel(); }));
+        tk_.call("bind", canvas_, "<Leave>", command([this](const tk::Args& a) {
+                     if (a.empty() || a[0] != "NotifyInferior") release_wheel();
+                 }) + " %d");
+        tk_.call("bind", canvas_, "<Destroy>", command([this](const tk::Args&) { release_wheel(); }));
+    } catch (...) {
+        // No half-built list, and no command left pointing at this object.
+        tear_down();
+        throw;
+    }
 }
 
-ScrollList::~ScrollList() {
+ScrollList::~ScrollList() { tear_down(); }
+
+void ScrollList::tear_down() noexcept {
     try {
-        release_wheel();
-        if (tk_.call("winfo", "exists", path_) == "1") tk_.call("destroy", path_);
+        if (!wheel_command_.empty()) release_wheel();
+        if (created_ && tk_.call("winfo", "exists", path_) == "1") tk_.call("destroy", path_);
     } catch (const std::exception&) {
         // The interpreter is shutting down; nothing left to undo.
     }
     for (const std::string& name : commands_) tk_.delete_command(name);
+    commands_.clear();
 }
 
 std::string ScrollList::command(std::function<void(const tk::Args&)> fn) {

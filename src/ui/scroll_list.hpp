@@ -77,12 +77,14 @@ public:
 
 private:
     void update_scroll_region();
+    void tear_down() noexcept;
     std::string command(std::function<void(const tk::Args&)> fn);
 
     tk::Interp& tk_;
     std::string path_, canvas_, scrollbar_, rows_, start_, stop_;
     int columns_;
     int row_count_ = 0;
+    bool created_ = false;  // the frame at path_ is ours to destroy
     std::string wheel_command_;
     std::function<void()> resize_handler_;
     std::vector<std::string> commands_;

@@ -357,5 +357,15 @@ TEST_F(DetailsTest, LaterFailuresStopAtTheirStep) {
     EXPECT_EQ(tk_->call("winfo", "exists", w.toplevel()), "1");
 }
 
+TEST_F(DetailsTest, AWindowThatCannotBeBuiltLeavesNothingBehind) {
+    write_results({"A1_"});
+    const std::string commands_before = tk_->call("info", "commands", "::vesiq_cmd*");
+    const std::string children_before = tk_->call("winfo", "children", ".");
+    tk_->call("image", "delete", logo_->name());  // the logo is gone: the window cannot be built
+    EXPECT_THROW(SampleNameWindow(*tk_, load(), *path_, *logo_), tk::Error);
+    EXPECT_EQ(tk_->call("winfo", "children", "."), children_before);
+    EXPECT_EQ(tk_->call("info", "commands", "::vesiq_cmd*"), commands_before);
+}
+
 }  // namespace
 }  // namespace vesiq::ui::testing
