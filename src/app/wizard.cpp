@@ -7,7 +7,7 @@
 
 namespace vesiq::app {
 
-Wizard::Wizard(tk::Interp& tk, FilePathEntry& start) : tk_(tk), start_(start) {
+Wizard::Wizard(tk::Interp& tk, FilePathEntry& start) : tk_(tk), start_(start), runs_(tk) {
     start_.set_go_handler([this](const StartInputs& inputs) { on_start_go(inputs); });
 }
 
@@ -24,8 +24,10 @@ void Wizard::on_start_go(const StartInputs& in) {
                                                      .svg = in.svg});
     windows_.push_back(
         std::make_unique<ui::SampleNameWindow>(tk_, std::move(loaded), start_.path_field(), start_.logo()));
-    // The Sample Order window and the analysis run attach to the new window's
-    // hand-over here, through set_sample_order_handler and set_run_handler.
+    // The Sample Order window attaches to the new window's hand-over here,
+    // through set_sample_order_handler. Go without a sample order starts the
+    // analysis run.
+    windows_.back()->set_run_handler([this](ui::OrderParams p) { runs_.run(std::move(p)); });
 
     if (in.color_mode == "Black") plot::set_dark_style(true);
 }

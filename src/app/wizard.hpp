@@ -18,6 +18,7 @@
 
 #include "app/file_path_entry.hpp"
 #include "tk/interp.hpp"
+#include "ui/analysis_run.hpp"
 #include "ui/sample_name_window.hpp"
 
 namespace vesiq::app {
@@ -35,11 +36,14 @@ public:
     ui::SampleNameWindow* newest() { return windows_.empty() ? nullptr : windows_.back().get(); }
     // The windows still open, oldest first.
     std::vector<ui::SampleNameWindow*> open_windows();
+    // The analysis runs started from the windows, and the viewers they opened.
+    ui::AnalysisRun& runs() { return runs_; }
 
 private:
     tk::Interp& tk_;
     FilePathEntry& start_;
     std::vector<std::unique_ptr<ui::SampleNameWindow>> windows_;
+    ui::AnalysisRun runs_;
 };
 
 }  // namespace vesiq::app
