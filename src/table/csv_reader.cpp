@@ -454,6 +454,22 @@ struct Builder {
                 saw_number = true;
                 return q;
             }
+        } else if (!empty_as_text && state == State::boolean) {
+            // "true" / "false" in any case, then the cell's end.
+            const std::size_t left = static_cast<std::size_t>(end - p);
+            auto word = [&](std::string_view lower) {
+                if (left < lower.size() || (left > lower.size() && !ends_cell(p[lower.size()]))) return false;
+                for (std::size_t i = 0; i < lower.size(); ++i)
+                    if ((p[i] | 0x20) != lower[i]) return false;
+                return true;
+            };
+            const Truth t = word("true") ? Truth::yes : word("false") ? Truth::no : Truth::missing;
+            if (t != Truth::missing) {
+                bools.push_back(t);
+                ++rows;
+                saw_bool = true;
+                return p + (t == Truth::yes ? 4 : 5);
+            }
         }
         const char* q = cell_end(p, end);
         add(std::string_view(p, static_cast<std::size_t>(q - p)), empty_as_text, line);
