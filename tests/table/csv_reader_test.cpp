@@ -164,6 +164,25 @@ TEST(CsvReader, FilesAreTypedTogether) {
     EXPECT_EQ(t.col("only_b").type(), ColumnType::boolean);
     EXPECT_EQ(t.col("only_b").bools()[0], Truth::missing);
 
+    // A column that turns text within a later file is read again as text there; the earlier
+    // file held no value in it.
+    auto e = dir.write("e.csv", "k,v\n1,\n");
+    auto f = dir.write("f.csv", "k,v\n2,5\n3,abc\n");
+    std::vector<fs::path> flip{e, f};
+    Table ef = read_csv_files(flip);
+    ASSERT_EQ(ef.col("v").type(), ColumnType::text);
+    EXPECT_TRUE(ef.col("v").is_missing(0));
+    EXPECT_EQ(ef.col("v").text(1), "5");
+    EXPECT_EQ(ef.col("v").text(2), "abc");
+    EXPECT_EQ(ef.col("k").type(), ColumnType::whole);
+    EXPECT_EQ(ef.col("k").wholes(), (std::vector<std::int64_t>{1, 2, 3}));
+
+    // Booleans in one file and numbers in another do not mix.
+    auto g = dir.write("g.csv", "k,v\n1,True\n");
+    auto h = dir.write("h.csv", "k,v\n2,1.5\n");
+    std::vector<fs::path> mixed{g, h};
+    EXPECT_THROW(read_csv_files(mixed), CsvError);
+
     // A whole column absent from one file gets missing cells, so it is real.
     auto d = dir.write("d.csv", "dataset\nZ\n");
     std::vector<fs::path> files2{a, d};
