@@ -4,9 +4,9 @@
 // among all. "St Dev" is the population form; a median is missing when its selection holds a
 // missing count. Two-place rounding throughout except "Total EVs".
 
-#include "stats/descriptive.hpp"
 #include <cmath>
 
+#include "stats/descriptive.hpp"
 #include "workbook/sheets.hpp"
 #include "workbook/workbook_error.hpp"
 

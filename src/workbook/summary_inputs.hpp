@@ -3,6 +3,7 @@
 // channels A, B, C in key order, their populations, and the sample list.
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>

@@ -117,6 +117,9 @@ class SheetWriter {
       for (std::size_t c = 0; c < values.size(); ++c) cell(first + r, labels + c, values[c], nullptr);
     }
     worksheet_freeze_panes(ws_, row(first), col(labels));
+    // Printed, a sheet runs across and is fitted to the page width.
+    worksheet_set_landscape(ws_);
+    worksheet_fit_to_pages(ws_, 1, 0);
   }
 
  private:
