@@ -1,15 +1,36 @@
-#include "ui/sample_table.hpp"
+#include "data/sample_table.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "data/load_prefill.hpp"
+#include "data/whole_number.hpp"
 #include "table/csv_writer.hpp"
-#include "ui/whole_number.hpp"
 
-namespace vesiq::ui {
+namespace vesiq::data {
+
+std::vector<LaneEntry> prefilled_entries(std::span<const std::string> lanes, const table::Table& prefill) {
+    const table::Column* pre_lane = prefill.find("Lane");
+    const table::Column* pre_name = prefill.find("Sample Name");
+    const table::Column* pre_chip = prefill.find("Chip #");
+    std::unordered_map<std::string, std::size_t> first_row;
+    if (prefill.rows() > 0 && pre_lane && pre_name && pre_chip)
+        for (std::size_t r = prefill.rows(); r-- > 0;) first_row[pre_lane->format(r)] = r;
+
+    std::vector<LaneEntry> entries;
+    entries.reserve(lanes.size());
+    for (const std::string& lane : lanes) {
+        LaneEntry& e = entries.emplace_back(LaneEntry{lane, true, "", "1"});
+        if (auto it = first_row.find(lane); it != first_row.end()) {
+            e.sample_name = pre_name->format(it->second);
+            e.chip = pre_chip->format(it->second);
+        }
+    }
+    return entries;
+}
 
 std::string clean_sample_name(std::string_view name) {
     std::string out(name);
@@ -53,4 +74,4 @@ table::Table without_lanes(const table::Table& t, std::span<const std::string> e
     return t.select(keep);
 }
 
-}  // namespace vesiq::ui
+}  // namespace vesiq::data

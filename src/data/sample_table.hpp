@@ -1,6 +1,7 @@
 #pragma once
 // The sample table of the Experiment Details window and its file
 // "sample_name.csv": one row per lane with its sample name and chip number.
+// The headless command builds and writes it the same way.
 //
 //   std::vector<LaneEntry> lanes = {{"A1_", true, "x/y:z", "2.7"}, {"B1_", false, "ctrl", "1"}};
 //   table::Table samples = make_sample_table(lanes, false);   // "", Lane, Sample Name, Chip #
@@ -19,7 +20,7 @@
 
 #include "table/table.hpp"
 
-namespace vesiq::ui {
+namespace vesiq::data {
 
 // One lane row of the window as the user left it.
 struct LaneEntry {
@@ -28,6 +29,12 @@ struct LaneEntry {
     std::string sample_name;  // the field's text
     std::string chip;         // the field's text
 };
+
+// The rows as they start: every lane ticked, with the sample name and chip of
+// the first prefill row whose "Lane" is the lane name (cells as written), when
+// the prefill has rows; an empty name and chip "1" for a lane it lacks, and
+// for every lane without a prefill.
+std::vector<LaneEntry> prefilled_entries(std::span<const std::string> lanes, const table::Table& prefill);
 
 // The sample name as stored: every ":" and "/" becomes "-".
 std::string clean_sample_name(std::string_view name);
@@ -46,4 +53,4 @@ void write_sample_file(const table::Table& samples, std::string_view folder);
 // The rows whose "Lane" is not among `excluded`, in their order.
 table::Table without_lanes(const table::Table& t, std::span<const std::string> excluded);
 
-}  // namespace vesiq::ui
+}  // namespace vesiq::data

@@ -1,10 +1,10 @@
-#include "ui/whole_number.hpp"
+#include "data/whole_number.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-namespace vesiq::ui {
+namespace vesiq::data {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::int64_t read_whole_number(std::string_view text, std::string_view field) {
     throw EntryError(message);
 }
 
-}  // namespace vesiq::ui
+}  // namespace vesiq::data

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace vesiq::ui {
+namespace vesiq::data {
 
 // An entry field whose text a handler cannot use; the message names the field.
 class EntryError : public std::runtime_error {
@@ -32,4 +32,4 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text);
 // "the chip number of lane 'B3_'".
 std::int64_t read_whole_number(std::string_view text, std::string_view field);
 
-}  // namespace vesiq::ui
+}  // namespace vesiq::data

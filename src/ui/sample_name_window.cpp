@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdio>
 #include <iostream>
-#include <unordered_map>
 
 #include "tk/theme.hpp"
 #include "ui/whole_number.hpp"
@@ -130,24 +129,16 @@ void SampleNameWindow::build_lane_list(const table::Table& prefill) {
     tk_.call("grid", list_->path(), "-row", 1, "-column", 0, "-sticky", "nsew", "-pady", tk::list({10, 10}));
     tk_.call("grid", "rowconfigure", content(), 1, "-weight", 1);
 
-    const table::Column* pre_lane = prefill.find("Lane");
-    const table::Column* pre_name = prefill.find("Sample Name");
-    const table::Column* pre_chip = prefill.find("Chip #");
-    std::unordered_map<std::string, std::size_t> first_row;
-    if (prefill.rows() > 0 && pre_lane && pre_name && pre_chip)
-        for (std::size_t r = prefill.rows(); r-- > 0;) first_row[pre_lane->format(r)] = r;
+    const std::vector<LaneEntry> initial = prefilled_entries(lanes_, prefill);
 
     int widest = 0;
     for (const std::string& lane : lanes_) widest = std::max(widest, characters(lane));
 
     rows_.reserve(lanes_.size());
     for (std::size_t i = 0; i < lanes_.size(); ++i) {
-        std::string name, chip = "1";
-        if (auto it = first_row.find(lanes_[i]); it != first_row.end()) {
-            name = pre_name->format(it->second);
-            chip = pre_chip->format(it->second);
-        }
-        LaneFields& f = rows_.emplace_back(LaneFields{tk::Var(tk_, "1"), tk::Var(tk_, name), tk::Var(tk_, chip)});
+        const LaneEntry& e = initial[i];
+        LaneFields& f = rows_.emplace_back(
+            LaneFields{tk::Var(tk_, "1"), tk::Var(tk_, e.sample_name), tk::Var(tk_, e.chip)});
         tk_.call("ttk::checkbutton", include_box(i), "-variable", f.include.name(), "-onvalue", 1, "-offvalue", 0);
         // As wide as the longest lane name, so that every row's fields line up
         // (a negative width is a minimum: a name of wide letters is not cut).
