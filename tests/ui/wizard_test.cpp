@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/run_fixture.hpp"
 #include "app/wizard.hpp"
 #include "details_fixture.hpp"
 #include "plot/style.hpp"
@@ -73,6 +74,30 @@ TEST_F(WizardTest, GoLoadsTheFolderAndOpensTheDetailsWindow) {
     w->on_close();
     EXPECT_EQ(wizard_->open_windows().size(), 1u);
     EXPECT_EQ(tk_->call("winfo", "exists", wizard_->newest()->toplevel()), "1");
+}
+
+TEST_F(WizardTest, GoWithoutSampleOrderRunsTheAnalysis) {
+    const fs::path run = folder_.path() / "run";
+    analysis::testing::copy_fixture("three_lanes", run);
+    start_->path_field().set(run.string());
+    start_->channel_field(0).set("CD81");
+    EXPECT_EQ(press_start_go(), "");
+    SampleNameWindow* w = wizard_->newest();
+    ASSERT_NE(w, nullptr);
+    for (std::size_t i = 0; i < w->lanes().size(); ++i) w->name_field(i).set("S" + std::to_string(i + 1));
+    w->show_graphs_field().set_bool(false);
+
+    // With "Choose Sample Order" ticked no run starts from this window.
+    tk_->call(w->go_button(), "invoke");
+    EXPECT_TRUE(analysis::testing::workbooks_in(run).empty());
+
+    w->choose_order_field().set_bool(false);
+    ::testing::internal::CaptureStderr();
+    tk_->call(w->go_button(), "invoke");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(analysis::testing::workbooks_in(run).size(), 1u);
+    EXPECT_TRUE(fs::exists(run / "Cluster Counts by FOV.png"));
+    EXPECT_TRUE(wizard_->runs().viewers().empty());  // "Show Graphs?" unticked
 }
 
 TEST_F(WizardTest, AFailedLoadReportsOneLineAndOpensNoWindow) {
