@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the optimised flavour in build/ and starts
-# vesiq on the bundled example results folder.
+# vesiq on the bundled example results folder. Without a display it runs the
+# same analysis headless (build/vesiq-batch) on the example folder instead and
+# says where the outputs are.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-deps"
@@ -8,8 +10,13 @@ cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DVESIQ_TESTS=OFF -DVESIQ_BENCH=OFF >/dev/null
 cmake --build "$here/build"
 if [[ -z "${DISPLAY:-}" ]]; then
-  echo "vesiq: no display (DISPLAY is not set); run it on a desktop or under xvfb-run" >&2
-  exit 1
+  echo "vesiq: no display (DISPLAY is not set); running the analysis headless on examples/"
+  "$here/build/vesiq-batch" "$here/examples" --channel0 CD81 --channel1 CD63 --channel2 CD9 "$@"
+  echo "Outputs (figures and workbook) are in $here/examples:"
+  cd "$here/examples"
+  shopt -s nullglob
+  for f in *.png *.svg "Summary Statistics "*.xlsx; do echo "  $f"; done
+  exit 0
 fi
 cd "$here/examples"
 exec "$here/build/vesiq" "$@"

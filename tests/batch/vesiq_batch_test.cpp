@@ -1,0 +1,306 @@
+// vesiq-batch end to end: the program run on fixture folders with one, two
+// and three channels, checked by the files it leaves (names, PNG sizes, the
+// workbook's sheets read back by openpyxl, "sample_name.csv"), its standard
+// output and its exit status, and its answers to failing folders and wrong
+// command lines.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/run_fixture.hpp"
+#include "program.hpp"
+
+namespace vesiq::batch {
+namespace {
+
+using namespace analysis::testing;
+using testing::Outcome;
+using testing::run_program;
+using testing::slurp;
+
+const std::string batch = std::string(VESIQ_BINARY_DIR) + "/vesiq-batch";
+
+// The sheet names of a workbook, as Debian's openpyxl reads them.
+std::vector<std::string> sheet_names(const fs::path& xlsx, const fs::path& scratch) {
+    Outcome o = run_program({VESIQ_PYTHON, "-c",
+                             "import sys, openpyxl\n"
+                             "for name in openpyxl.load_workbook(sys.argv[1], read_only=True).sheetnames:\n"
+                             "    print(name)\n",
+                             xlsx.string()},
+                            scratch);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> names;
+    std::string line;
+    for (std::istringstream in(o.out); std::getline(in, line);) names.push_back(line);
+    return names;
+}
+
+class BatchTest : public ::testing::Test {
+protected:
+    fs::path dir() const { return folder_.path() / "run"; }
+    Outcome run(std::vector<std::string> args) {
+        args.insert(args.begin(), batch);
+        return run_program(std::move(args), folder_.path());
+    }
+    vesiq::testing::TempFolder folder_;
+};
+
+TEST_F(BatchTest, OneTwoAndThreeChannels) {
+    using Size = std::pair<int, int>;
+    struct Case {
+        const char* what;
+        const char* fixture;
+        std::vector<std::string> args;
+        std::map<std::string, Size> pngs;  // exact sizes; {0, 0}: cropped, checked for a limit only
+        std::vector<std::string> sheets;
+        std::string sample_file;
+        std::string out;
+    };
+    const std::vector<std::string> one = {"Key Stats", "Sample Parameters", "Overall Cluster Stats", "Dataset Means"};
+    const std::string three_lanes_file =
+        ",Lane,Sample Name,Chip #\n"
+        "Chip1_LaneA1_,Chip1_LaneA1_,Sample 10,1\n"
+        "Chip1_LaneB1_,Chip1_LaneB1_,Sample 2,2\n"
+        "Chip1_LaneC1_,Chip1_LaneC1_,,1\n";  // not in the file before: empty name, chip 1
+    const Case cases[] = {
+        // Three samples ("", "Sample 10", "Sample 2"), short names: 5 inches high.
+        {"one channel",
+         "three_lanes",
+         {"--channel0", "CD81", "--dpi", "40"},
+         {{"Cluster Counts by FOV.png", {180, 200}},  // 1.5 x 3 by 5 inches
+          {"Biotype Distribution by Sample.png", {0, 0}},
+          {"Normalized Biotype Distribution by Sample.png", {0, 0}}},
+         one,
+         three_lanes_file,
+         ""},
+        // Lane C1 excluded: two samples; channels 1 and 2 named.
+        {"two channels, one lane excluded",
+         "three_lanes",
+         {"--channel1", "CD63", "--channel2", "CD9", "--dpi", "40", "--exclude", "Chip1_LaneC1_", "--color-mode",
+          "White"},
+         {{"Cluster Counts by FOV.png", {120, 200}},  // 1.5 x 2 by 5
+          {"Biotype Distribution by Sample.png", {0, 0}},
+          {"Normalized Biotype Distribution by Sample.png", {0, 0}},
+          {"Marker Positivity by Sample.png", {240, 200}},  // 1.5 x 2 + 3 by 5
+          {"Normalized Marker Positivity by Sample.png", {240, 200}}},
+         {"Key Stats", "Sample Parameters", "Overall Cluster Stats", "CD63 Stats", "CD9 Stats",
+          "Cluster Stats by Biotype", "Cluster Stats by Marker", "Dataset Means"},
+         three_lanes_file,
+         "deleting lane Chip1_LaneC1_\n"},
+        {"three channels",
+         "three_lanes",
+         {"--channel0", "CD81", "--channel1", "CD63", "--channel2", "CD9", "--dpi", "40"},
+         {{"Cluster Counts by FOV.png", {180, 200}},
+          {"Biotype Distribution by Sample.png", {0, 0}},
+          {"Normalized Biotype Distribution by Sample.png", {0, 0}},
+          {"Marker Positivity by Sample.png", {300, 200}},  // 1.5 x 3 + 3 by 5
+          {"Normalized Marker Positivity by Sample.png", {300, 200}}},
+         {"Key Stats", "Sample Parameters", "Overall Cluster Stats", "CD81 Stats", "CD63 Stats", "CD9 Stats",
+          "Cluster Stats by Biotype", "Cluster Stats by Marker", "Dataset Means"},
+         three_lanes_file,
+         ""},
+        // A folder whose files hold two channels; names longer than 15
+        // characters make the figures 8 inches high. The names of the file
+        // are cleaned as Go cleans them and written back so.
+        {"two channels of two-channel files, long names",
+         "two_channels",
+         {"--channel0", "CD81", "--channel1", "CD63", "--dpi", "30"},
+         {{"Cluster Counts by FOV.png", {135, 240}},  // 1.5 x 3 by 8
+          {"Biotype Distribution by Sample.png", {0, 0}},
+          {"Normalized Biotype Distribution by Sample.png", {0, 0}},
+          {"Marker Positivity by Sample.png", {225, 240}},  // 1.5 x 3 + 3 by 8
+          {"Normalized Marker Positivity by Sample.png", {225, 240}}},
+         {"Key Stats", "Sample Parameters", "Overall Cluster Stats", "CD81 Stats", "CD63 Stats",
+          "Cluster Stats by Biotype", "Cluster Stats by Marker", "Dataset Means"},
+         ",Lane,Sample Name,Chip #\n"
+         "Chip1_LaneA1_,Chip1_LaneA1_,Conditioned Medium 24h,1\n"
+         "Chip1_LaneB1_,Chip1_LaneB1_,Conditioned Medium 48h,1\n"
+         "Chip1_LaneC1_,Chip1_LaneC1_,Plasma-Donor-3,2\n"
+         "Chip1_LaneD1_,Chip1_LaneD1_,Plasma-Donor-3,3\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        copy_fixture(c.fixture, dir());
+        const std::set<std::string> inputs = files_in(dir());
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), dir().string());
+        const Outcome o = run(args);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, "");
+
+        std::set<std::string> want = inputs;
+        for (const auto& [name, size] : c.pngs) want.insert(name);
+        const std::vector<std::string> workbooks = workbooks_in(dir());
+        ASSERT_EQ(workbooks.size(), 1u);
+        want.insert(workbooks[0]);
+        EXPECT_EQ(files_in(dir()), want);
+
+        for (const auto& [name, size] : c.pngs) {
+            const auto [w, h] = png_size(dir() / name);
+            if (size.first > 0) {
+                EXPECT_EQ(w, size.first) << name;
+                EXPECT_EQ(h, size.second) << name;
+            } else {
+                // Cropped to the drawn content: some pixels, and never more
+                // than the whole (1.5 n + 5) x 8 inch figure.
+                EXPECT_GT(w, 0) << name;
+                EXPECT_GT(h, 0) << name;
+                EXPECT_LE(w, 50 * 40) << name;
+                EXPECT_LE(h, 8 * 40) << name;
+            }
+        }
+        EXPECT_EQ(sheet_names(dir() / workbooks[0], folder_.path()), c.sheets);
+        EXPECT_EQ(slurp(dir() / "sample_name.csv"), c.sample_file);
+    }
+}
+
+TEST_F(BatchTest, SvgCopiesKeepLaneNamesAndASampleOrder) {
+    copy_fixture("three_lanes", dir());
+    const Outcome o = run({dir().string(), "--channel0", "CD81", "--channel1", "CD63", "--dpi=20", "--svg",
+                           "--keep-lane-names", "--order", "Chip1_LaneC1_", "--order", "Chip1_LaneA1_", "--order",
+                           "Chip1_LaneB1_"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const char* figure : {"Cluster Counts by FOV", "Biotype Distribution by Sample",
+                               "Normalized Biotype Distribution by Sample", "Marker Positivity by Sample",
+                               "Normalized Marker Positivity by Sample"}) {
+        EXPECT_TRUE(fs::exists(dir() / (std::string(figure) + ".png"))) << figure;
+        const std::string svg = slurp(dir() / (std::string(figure) + ".svg"));
+        EXPECT_NE(svg.find("<svg"), std::string::npos) << figure;
+    }
+    // Every lane's name is its sample name, in the file as well.
+    EXPECT_EQ(slurp(dir() / "sample_name.csv"),
+              ",Lane,Sample Name,Chip #\n"
+              "Chip1_LaneA1_,Chip1_LaneA1_,Chip1_LaneA1_,1\n"
+              "Chip1_LaneB1_,Chip1_LaneB1_,Chip1_LaneB1_,2\n"
+              "Chip1_LaneC1_,Chip1_LaneC1_,Chip1_LaneC1_,1\n");
+}
+
+TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
+    struct Case {
+        const char* what;
+        const char* fixture;  // "" for an empty folder
+        std::vector<std::string> args;
+        std::string diagnostic;  // the start of standard error
+        bool sample_file_written;  // "sample_name.csv" written anew (Go's steps 1 and 2 done)
+    };
+    const Case cases[] = {
+        {"no cluster result file", "", {"--channel0", "CD81"}, "vesiq-batch: results folder", false},
+        {"a channel the files lack",
+         "two_channels",
+         {"--channel0", "CD81", "--channel2", "CD9"},
+         "vesiq-batch: preProcess: ",
+         true},
+        {"no channel named", "three_lanes", {}, "vesiq-batch: preProcess: ", true},
+        {"an unknown lane to exclude",
+         "three_lanes",
+         {"--channel0", "CD81", "--exclude", "Chip9_LaneZ9_"},
+         "vesiq-batch: --exclude: no lane 'Chip9_LaneZ9_'",
+         false},
+        {"every lane excluded",
+         "two_channels",
+         {"--channel0", "CD81", "--exclude", "Chip1_LaneA1_", "--exclude", "Chip1_LaneB1_", "--exclude",
+          "Chip1_LaneC1_", "--exclude", "Chip1_LaneD1_"},
+         "vesiq-batch: no lane is included",
+         true},
+        {"an order that leaves a sample out",
+         "three_lanes",
+         {"--channel0", "CD81", "--order", "Sample 2", "--order", "Sample 10"},
+         "vesiq-batch: --order: every sample of the run must be given once; missing ''",  // lane C1
+         true},
+        {"a palette too short for three channels' biotypes",
+         "three_lanes",
+         {"--channel0", "CD81", "--channel1", "CD63", "--channel2", "CD9", "--dpi", "20"},
+         "vesiq-batch: stackedHists: ",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        if (*c.fixture) copy_fixture(c.fixture, dir());
+        else fs::create_directories(dir());
+        // The fixtures' files differ from what Go writes for them (a lane
+        // added, names cleaned), so a rewritten file shows.
+        const std::string before = *c.fixture ? slurp(dir() / "sample_name.csv") : "";
+        if (std::string(c.what).starts_with("a palette"))
+            std::ofstream(dir() / "palette.json")
+                << R"({"sample_palette": ["#112233", "#445566"], "sample_trendline_palette": ["#000000"]})";
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), dir().string());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_TRUE(o.err.starts_with(c.diagnostic)) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "one line: " << o.err;
+        const bool rewritten = fs::exists(dir() / "sample_name.csv") && slurp(dir() / "sample_name.csv") != before;
+        EXPECT_EQ(rewritten, c.sample_file_written);
+        EXPECT_TRUE(workbooks_in(dir()).empty());
+        if (std::string(c.what).starts_with("every lane")) {
+            EXPECT_EQ(o.out,
+                      "deleting lane Chip1_LaneA1_\ndeleting lane Chip1_LaneB1_\n"
+                      "deleting lane Chip1_LaneC1_\ndeleting lane Chip1_LaneD1_\n");
+        } else {
+            EXPECT_EQ(o.out, "");
+        }
+    }
+}
+
+TEST_F(BatchTest, WrongCommandLinesExitWithTwoAndWriteNothing) {
+    copy_fixture("three_lanes", dir());
+    const std::string d = dir().string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--channel0", "CD81"},
+        {d, "--channel0"},
+        {d, "--dpi", "many"},
+        {d, "--dpi", "0"},
+        {d, "--dpi", "-300"},
+        {d, "--colour-mode", "Black"},
+        {d, "--svg=yes"},
+        {d, d},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(o.err.starts_with("vesiq-batch: ")) << o.err;
+        EXPECT_NE(o.err.find("--help"), std::string::npos) << o.err;
+    }
+    EXPECT_EQ(files_in(dir()), (std::set<std::string>{"batch1_results_batch.csv", "sample_name.csv"}));
+    EXPECT_EQ(slurp(dir() / "sample_name.csv"), slurp(fs::path(VESIQ_FIXTURES) / "batch/three_lanes/sample_name.csv"));
+}
+
+TEST_F(BatchTest, HelpDescribesEveryOption) {
+    const Outcome o = run({"--help"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(o.out.starts_with("Usage: vesiq-batch FOLDER")) << o.out;
+    for (const char* option : {"--channel0", "--channel1", "--channel2", "--color-mode", "--svg", "--dpi", "--exclude",
+                               "--keep-lane-names", "--order", "--timings", "sample_name.csv", "Exit status"})
+        EXPECT_NE(o.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(BatchTest, TimingsGoToStandardErrorOnly) {
+    copy_fixture("three_lanes", dir());
+    const Outcome o = run({dir().string(), "--channel0", "CD81", "--channel1", "CD63", "--dpi", "20", "--timings"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    for (const char* step : {"load_results", "preProcess", "lanelens", "clusterCount", "stackedHists", "summaryStats",
+                             "graph_params", "mergedHists"})
+        EXPECT_NE(o.err.find(std::string("\n") + step + " "), std::string::npos) << step << " in " << o.err;
+}
+
+}  // namespace
+}  // namespace vesiq::batch
