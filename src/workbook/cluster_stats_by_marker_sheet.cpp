@@ -3,7 +3,7 @@
 // A cluster positive in no channel is in no group; a sample without clusters positive in a
 // channel has no row for it.
 
-#include <map>
+#include <algorithm>
 #include <utility>
 
 #include "workbook/cluster_group_stats.hpp"
@@ -23,13 +23,21 @@ SheetTable cluster_stats_by_marker_sheet(const SummaryInputs& in) {
   }
   std::vector<ClusterGroup> groups;
   for (const Sample& s : in.samples) {
-    std::map<std::string, std::vector<std::size_t>> by_marker;
+    std::vector<std::vector<std::size_t>> by_channel(positivity.size());
     for (std::size_t r : s.clusters) {
       for (std::size_t c = 0; c < positivity.size(); ++c) {
-        if (positivity[c]->number(r) == 1.0) by_marker[in.channels[c].name].push_back(r);
+        if (positivity[c]->number(r) == 1.0) by_channel[c].push_back(r);
       }
     }
-    for (auto& [name, rows] : by_marker) groups.push_back({s.label, name, std::move(rows)});
+    // Groups by channel name in character-code order, not channel order.
+    std::vector<std::size_t> order(positivity.size());
+    for (std::size_t c = 0; c < order.size(); ++c) order[c] = c;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return in.channels[a].name < in.channels[b].name;
+    });
+    for (std::size_t c : order) {
+      if (!by_channel[c].empty()) groups.push_back({s.label, in.channels[c].name, std::move(by_channel[c])});
+    }
   }
   return cluster_group_sheet(in, "Cluster Stats by Marker", "Marker List", groups);
 }

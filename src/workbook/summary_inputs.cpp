@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "stats/descriptive.hpp"
+
 #include "workbook/workbook_error.hpp"
 
 namespace vesiq::workbook {
@@ -100,7 +102,23 @@ const table::Column& SummaryInputs::means_column(std::string_view name) const {
 std::vector<double> values_at(const table::Column& column, std::span<const std::size_t> rows) {
   std::vector<double> out;
   out.reserve(rows.size());
-  for (std::size_t r : rows) out.push_back(column.number(r));
+  switch (column.type()) {
+    case table::ColumnType::real: {
+      const auto& v = column.reals();
+      for (std::size_t r : rows) out.push_back(v.at(r));
+      break;
+    }
+    case table::ColumnType::whole: {
+      const auto& v = column.wholes();
+      const auto& missing = column.mask();
+      for (std::size_t r : rows) {
+        out.push_back(missing.at(r) ? stats::missing : static_cast<double>(v[r]));
+      }
+      break;
+    }
+    default:
+      for (std::size_t r : rows) out.push_back(column.number(r));
+  }
   return out;
 }
 
