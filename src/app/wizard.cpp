@@ -24,12 +24,20 @@ void Wizard::on_start_go(const StartInputs& in) {
                                                      .svg = in.svg});
     windows_.push_back(
         std::make_unique<ui::SampleNameWindow>(tk_, std::move(loaded), start_.path_field(), start_.logo()));
-    // The Sample Order window attaches to the new window's hand-over here,
-    // through set_sample_order_handler. Go without a sample order starts the
-    // analysis run.
+    // Go opens a Sample Order window with the order context, or starts the
+    // analysis run without a sample order.
+    windows_.back()->set_sample_order_handler([this](ui::OrderParams p) { open_sample_order(std::move(p)); });
     windows_.back()->set_run_handler([this](ui::OrderParams p) { runs_.run(std::move(p)); });
 
     if (in.color_mode == "Black") plot::set_dark_style(true);
+}
+
+void Wizard::open_sample_order(ui::OrderParams params) {
+    // Closed Sample Order windows are let go of here, in an Experiment
+    // Details window's handler, never in their own.
+    std::erase_if(order_windows_, [](const auto& w) { return !w->is_open(); });
+    order_windows_.push_back(std::make_unique<ui::SampleOrderWindow>(tk_, std::move(params)));
+    order_windows_.back()->set_run_handler([this](analysis::RunInputs in) { runs_.run(std::move(in)); });
 }
 
 std::vector<ui::SampleNameWindow*> Wizard::open_windows() {

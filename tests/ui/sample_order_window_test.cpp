@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "analysis/lanelens.hpp"
+#include "analysis/run_fixture.hpp"
+#include "app/wizard.hpp"
 #include "data/preprocess.hpp"
 #include "details_fixture.hpp"
 #include "figures/cluster_count.hpp"
@@ -343,6 +345,75 @@ TEST_F(OrderTest, ARunStartedHereDrawsItsFiguresInTheOrderList) {
     };
     EXPECT_EQ(ticks(in.order), (V{"S1", "S10", "S2"}));
     EXPECT_EQ(ticks(std::nullopt), (V{"S1", "S2", "S10"}));
+}
+
+// The program's road through the wizard: start window, Experiment Details
+// with "Choose Sample Order" ticked, this window, the run.
+class OrderWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tk_ = std::make_unique<tk::Interp>();
+        tk::apply_dark_theme(*tk_);
+        start_ = std::make_unique<app::FilePathEntry>(*tk_, tk::Image{60, 60, std::vector<std::uint8_t>(60 * 60 * 4, 90)});
+        wizard_ = std::make_unique<app::Wizard>(*tk_, *start_);
+    }
+    void TearDown() override {
+        wizard_.reset();
+        start_.reset();
+        tk_.reset();
+    }
+    std::string invoke(const std::string& button) {
+        ::testing::internal::CaptureStderr();
+        tk_->call(button, "invoke");
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    vesiq::testing::TempFolder folder_;
+    std::unique_ptr<tk::Interp> tk_;
+    std::unique_ptr<app::FilePathEntry> start_;
+    std::unique_ptr<app::Wizard> wizard_;
+};
+
+TEST_F(OrderWizardTest, DetailsGoOpensThisWindowWhoseGoRunsWithTheContextOfThatMoment) {
+    const fs::path run = folder_.path() / "run", elsewhere = folder_.path() / "elsewhere";
+    analysis::testing::copy_fixture("three_lanes", run);
+    fs::create_directories(elsewhere);
+    start_->path_field().set(run.string());
+    start_->channel_field(0).set("CD81");
+    ASSERT_EQ(invoke(app::FilePathEntry::go_button), "");
+    SampleNameWindow* details = wizard_->newest();
+    ASSERT_NE(details, nullptr);
+    const V names = {"S2", "S10", "S1"};
+    for (std::size_t i = 0; i < 3; ++i) details->name_field(i).set(names[i]);
+    details->resolution_field().set("40");
+
+    ASSERT_EQ(invoke(details->go_button()), "");
+    SampleOrderWindow* order = wizard_->newest_order();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->samples(), (V{"S1", "S10", "S2"}));
+    EXPECT_EQ(order->context().folder, run.string());
+    EXPECT_TRUE(analysis::testing::workbooks_in(run).empty());  // no run yet
+
+    // Later changes in the start and Experiment Details windows do not reach
+    // the open Sample Order window.
+    start_->path_field().set(elsewhere.string());
+    details->resolution_field().set("600");
+    details->show_graphs_field().set_bool(false);
+    ASSERT_EQ(invoke(order->go_button()), "");
+    EXPECT_EQ(analysis::testing::workbooks_in(run).size(), 1u);
+    // At 40 dots per inch, not 600: a figure of a few inches stays small.
+    const int width = analysis::testing::png_size(run / "Cluster Counts by FOV.png").first;
+    EXPECT_GT(width, 0);
+    EXPECT_LT(width, 1000);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(wizard_->runs().viewers().size(), 2u);  // one channel, "Show Graphs?" as it was
+
+    // Another Go of Experiment Details opens a further window; the first
+    // stays open.
+    ASSERT_EQ(invoke(details->go_button()), "");
+    ASSERT_NE(wizard_->newest_order(), order);
+    EXPECT_EQ(wizard_->newest_order()->context().folder, elsewhere.string());
+    EXPECT_EQ(tk_->call("winfo", "exists", order->toplevel()), "1");
 }
 
 }  // namespace
