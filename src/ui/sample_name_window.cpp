@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "tk/theme.hpp"
 #include "ui/whole_number.hpp"
 
 namespace vesiq::ui {
@@ -23,15 +22,6 @@ int characters(const std::string& text) {
     return n;
 }
 
-// A toplevel path not in use: ".details1", ".details2", ...
-std::string new_toplevel(tk::Interp& tk) {
-    static unsigned long next = 0;
-    std::string path;
-    do path = ".details" + std::to_string(++next);
-    while (tk.call("winfo", "exists", path) == "1");
-    return path;
-}
-
 }  // namespace
 
 SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, const tk::Var& path_field,
@@ -39,7 +29,7 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
     : tk_(tk),
       path_field_(path_field),
       logo_(logo.name()),
-      top_(new_toplevel(tk)),
+      frame_(tk, ".details"),
       lanes_(std::move(loaded.lanes)),
       channels_(std::move(loaded.channels)),
       clusters_(std::move(loaded.clusters)),
@@ -51,19 +41,12 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
       choose_order_(tk, "1"),
       resolution_(tk, std::to_string(resolution_default)) {
     try {
-        tk_.call("toplevel", top_);
-        created_ = true;
-        tk_.call("wm", "title", top_, title);
-        tk_.call("wm", "protocol", top_, "WM_DELETE_WINDOW", command([this] { on_close(); }));
-
-        tk_.call("ttk::frame", content(), "-padding", 15);
-        tk_.call("pack", content(), "-fill", "both", "-expand", 1);
-        tk_.call("grid", "columnconfigure", content(), 0, "-weight", 1);
-
+        frame_.open(title, [this] { on_close(); });
         build_heading();
         build_lane_list(loaded.prefill);
         build_options();
-        build_logo_and_go();
+        // 7.-8. The logo and Go at the right edge.
+        frame_.add_logo_and_go(logo_, 6, [this] { on_go(); });
         tk_.call("focus", go_button());
     } catch (...) {
         // No half-built window, and no command left pointing at this object.
@@ -75,19 +58,9 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
 SampleNameWindow::~SampleNameWindow() { tear_down(); }
 
 void SampleNameWindow::tear_down() noexcept {
-    try {
-        if (created_ && tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
-    } catch (const std::exception&) {
-        // The interpreter is shutting down and took the window with it.
-    }
+    frame_.destroy_window();
     list_.reset();
-    for (const std::string& name : commands_) tk_.delete_command(name);
-    commands_.clear();
-}
-
-std::string SampleNameWindow::command(std::function<void()> fn) {
-    commands_.push_back(tk_.command(std::move(fn)));
-    return commands_.back();
+    frame_.delete_commands();
 }
 
 std::string SampleNameWindow::heading_label(int column) const {
@@ -152,7 +125,7 @@ void SampleNameWindow::build_lane_list(const table::Table& prefill) {
     }
     list_->set_stretch_columns({2, 3});
     // The headings move with the window's width; the fields follow them.
-    tk_.call("bind", heading_label(2), "<Configure>", command([this] { align_fields(); }));
+    tk_.call("bind", heading_label(2), "<Configure>", frame_.command([this] { align_fields(); }));
     list_->set_resize_handler([this] { align_fields(); });
 }
 
@@ -227,15 +200,6 @@ void SampleNameWindow::build_options() {
     tk_.call("grid", resolution_entry(), "-row", 0, "-column", 1, "-sticky", "w");
 }
 
-// 7.-8. The logo and Go at the right edge.
-void SampleNameWindow::build_logo_and_go() {
-    tk_.call("ttk::label", logo_label(), "-image", logo_);
-    tk_.call("grid", logo_label(), "-row", 6, "-column", 0, "-pady", tk::list({10, 0}));
-    tk_.call("ttk::button", go_button(), "-text", "Go", "-width", 6, "-style", tk::success_button, "-command",
-             command([this] { on_go(); }));
-    tk_.call("grid", go_button(), "-row", 7, "-column", 0, "-sticky", "e", "-pady", tk::list({15, 10}));
-}
-
 std::vector<LaneEntry> SampleNameWindow::entries() const {
     std::vector<LaneEntry> out;
     out.reserve(lanes_.size());
@@ -295,7 +259,7 @@ void SampleNameWindow::on_go() {
 void SampleNameWindow::on_close() {
     if (!open_) return;
     open_ = false;
-    if (tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
+    frame_.close();
     clusters_ = table::Table();
 }
 

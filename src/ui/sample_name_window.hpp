@@ -32,6 +32,7 @@
 #include "ui/order_params.hpp"
 #include "ui/sample_table.hpp"
 #include "ui/scroll_list.hpp"
+#include "ui/window_frame.hpp"
 
 namespace vesiq::ui {
 
@@ -65,8 +66,8 @@ public:
     const std::vector<std::string>& lanes() const { return lanes_; }
 
     // Widget paths, for tests and for a look at the layout.
-    const std::string& toplevel() const { return top_; }
-    std::string content() const { return top_ + ".content"; }
+    const std::string& toplevel() const { return frame_.toplevel(); }
+    std::string content() const { return frame_.content(); }
     std::string heading_group() const { return content() + ".heading"; }
     std::string heading_label(int column) const;  // 0 "Lane", 1 "Sample Name", 2 "Chip #"
     std::string include_box(std::size_t lane) const;
@@ -78,8 +79,8 @@ public:
     std::string choose_order_box() const { return content() + ".choose_order"; }
     std::string resolution_label() const { return content() + ".resolution.label"; }
     std::string resolution_entry() const { return content() + ".resolution.entry"; }
-    std::string logo_label() const { return content() + ".logo"; }
-    std::string go_button() const { return content() + ".go"; }
+    std::string logo_label() const { return frame_.logo_label(); }
+    std::string go_button() const { return frame_.go_button(); }
     const ScrollList& lane_list() const { return *list_; }
     ScrollList& lane_list() { return *list_; }
 
@@ -100,18 +101,15 @@ private:
     void build_heading();
     void build_lane_list(const table::Table& prefill);
     void build_options();
-    void build_logo_and_go();
     void align_fields();
     void tear_down() noexcept;
     int read_resolution() const;
-    std::string command(std::function<void()> fn);
 
     tk::Interp& tk_;
     const tk::Var& path_field_;
     std::string logo_;
-    std::string top_;
+    WindowFrame frame_;
     bool open_ = true;
-    bool created_ = false;  // the toplevel at top_ is ours to destroy
 
     std::vector<std::string> lanes_;
     data::ChannelMap channels_;
@@ -127,7 +125,6 @@ private:
     int lane_column_width_ = -1;  // the lane names' column as they need it, once known
 
     OrderHandler sample_order_handler_, run_handler_;
-    std::vector<std::string> commands_;
 };
 
 }  // namespace vesiq::ui

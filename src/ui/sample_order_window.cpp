@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <tuple>
 
-#include "tk/theme.hpp"
 #include "ui/whole_number.hpp"
 
 namespace vesiq::ui {
@@ -19,15 +18,6 @@ int characters(const std::string& text) {
     int n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80;
     return n;
-}
-
-// A toplevel path not in use: ".order1", ".order2", ...
-std::string new_toplevel(tk::Interp& tk) {
-    static unsigned long next = 0;
-    std::string path;
-    do path = ".order" + std::to_string(++next);
-    while (tk.call("winfo", "exists", path) == "1");
-    return path;
 }
 
 int to_int(const std::string& text) {
@@ -62,20 +52,13 @@ std::vector<std::string> make_order_list(std::vector<NumberedSample> rows) {
 }
 
 SampleOrderWindow::SampleOrderWindow(tk::Interp& tk, OrderParams params)
-    : tk_(tk), params_(std::move(params)), top_(new_toplevel(tk)), samples_(distinct_samples(params_.samples)) {
+    : tk_(tk), params_(std::move(params)), frame_(tk, ".order"), samples_(distinct_samples(params_.samples)) {
     try {
-        tk_.call("toplevel", top_);
-        created_ = true;
-        tk_.call("wm", "title", top_, title);
-        tk_.call("wm", "protocol", top_, "WM_DELETE_WINDOW", command([this] { on_close(); }));
-
-        tk_.call("ttk::frame", content(), "-padding", 15);
-        tk_.call("pack", content(), "-fill", "both", "-expand", 1);
-        tk_.call("grid", "columnconfigure", content(), 0, "-weight", 1);
-
+        frame_.open(title, [this] { on_close(); });
         build_heading();
         build_sample_list();
-        build_logo_and_go();
+        // 3.-4. The logo and Go at the right edge.
+        frame_.add_logo_and_go(params_.logo, 2, [this] { on_go(); });
         tk_.call("focus", go_button());
     } catch (...) {
         // No half-built window, and no command left pointing at this object.
@@ -87,19 +70,9 @@ SampleOrderWindow::SampleOrderWindow(tk::Interp& tk, OrderParams params)
 SampleOrderWindow::~SampleOrderWindow() { tear_down(); }
 
 void SampleOrderWindow::tear_down() noexcept {
-    try {
-        if (created_ && tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
-    } catch (const std::exception&) {
-        // The interpreter is shutting down and took the window with it.
-    }
+    frame_.destroy_window();
     list_.reset();
-    for (const std::string& name : commands_) tk_.delete_command(name);
-    commands_.clear();
-}
-
-std::string SampleOrderWindow::command(std::function<void()> fn) {
-    commands_.push_back(tk_.command(std::move(fn)));
-    return commands_.back();
+    frame_.delete_commands();
 }
 
 std::string SampleOrderWindow::heading_label(int column) const {
@@ -147,7 +120,7 @@ void SampleOrderWindow::build_sample_list() {
     }
     list_->set_stretch_columns({1});
     // The headings move with the window's width; the fields follow them.
-    tk_.call("bind", heading_label(1), "<Configure>", command([this] { align_fields(); }));
+    tk_.call("bind", heading_label(1), "<Configure>", frame_.command([this] { align_fields(); }));
     list_->set_resize_handler([this] { align_fields(); });
 }
 
@@ -165,15 +138,6 @@ void SampleOrderWindow::align_fields() {
     if (minsize == aligned_) return;  // nothing changed: no new layout round
     aligned_ = minsize;
     tk_.call("grid", "columnconfigure", rows, 0, "-minsize", minsize);
-}
-
-// 3.-4. The logo and Go at the right edge.
-void SampleOrderWindow::build_logo_and_go() {
-    tk_.call("ttk::label", logo_label(), "-image", params_.logo);
-    tk_.call("grid", logo_label(), "-row", 2, "-column", 0, "-pady", tk::list({10, 0}));
-    tk_.call("ttk::button", go_button(), "-text", "Go", "-width", 6, "-style", tk::success_button, "-command",
-             command([this] { on_go(); }));
-    tk_.call("grid", go_button(), "-row", 3, "-column", 0, "-sticky", "e", "-pady", tk::list({15, 10}));
 }
 
 std::vector<std::string> SampleOrderWindow::order_list() const {
@@ -201,7 +165,7 @@ void SampleOrderWindow::on_go() {
 void SampleOrderWindow::on_close() {
     if (!open_) return;
     open_ = false;
-    if (tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
+    frame_.close();
     params_ = OrderParams();
 }
 

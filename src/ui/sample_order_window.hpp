@@ -29,6 +29,7 @@
 #include "tk/var.hpp"
 #include "ui/order_params.hpp"
 #include "ui/scroll_list.hpp"
+#include "ui/window_frame.hpp"
 
 namespace vesiq::ui {
 
@@ -78,14 +79,14 @@ public:
     const OrderParams& context() const { return params_; }
 
     // Widget paths, for tests and for a look at the layout.
-    const std::string& toplevel() const { return top_; }
-    std::string content() const { return top_ + ".content"; }
+    const std::string& toplevel() const { return frame_.toplevel(); }
+    std::string content() const { return frame_.content(); }
     std::string heading_group() const { return content() + ".heading"; }
     std::string heading_label(int column) const;  // 0 "Sample Name", 1 "Order: 1-{}"
     std::string sample_label(std::size_t row) const;
     std::string order_entry(std::size_t row) const;
-    std::string logo_label() const { return content() + ".logo"; }
-    std::string go_button() const { return content() + ".go"; }
+    std::string logo_label() const { return frame_.logo_label(); }
+    std::string go_button() const { return frame_.go_button(); }
     const ScrollList& sample_list() const { return *list_; }
     ScrollList& sample_list() { return *list_; }
 
@@ -95,16 +96,13 @@ public:
 private:
     void build_heading();
     void build_sample_list();
-    void build_logo_and_go();
     void align_fields();
     void tear_down() noexcept;
-    std::string command(std::function<void()> fn);
 
     tk::Interp& tk_;
     OrderParams params_;
-    std::string top_;
+    WindowFrame frame_;
     bool open_ = true;
-    bool created_ = false;  // the toplevel at top_ is ours to destroy
 
     std::vector<std::string> samples_;
     std::vector<tk::Var> numbers_;
@@ -112,7 +110,6 @@ private:
     int aligned_ = -1;  // the name column's minimum size align_fields() set last
 
     RunHandler run_handler_;
-    std::vector<std::string> commands_;
 };
 
 }  // namespace vesiq::ui
