@@ -38,13 +38,14 @@ auto step(const StepObserver& observer, const char* name, F&& body) {
 
 }  // namespace
 
-RunResult run_analysis(const RunInputs& in, const StepObserver& observer) {
+RunResult run_analysis(RunInputs in, const StepObserver& observer) {
     RunResult out;
 
     // 1. Classification: the classified cluster table, the dataset means
     // table, the population map and key_list.
     data::PreProcessResult classified =
         step(observer, "preProcess", [&] { return data::preProcess(in.clusters, in.samples, in.channels); });
+    in.clusters = table::Table();  // from here on only the classified table counts
     table::Table& means = classified.data_mean_by_dataset;
 
     // 2. Lengths of the sample names, for the figures' height and labels.

@@ -48,6 +48,9 @@ using StepObserver = std::function<void(std::string_view step, bool done)>;
 inline constexpr const char* step_names[] = {"preProcess",   "lanelens",     "clusterCount", "stackedHists",
                                              "summaryStats", "graph_params", "mergedHists"};
 
-RunResult run_analysis(const RunInputs& in, const StepObserver& observer = {});
+// Takes the inputs over: the cluster table as loaded is let go of as soon as
+// it is classified, so that the two never need memory at once for longer
+// than step 1 (move the inputs in; a copy works as well).
+RunResult run_analysis(RunInputs in, const StepObserver& observer = {});
 
 }  // namespace vesiq::analysis

@@ -258,7 +258,7 @@ int run(const Options& o) {
         in.order = o.order;
     }
 
-    analysis::run_analysis(in, [&](std::string_view step, bool done) {
+    analysis::run_analysis(std::move(in), [&](std::string_view step, bool done) {
         if (done) times.end(step);
         else times.begin();
     });

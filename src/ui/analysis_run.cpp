@@ -46,8 +46,9 @@ analysis::PlotContext AnalysisRun::run(analysis::RunInputs inputs) {
     std::erase_if(viewers_, [](const auto& v) { return !v->is_open(); });
 
     BusyCursor busy(tk_);
-    analysis::RunResult result = analysis::run_analysis(inputs, observer_);
-    if (inputs.show_graphs) {
+    const bool show_graphs = inputs.show_graphs;
+    analysis::RunResult result = analysis::run_analysis(std::move(inputs), observer_);
+    if (show_graphs) {
         open_viewer(result.cluster_counts_png, cluster_counts_title);
         open_viewer(result.biotype_png, biotype_title);
         if (!result.marker_png.empty()) open_viewer(result.marker_png, marker_title);
