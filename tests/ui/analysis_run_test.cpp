@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,29 @@ TEST_F(AnalysisRunTest, EveryWindowIsBusyWhileTheRunWorksAndFreeAfterwards) {
     }
     EXPECT_EQ(busy(".") + busy(".details") + busy(".order"), "000");
     EXPECT_EQ(runs().viewers().size(), viewers_before);
+}
+
+TEST_F(AnalysisRunTest, AFigureTheViewerCannotReadStopsTheRunThere) {
+    // Spoil the cluster counts file once every figure is written: its viewer
+    // is left titled and empty, and no later viewer opens.
+    runs().set_step_observer([&](std::string_view step, bool done) {
+        if (done && step == "mergedHists") std::ofstream(dir() / "Cluster Counts by FOV.png") << "spoilt";
+    });
+    const std::size_t toplevels = tk_->split_list(tk_->call("winfo", "children", ".")).size();
+    analysis::RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"S1", "S2", "S3"});
+    try {
+        runs().run(std::move(in));
+        ADD_FAILURE() << "the run went through";
+    } catch (const analysis::RunError& e) {
+        EXPECT_EQ(e.step(), "plot viewer \"Cluster Counts\"");
+        EXPECT_NE(std::string(e.what()).find("Cluster Counts by FOV.png"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(runs().viewers().empty());
+    const std::vector<std::string> now = tk_->split_list(tk_->call("winfo", "children", "."));
+    ASSERT_EQ(now.size(), toplevels + 1);
+    EXPECT_EQ(tk_->call("wm", "title", now.back()), "Cluster Counts A: Zoom in, S: Zoom out");
+    EXPECT_EQ(tk_->call("winfo", "children", now.back()), "");
+    EXPECT_EQ(tk_->call("tk", "busy", "status", "."), "0");
 }
 
 TEST_F(AnalysisRunTest, ClosedViewersAreLetGo) {
