@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "analysis/run_analysis.hpp"
+#include "plot/style.hpp"
+#include "../plot/plot_test_util.hpp"
 #include "run_fixture.hpp"
 
 namespace vesiq::analysis {
@@ -191,6 +193,26 @@ TEST_F(RunAnalysisTest, TwoRunsLeaveOneSetOfFiguresAndTwoWorkbooks) {
     run_analysis(in);
     EXPECT_EQ(without_workbooks(files_in(dir())), joined({fixture_files, counts_and_biotypes, markers}));
     EXPECT_EQ(workbooks_in(dir()).size(), 2u);
+}
+
+// The corner pixel of each standard figure shows the background of the run's
+// own color mode, also when a "White" run follows a "Black" one in the same
+// program (the dark style is process-wide).
+TEST_F(RunAnalysisTest, EachRunDrawsInItsOwnColorMode) {
+    RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"a", "b", "c"});
+    const auto corner = [&](const std::string& name) {
+        const plot::RasterImage img = plot::testing::decode_png(file(name));
+        EXPECT_GT(img.width, 0) << name;
+        return img.rgba.empty() ? std::vector<int>{} : std::vector<int>{img.rgba[0], img.rgba[1], img.rgba[2]};
+    };
+    for (const char* mode : {"Black", "White", "Black"}) {
+        in.color_mode = mode;
+        run_analysis(in);
+        const std::vector<int> expected = std::string(mode) == "Black" ? std::vector<int>{0, 0, 0}
+                                                                       : std::vector<int>{255, 255, 255};
+        for (const std::string& name : joined({counts_and_biotypes, markers})) EXPECT_EQ(corner(name), expected) << mode << " " << name;
+    }
+    plot::set_dark_style(false);
 }
 
 }  // namespace
