@@ -2,7 +2,14 @@
 
 #include "plot/artist.hpp"
 
+#include <algorithm>
+
 namespace vesiq::plot {
+namespace {
+// Values a log axis clips (zero and below) map far outside the plot area;
+// keep them within reach of the renderer's fixed-point coordinates.
+constexpr double kFarOutside = 1e6;  // points
+}  // namespace
 
 DataTransform::DataTransform(const Box& area, std::pair<double, double> xview, std::pair<double, double> yview,
                              const Scale* xscale, const Scale* yscale)
@@ -15,12 +22,14 @@ DataTransform::DataTransform(const Box& area, std::pair<double, double> xview, s
 
 double DataTransform::x(double v) const {
   const double t = xs_ ? xs_->forward(v) : v;
-  return area_.x0 + (t - tx0_) / (tx1_ - tx0_) * area_.width();
+  return std::clamp(area_.x0 + (t - tx0_) / (tx1_ - tx0_) * area_.width(), area_.x0 - kFarOutside,
+                    area_.x1 + kFarOutside);
 }
 
 double DataTransform::y(double v) const {
   const double t = ys_ ? ys_->forward(v) : v;
-  return area_.y1 - (t - ty0_) / (ty1_ - ty0_) * area_.height();
+  return std::clamp(area_.y1 - (t - ty0_) / (ty1_ - ty0_) * area_.height(), area_.y0 - kFarOutside,
+                    area_.y1 + kFarOutside);
 }
 
 double DataTransform::x_inverse(double display_x) const {

@@ -27,6 +27,9 @@ class DataTransform {
   double x(double v) const;
   double y(double v) const;
   Point operator()(double vx, double vy) const { return {x(vx), y(vy)}; }
+  // Whether a value can be shown at all (not zero or less on a log axis);
+  // marks leave out points that cannot.
+  bool shows(double vx, double vy) const { return (!xs_ || xs_->accepts(vx)) && (!ys_ || ys_->accepts(vy)); }
   double x_inverse(double display_x) const;
   double y_inverse(double display_y) const;
   const Box& area() const { return area_; }
@@ -71,10 +74,12 @@ class DataBounds {
   const Scale* ys_;
 };
 
-// Geometry the automatic legend placement avoids, in display points.
+// Geometry the automatic legend placement avoids, in display points. A legend
+// must not cover any part of a mark, so marks give their whole extent: a
+// marker its box (edge included), an error bar its stem and caps.
 struct Obstacles {
-  std::vector<Point> points = {};              // marker centres
-  std::vector<Box> boxes = {};                 // bars and other rectangles
+  std::vector<Point> points = {};              // single points (each counts when inside)
+  std::vector<Box> boxes = {};                 // bars, markers and other shapes (each counts when overlapped)
   std::vector<std::vector<Point>> lines = {};  // polylines (vertices count, and crossing counts)
 };
 

@@ -28,9 +28,15 @@ void require_optional_size(const char* verb, const char* a_name, std::size_t a, 
 
 }  // namespace
 
-Axes::Axes(const Style* style) : style_(style) {
+Axes::Axes(const Style* style)
+    : style_(style), x_group_(std::make_shared<Group>(Group{this})), y_group_(std::make_shared<Group>(Group{this})) {
   x_.margin = style_->margin;
   y_.margin = style_->margin;
+}
+
+template <typename F>
+void Axes::for_group(bool x, F&& f) {
+  for (Axes* a : x ? *x_group_ : *y_group_) f(x ? a->x_ : a->y_);
 }
 
 Color Axes::next_color() {
@@ -146,41 +152,81 @@ SwarmArtist& Axes::swarm(std::span<const double> x, std::span<const double> y, c
 
 // --- axes settings ---------------------------------------------------------------
 
-void Axes::set_xlim(Limits limits) { x_.fixed = limits; }
-void Axes::set_ylim(Limits limits) { y_.fixed = limits; }
-void Axes::set_x_inverted(bool inverted) { x_.inverted = inverted; }
-void Axes::set_y_inverted(bool inverted) { y_.inverted = inverted; }
+void Axes::set_xlim(Limits limits) {
+  for_group(true, [&](Axis& a) { a.fixed = limits; });
+}
+void Axes::set_ylim(Limits limits) {
+  for_group(false, [&](Axis& a) { a.fixed = limits; });
+}
+void Axes::set_x_inverted(bool inverted) {
+  for_group(true, [&](Axis& a) { a.inverted = inverted; });
+}
+void Axes::set_y_inverted(bool inverted) {
+  for_group(false, [&](Axis& a) { a.inverted = inverted; });
+}
 
 void Axes::set_xscale(std::unique_ptr<Scale> scale) {
-  if (scale) x_.scale = std::move(scale);
+  if (!scale) return;
+  std::shared_ptr<const Scale> shared = std::move(scale);
+  for_group(true, [&](Axis& a) { a.set_scale(shared); });
 }
 void Axes::set_yscale(std::unique_ptr<Scale> scale) {
-  if (scale) y_.scale = std::move(scale);
+  if (!scale) return;
+  std::shared_ptr<const Scale> shared = std::move(scale);
+  for_group(false, [&](Axis& a) { a.set_scale(shared); });
+}
+void Axes::set_xscale(ScaleType type) { set_xscale(make_scale(type)); }
+void Axes::set_yscale(ScaleType type) { set_yscale(make_scale(type)); }
+
+void Axes::share_x(Axes& other) {
+  if (&other == this || x_group_ == other.x_group_) return;
+  const std::shared_ptr<Group> joined = x_group_;
+  for (Axes* a : *other.x_group_) {
+    a->x_.set_scale(x_.shared_scale());
+    a->x_.fixed = x_.fixed;
+    a->x_.inverted = x_.inverted;
+    a->x_group_ = joined;
+    joined->push_back(a);
+  }
+}
+
+void Axes::share_y(Axes& other) {
+  if (&other == this || y_group_ == other.y_group_) return;
+  const std::shared_ptr<Group> joined = y_group_;
+  for (Axes* a : *other.y_group_) {
+    a->y_.set_scale(y_.shared_scale());
+    a->y_.fixed = y_.fixed;
+    a->y_.inverted = y_.inverted;
+    a->y_group_ = joined;
+    joined->push_back(a);
+  }
 }
 
 void Axes::set_xticks(std::span<const double> positions, std::span<const std::string> labels) {
   require_optional_size("set_xticks", "positions", positions.size(), "labels", labels.size());
-  x_.tick_positions = std::vector<double>(positions.begin(), positions.end());
-  x_.tick_labels.assign(labels.begin(), labels.end());
+  x_.set_ticks(positions, labels);
 }
 
 void Axes::set_yticks(std::span<const double> positions, std::span<const std::string> labels) {
   require_optional_size("set_yticks", "positions", positions.size(), "labels", labels.size());
-  y_.tick_positions = std::vector<double>(positions.begin(), positions.end());
-  y_.tick_labels.assign(labels.begin(), labels.end());
+  y_.set_ticks(positions, labels);
 }
 
 void Axes::set_x_categories(std::span<const std::string> names, CategoryOptions options) {
-  std::vector<double> positions(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) positions[i] = static_cast<double>(i);
-  set_xticks(positions, names);
-  if (options.half_unit_limits) set_xlim(-0.5, static_cast<double>(names.size()) - 0.5);
+  x_.set_categories(names, options);
+  set_xlim(x_.fixed);
 }
 
-void Axes::set_xtick_labels(TickLabelOptions options) { x_.tick_label_options = options; }
-void Axes::set_ytick_labels(TickLabelOptions options) { y_.tick_label_options = options; }
-void Axes::set_xlabel(std::string text) { x_.label = std::move(text); }
-void Axes::set_ylabel(std::string text) { y_.label = std::move(text); }
+void Axes::set_y_categories(std::span<const std::string> names, CategoryOptions options) {
+  y_.set_categories(names, options);
+  set_ylim(y_.fixed);
+  set_y_inverted(true);
+}
+
+void Axes::set_xtick_labels(TickLabelOptions options) { x_.set_tick_label_options(options); }
+void Axes::set_ytick_labels(TickLabelOptions options) { y_.set_tick_label_options(options); }
+void Axes::set_xlabel(std::string text) { x_.set_label(std::move(text)); }
+void Axes::set_ylabel(std::string text) { y_.set_label(std::move(text)); }
 void Axes::set_title(std::string text) { title_ = std::move(text); }
 void Axes::set_spines(Spines spines) { spines_ = spines; }
 
@@ -211,131 +257,23 @@ void Axes::legend(std::vector<LegendEntry> entries, LegendOptions options) {
 
 // --- limits ----------------------------------------------------------------------
 
-ViewLimits Axes::view(const Axis& a, const Interval& data, std::vector<double> sticky) const {
-  double lo = 0, hi = 1;
-  if (a.fixed.min && a.fixed.max) {
-    lo = *a.fixed.min;
-    hi = *a.fixed.max;
-  } else {
-    if (!data.empty()) {
-      auto [x0, x1] = a.scale->widen(data.min, data.max);
-      std::sort(sticky.begin(), sticky.end());
-      const double tol = 1e-5 * std::max({std::abs(x0), std::abs(x1), std::abs(x1 - x0)});
-      std::optional<double> low_bound, high_bound;
-      for (double s : sticky)
-        if (s < x0 + tol) low_bound = s;  // the largest below the data minimum
-      for (double s : sticky) {
-        if (s >= x1 - tol) {
-          high_bound = s;  // the smallest above the data maximum
-          break;
-        }
-      }
-      const double t0 = a.scale->forward(x0), t1 = a.scale->forward(x1);
-      double delta = (t1 - t0) * a.margin;
-      if (!std::isfinite(delta)) delta = 0;
-      lo = a.scale->inverse(t0 - delta);
-      hi = a.scale->inverse(t1 + delta);
-      if (low_bound) lo = std::max(lo, *low_bound);
-      if (high_bound) hi = std::min(hi, *high_bound);
-    }
-    if (a.fixed.min) lo = *a.fixed.min;
-    if (a.fixed.max) hi = *a.fixed.max;
+ViewLimits Axes::view_of(bool x) const {
+  Interval data;
+  std::vector<double> sticky;
+  for (const Axes* member : x ? *x_group_ : *y_group_) {
+    DataBounds bounds(member->x_.scale(), member->y_.scale());
+    for (const auto& a : member->artists_) a->add_bounds(bounds);
+    data.add(x ? bounds.x : bounds.y);
+    const std::vector<double>& s = x ? bounds.sticky_x : bounds.sticky_y;
+    sticky.insert(sticky.end(), s.begin(), s.end());
   }
-  if (!(lo < hi) && !(lo > hi)) std::tie(lo, hi) = nonsingular(lo, hi);
-  return {lo, hi};
+  return (x ? x_ : y_).view(data, std::move(sticky));
 }
 
-std::pair<ViewLimits, ViewLimits> Axes::views() const {
-  DataBounds bounds(*x_.scale, *y_.scale);
-  for (const auto& a : artists_) a->add_bounds(bounds);
-  return {view(x_, bounds.x, bounds.sticky_x), view(y_, bounds.y, bounds.sticky_y)};
-}
-
-ViewLimits Axes::xlim() const { return views().first; }
-ViewLimits Axes::ylim() const { return views().second; }
+ViewLimits Axes::xlim() const { return view_of(true); }
+ViewLimits Axes::ylim() const { return view_of(false); }
 
 // --- layout ------------------------------------------------------------------------
-
-namespace {
-
-struct TickSet {
-  std::vector<double> values;
-  std::vector<std::string> labels;
-  std::string offset_text;
-};
-
-TickSet ticks_for(const Scale& scale, const std::optional<std::vector<double>>& fixed,
-                  const std::vector<std::string>& fixed_labels, ViewLimits v, double length, double label_size,
-                  bool horizontal) {
-  TickSet out;
-  const double lo = std::min(v.min, v.max), hi = std::max(v.min, v.max);
-  if (!fixed) {
-    ScaleTicks st = scale.ticks(lo, hi, length, label_size, horizontal);
-    out.values = std::move(st.major);
-    out.labels = std::move(st.labels);
-    out.offset_text = std::move(st.offset_text);
-    return out;
-  }
-  const std::vector<std::string> labels = fixed_labels.empty() ? scale.labels_for(*fixed, lo, hi) : fixed_labels;
-  const double tol = 1e-10 * (hi - lo);
-  for (std::size_t i = 0; i < fixed->size(); ++i) {
-    const double t = (*fixed)[i];
-    if (std::isfinite(t) && t >= lo - tol && t <= hi + tol) {
-      out.values.push_back(t);
-      out.labels.push_back(i < labels.size() ? labels[i] : std::string());
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-void Axes::layout_x(AxesLayout& out) const {
-  const Style& s = *style_;
-  const Box& area = out.area;
-  const auto [v0, v1] = out.transform.xview();
-  TickSet ts = ticks_for(*x_.scale, x_.tick_positions, x_.tick_labels, {v0, v1}, area.width(), s.font_size, true);
-  const TextStyle tick_text{s.font_size, s.tick_color, s.font_family};
-  const double label_y = area.y1 + s.tick_length + s.tick_pad;
-  const HAlign ha = x_.tick_label_options.ha.value_or(HAlign::center);
-  double bottom = area.y1 + s.tick_length;
-  for (std::size_t i = 0; i < ts.values.size(); ++i) {
-    const double x = out.transform.x(ts.values[i]);
-    out.x.ticks.push_back(x);
-    PlacedText label = place_text(ts.labels[i], tick_text, {x, label_y}, ha, VAlign::top,
-                                  x_.tick_label_options.rotation);
-    if (!label.box.empty()) bottom = std::max(bottom, label.box.y1);
-    out.x.tick_labels.push_back(std::move(label));
-  }
-  out.x.offset_text = place_text(ts.offset_text, tick_text, {area.x1, bottom + s.offset_text_pad}, HAlign::right,
-                                 VAlign::top);
-  out.x.label = place_text(x_.label, TextStyle{s.font_size, s.label_color, s.font_family},
-                           {(area.x0 + area.x1) / 2, bottom + s.label_pad}, HAlign::center, VAlign::top);
-}
-
-void Axes::layout_y(AxesLayout& out) const {
-  const Style& s = *style_;
-  const Box& area = out.area;
-  const auto [v0, v1] = out.transform.yview();
-  TickSet ts = ticks_for(*y_.scale, y_.tick_positions, y_.tick_labels, {v0, v1}, area.height(), s.font_size, false);
-  const TextStyle tick_text{s.font_size, s.tick_color, s.font_family};
-  const double label_x = area.x0 - s.tick_length - s.tick_pad;
-  const HAlign ha = y_.tick_label_options.ha.value_or(HAlign::right);
-  double left = area.x0 - s.tick_length;
-  for (std::size_t i = 0; i < ts.values.size(); ++i) {
-    const double y = out.transform.y(ts.values[i]);
-    out.y.ticks.push_back(y);
-    PlacedText label = place_text(ts.labels[i], tick_text, {label_x, y}, ha, VAlign::center_baseline,
-                                  y_.tick_label_options.rotation);
-    if (!label.box.empty()) left = std::min(left, label.box.x0);
-    out.y.tick_labels.push_back(std::move(label));
-  }
-  out.y.offset_text = place_text(ts.offset_text, tick_text, {area.x0, area.y0 - s.offset_text_pad}, HAlign::left,
-                                 VAlign::baseline);
-  out.y.label = place_text(y_.label, TextStyle{s.font_size, s.label_color, s.font_family},
-                           {left - s.label_pad, (area.y0 + area.y1) / 2}, HAlign::center, VAlign::bottom, 90,
-                           RotationMode::anchor);
-}
 
 Obstacles Axes::obstacles(const DataTransform& t) const {
   Obstacles o;
@@ -346,14 +284,14 @@ Obstacles Axes::obstacles(const DataTransform& t) const {
 AxesLayout Axes::layout(const Box& area) const {
   AxesLayout out;
   out.area = area;
-  const auto [xv, yv] = views();
+  const ViewLimits xv = view_of(true), yv = view_of(false);
   auto oriented = [](ViewLimits v, bool inverted) {
     return inverted ? std::pair{v.max, v.min} : std::pair{v.min, v.max};
   };
-  out.transform = DataTransform(area, oriented(xv, x_.inverted), oriented(yv, y_.inverted), x_.scale.get(),
-                                y_.scale.get());
-  layout_x(out);
-  layout_y(out);
+  out.transform = DataTransform(area, oriented(xv, x_.inverted), oriented(yv, y_.inverted), &x_.scale(),
+                                &y_.scale());
+  out.x = x_.layout(area, out.transform, *style_);
+  out.y = y_.layout(area, out.transform, *style_);
 
   const Style& s = *style_;
   const TextStyle title_style{s.title_size, s.text_color, s.font_family};
@@ -375,21 +313,11 @@ AxesLayout Axes::layout(const Box& area) const {
 
 Box AxesLayout::tight_box(bool for_layout, const Style& style, const Spines& spines) const {
   Box b = area;
-  if (spines.bottom || !x.ticks.empty())
-    b = b.united(Box{area.x0, area.y1, area.x1, area.y1 + style.tick_length});
-  if (spines.left || !y.ticks.empty())
-    b = b.united(Box{area.x0 - style.tick_length, area.y0, area.x0, area.y1});
-  for (const AxisLayout* axis : {&x, &y}) {
-    for (const PlacedText& t : axis->tick_labels) b = b.united(t.box);
-    b = b.united(axis->offset_text.box);
-  }
-  Box xl = x.label.box, yl = y.label.box, tl = title.box;
-  if (for_layout) {
-    if (!xl.empty()) xl.x0 = xl.x1 = (xl.x0 + xl.x1) / 2;
-    if (!yl.empty()) yl.y0 = yl.y1 = (yl.y0 + yl.y1) / 2;
-    if (!tl.empty()) tl.x0 = tl.x1 = (tl.x0 + tl.x1) / 2;
-  }
-  b = b.united(xl).united(yl).united(tl);
+  b = b.united(x.extent(area, style, spines.on(x.side), for_layout));
+  b = b.united(y.extent(area, style, spines.on(y.side), for_layout));
+  Box tl = title.box;
+  if (for_layout && !tl.empty()) tl.x0 = tl.x1 = (tl.x0 + tl.x1) / 2;
+  b = b.united(tl);
   if (legend) b = b.united(legend->frame);
   return b;
 }
@@ -427,11 +355,8 @@ void Axes::draw(Renderer& renderer, const AxesLayout& L) const {
         break;
       }
       case Kind::axes_lines: {
-        const Stroke tick{s.tick_color, s.tick_width, Cap::butt, Join::round};
-        for (double x : L.x.ticks) renderer.stroke_line({x, a.y1}, {x, a.y1 + s.tick_length}, tick);
-        for (double y : L.y.ticks) renderer.stroke_line({a.x0, y}, {a.x0 - s.tick_length, y}, tick);
-        for (const PlacedText& t : L.x.tick_labels) renderer.draw_text(t);
-        for (const PlacedText& t : L.y.tick_labels) renderer.draw_text(t);
+        x_.draw(renderer, a, L.x, s);
+        y_.draw(renderer, a, L.y, s);
         renderer.draw_text(L.x.offset_text);
         renderer.draw_text(L.y.offset_text);
         renderer.draw_text(L.x.label);

@@ -8,6 +8,7 @@
 //   ax.set_xtick_rotation(45);
 //   ax.set_ylabel("Number of Clusters");
 //   ax.legend({.anchor = Point{1.1, 1.05}, .reverse = true});
+//   ax.set_yscale(ScaleType::log);
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "plot/artist.hpp"
+#include "plot/axis.hpp"
 #include "plot/legend.hpp"
 #include "plot/marks.hpp"
 #include "plot/scale.hpp"
@@ -27,38 +29,18 @@ namespace vesiq::plot {
 
 class Renderer;
 
-// One end or both ends of an axis fixed; an unset end stays automatic.
-struct Limits {
-  std::optional<double> min = {}, max = {};
-};
-
-struct ViewLimits {
-  double min = 0, max = 1;
-};
-
-struct CategoryOptions {
-  // Fix the axis at -0.5 … n-0.5 (statistical category plots) instead of
-  // keeping the automatic limits with their margins (plain bar charts).
-  bool half_unit_limits = false;
-};
-
-struct TickLabelOptions {
-  double rotation = 0;  // degrees, counter-clockwise
-  // Alignment of the rotated label's bounds against its anchor; x tick labels
-  // are centred under their tick by default, y tick labels right-aligned.
-  std::optional<HAlign> ha = {};
-};
-
+// Which frame lines of the plot area are drawn.
 struct Spines {
   bool left = true, bottom = true, right = true, top = true;
-};
-
-// Everything an axes needs to draw itself at one place, in display points.
-struct AxisLayout {
-  std::vector<double> ticks = {};  // display coordinate along the axis of each visible major tick
-  std::vector<PlacedText> tick_labels = {};
-  PlacedText offset_text;
-  PlacedText label;
+  bool on(Side side) const {
+    switch (side) {
+      case Side::left: return left;
+      case Side::right: return right;
+      case Side::top: return top;
+      case Side::bottom: return bottom;
+    }
+    return true;
+  }
 };
 
 struct AxesLayout {
@@ -109,17 +91,31 @@ class Axes {
   ViewLimits ylim() const;
   void set_x_inverted(bool inverted);
   void set_y_inverted(bool inverted);
+  void set_xscale(ScaleType type);
+  void set_yscale(ScaleType type);
   void set_xscale(std::unique_ptr<Scale> scale);
   void set_yscale(std::unique_ptr<Scale> scale);
+  // Shares the x (or y) axis with another axes of the same figure: one view
+  // for all (computed from the marks of all), and limits, scale and direction
+  // set on any of them apply to all.
+  void share_x(Axes& other);
+  void share_y(Axes& other);
 
   // Ticks at fixed positions; labels default to formatted positions.
   void set_xticks(std::span<const double> positions, std::span<const std::string> labels = {});
   void set_yticks(std::span<const double> positions, std::span<const std::string> labels = {});
   // A categorical x axis: one tick per name at 0, 1, 2, …
   void set_x_categories(std::span<const std::string> names, CategoryOptions options = {});
+  // A categorical y axis: one tick per name at 0, 1, 2, …, the first at the top.
+  void set_y_categories(std::span<const std::string> names, CategoryOptions options = {});
   void set_xtick_labels(TickLabelOptions options);
   void set_ytick_labels(TickLabelOptions options);
-  void set_xtick_rotation(double degrees) { set_xtick_labels({.rotation = degrees}); }
+  void set_xtick_rotation(double degrees) { x_.set_tick_rotation(degrees); }
+  // The axes themselves, for side, visibility of ticks and labels, minor ticks.
+  Axis& xaxis() { return x_; }
+  Axis& yaxis() { return y_; }
+  const Axis& xaxis() const { return x_; }
+  const Axis& yaxis() const { return y_; }
 
   void set_xlabel(std::string text);
   void set_ylabel(std::string text);
@@ -143,27 +139,17 @@ class Axes {
   const Spines& spines() const { return spines_; }
 
  private:
-  struct Axis {
-    std::unique_ptr<Scale> scale = make_linear_scale();
-    Limits fixed;
-    bool inverted = false;
-    double margin = 0.05;
-    std::optional<std::vector<double>> tick_positions = {};
-    std::vector<std::string> tick_labels = {};
-    TickLabelOptions tick_label_options;
-    std::string label = {};
-  };
-
-  ViewLimits view(const Axis& axis, const Interval& data, std::vector<double> sticky) const;
-  std::pair<ViewLimits, ViewLimits> views() const;
+  using Group = std::vector<Axes*>;
+  ViewLimits view_of(bool x) const;
+  template <typename F>
+  void for_group(bool x, F&& f);
   Color next_color();
   Color resolve(const std::optional<Color>& c);
-  void layout_x(AxesLayout& out) const;
-  void layout_y(AxesLayout& out) const;
   Obstacles obstacles(const DataTransform& t) const;
 
   const Style* style_;
-  Axis x_, y_;
+  Axis x_{Side::bottom}, y_{Side::left};
+  std::shared_ptr<Group> x_group_, y_group_;  // the axes sharing each axis, this one included
   std::vector<std::unique_ptr<Artist>> artists_ = {};
   std::string title_ = {};
   Spines spines_;

@@ -158,13 +158,71 @@ void Figure::set_grid(Grid grid) {
     if (static_cast<int>(r.size()) != n)
       throw std::invalid_argument(std::string("grid ") + what + " ratios: " + std::to_string(r.size()) +
                                   " given for " + std::to_string(n));
-    for (double v : r)
-      if (!(v > 0) || !std::isfinite(v)) throw std::invalid_argument(std::string("grid ") + what + " ratios must be positive");
+    double sum = 0;
+    for (double v : r) {
+      if (!(v >= 0) || !std::isfinite(v))
+        throw std::invalid_argument(std::string("grid ") + what + " ratios must be zero or positive");
+      sum += v;
+    }
+    if (!(sum > 0)) throw std::invalid_argument(std::string("grid ") + what + " ratios must not all be zero");
   };
   check_ratios(grid.height_ratios, grid.rows, "height");
   check_ratios(grid.width_ratios, grid.cols, "width");
   for (const Panel& p : panels_) check_cell(grid, p.cell);
   grid_ = std::move(grid);
+}
+
+std::vector<Axes*> Figure::panel_column(PanelColumnOptions o) {
+  if (!panels_.empty()) throw std::logic_error("panel_column: the figure already has axes");
+  if (o.panels < 1) throw std::invalid_argument("panel_column: a column needs at least one panel");
+  set_grid({.rows = static_cast<int>(o.panels), .cols = 1, .height_ratios = o.height_ratios});
+  std::vector<Axes*> out;
+  for (std::size_t i = 0; i < o.panels; ++i) {
+    Axes& ax = add_axes({.row = static_cast<int>(i)});
+    ax.set_spines(o.spines);
+    if (o.share_x && !out.empty()) out.front()->share_x(ax);
+    out.push_back(&ax);
+  }
+  if (o.share_x) {
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+      out[i]->xaxis().set_tick_labels_visible(false);
+      out[i]->xaxis().set_label_visible(false);
+    }
+  }
+  return out;
+}
+
+JointAxes Figure::joint_grid(JointGridOptions o) {
+  if (!panels_.empty()) throw std::logic_error("joint_grid: the figure already has axes");
+  if (o.ratio < 1) throw std::invalid_argument("joint_grid: the ratio must be at least 1");
+  if (!(o.space >= 0) || !std::isfinite(o.space)) throw std::invalid_argument("joint_grid: the space must not be negative");
+  const int n = o.ratio + 1;
+  set_grid({.rows = n, .cols = n});
+  Axes& joint = add_axes({.row = 1, .col = 0, .row_span = o.ratio, .col_span = o.ratio});
+  Axes& top = add_axes({.row = 0, .col = 0, .row_span = 1, .col_span = o.ratio});
+  Axes& right = add_axes({.row = 1, .col = o.ratio, .row_span = o.ratio, .col_span = 1});
+  joint.share_x(top);
+  joint.share_y(right);
+  joint.set_spines({.left = true, .bottom = true, .right = false, .top = false});
+  top.set_spines({.left = false, .bottom = true, .right = false, .top = false});
+  right.set_spines({.left = true, .bottom = false, .right = false, .top = false});
+  // Marginals: the shared axis keeps its tick marks without labels; the
+  // value axis shows nothing.
+  top.xaxis().set_tick_labels_visible(false);
+  right.yaxis().set_tick_labels_visible(false);
+  for (Axis* value_axis : {&top.yaxis(), &right.xaxis()}) {
+    value_axis->set_ticks_visible(false);
+    value_axis->set_tick_labels_visible(false);
+  }
+  for (Axes* marginal : {&top, &right}) {
+    marginal->xaxis().set_label_visible(false);
+    marginal->yaxis().set_label_visible(false);
+  }
+  joint.set_xlabel(std::move(o.xlabel));
+  joint.set_ylabel(std::move(o.ylabel));
+  tight_layout(o.pad);
+  params_.hspace = params_.wspace = o.space;
+  return {joint, top, right};
 }
 
 void Figure::set_subplot_params(SubplotParams params) { params_ = params; }
@@ -194,8 +252,9 @@ std::vector<AxesLayout> Figure::layouts() const {
   return out;
 }
 
-void Figure::tight_layout(double pad) {
+void Figure::tight_layout(TightLayoutOptions options) {
   if (panels_.empty()) return;
+  const double pad = options.pad;
   const double W = width_in_ * 72, H = height_in_ * 72;
   const double pad_pt = pad * style_->font_size;
   const std::size_t rows = static_cast<std::size_t>(grid_.rows), cols = static_cast<std::size_t>(grid_.cols);
@@ -238,7 +297,7 @@ void Figure::tight_layout(double pad) {
   p.right = 1 - right;
   p.bottom = bottom;
   p.top = 1 - top;
-  if (cols > 1) {
+  if (cols > 1 && !options.keep_gaps) {
     double gap = -1e300;
     for (const auto& row : hspaces)
       for (std::size_t k = 1; k < cols; ++k) gap = std::max(gap, row[k]);
@@ -250,7 +309,7 @@ void Figure::tight_layout(double pad) {
     }
     p.wspace = gap / panel;
   }
-  if (rows > 1) {
+  if (rows > 1 && !options.keep_gaps) {
     double gap = -1e300;
     for (std::size_t r = 1; r < rows; ++r) gap = std::max(gap, row_max(vspaces[r]));
     gap += pad_pt / H;

@@ -10,8 +10,10 @@
 //
 // The style (light or dark) is taken from the process-wide switch when the
 // figure is created. Several panels: set_grid({.rows = 3, .height_ratios =
-// {1, 1, 2}}) and add_axes({.row = i}); shared axes between panels and joint
-// grids with marginal panels are built on this grid.
+// {1, 1, 2}}) and add_axes({.row = i}), or the ready-made arrangements:
+//
+//   std::vector<plot::Axes*> rows = fig.panel_column({.panels = 3, .height_ratios = {1, 0, 2}});
+//   plot::JointAxes j = fig.joint_grid({.xlabel = "Diameter (nm)", .ylabel = "Circularity"});
 
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +38,36 @@ struct Grid {
   int rows = 1, cols = 1;
   std::vector<double> height_ratios = {};  // one per row; empty: equal
   std::vector<double> width_ratios = {};   // one per column; empty: equal
+};
+
+// A column of panels, one above the other.
+struct PanelColumnOptions {
+  std::size_t panels = 1;
+  std::vector<double> height_ratios = {};  // one per panel (zero allowed); empty: equal
+  // One x view for all panels; tick labels and x label only on the bottom one.
+  bool share_x = true;
+  Spines spines = {};  // frame lines drawn on every panel
+};
+
+// A scatter panel with marginal panels on top and on the right.
+struct JointGridOptions {
+  int ratio = 5;       // the scatter panel spans `ratio` cells of the grid, each marginal one
+  double space = 0.2;  // gaps between cells, in cells
+  std::string xlabel = {}, ylabel = {};
+  double pad = 1.08;   // of the tight layout done when the grid is made
+};
+
+struct JointAxes {
+  Axes& joint;
+  Axes& top;    // shares the x axis of `joint`
+  Axes& right;  // shares the y axis of `joint`
+};
+
+struct TightLayoutOptions {
+  double pad = 1.08;  // around and between panels, in multiples of the font size
+  // Keep the gaps between panels (hspace, wspace) as they are; only the
+  // margins around the grid change.
+  bool keep_gaps = false;
 };
 
 struct GridCell {
@@ -82,16 +114,29 @@ class Figure {
   Axes& axes(std::size_t index = 0);
   std::size_t axes_count() const { return panels_.size(); }
 
+  // Height and width ratios may be zero (a panel of no height) but not
+  // negative, and not all zero.
   void set_grid(Grid grid);
+  // Makes the figure a column of panels (it must have no axes yet).
+  std::vector<Axes*> panel_column(PanelColumnOptions options);
+  // Makes the figure a joint grid (it must have no axes yet): a (ratio + 1)
+  // square grid with the scatter panel bottom-left, frames only on its left and
+  // bottom; the marginal panels show only their shared axis' frame line and
+  // tick marks. Laid out tightly at once (with the axis labels given), then
+  // the gaps are reset to `space`.
+  JointAxes joint_grid(JointGridOptions options = {});
   void set_subplot_params(SubplotParams params);
   const SubplotParams& subplot_params() const { return params_; }
-  // The figure title, centred at the top.
+  // The figure title, centred at the top (its top at 0.98 of the height);
+  // tight layout keeps the panels below it.
   void set_title(std::string text);
+  PlacedText title_layout() const { return title_text(); }
 
   // Shrinks the grid so that tick labels, axis labels, titles and legends fit
   // inside the figure, with `pad` times the font size around and between
   // panels. Uses the decorations as they are now.
-  void tight_layout(double pad = 1.08);
+  void tight_layout(double pad = 1.08) { tight_layout(TightLayoutOptions{.pad = pad}); }
+  void tight_layout(TightLayoutOptions options);
 
   // By extension: ".png" or ".svg". Written to a temporary file and renamed.
   void save(const std::filesystem::path& path, const SaveOptions& options = {}) const;

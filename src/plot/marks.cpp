@@ -86,6 +86,11 @@ void ErrorBarArtist::draw(Renderer& renderer, const DataTransform& t) const {
 }
 
 void ErrorBarArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
+  // Each stem, as wide as it is drawn.
+  for (const ErrorBar& b : bars_) {
+    const double x = t.x(b.x), y0 = t.y(b.low), y1 = t.y(b.high);
+    out.boxes.push_back({x - line_width_ / 2, std::min(y0, y1), x + line_width_ / 2, std::max(y0, y1)});
+  }
   if (cap_size_ <= 0 || bars_.empty()) return;
   // The caps form two marker lines, one through the lower and one through the upper caps.
   std::vector<Point> lower, upper;
@@ -112,21 +117,31 @@ void LineArtist::add_bounds(DataBounds& bounds) const {
     for (const Point& p : run) bounds.add_point(p.x, p.y);
 }
 
-void LineArtist::draw(Renderer& renderer, const DataTransform& t) const {
-  std::vector<Point> display;
-  for (const auto& run : runs_) {
-    display.clear();
-    for (const Point& p : run) display.push_back(t(p.x, p.y));
-    renderer.stroke_polyline(display, stroke_);
+namespace {
+// The runs of a line in display points, broken where a point cannot be shown.
+std::vector<std::vector<Point>> display_runs(const std::vector<std::vector<Point>>& runs, const DataTransform& t) {
+  std::vector<std::vector<Point>> out;
+  for (const auto& run : runs) {
+    out.emplace_back();
+    for (const Point& p : run) {
+      if (t.shows(p.x, p.y)) {
+        out.back().push_back(t(p.x, p.y));
+      } else if (!out.back().empty()) {
+        out.emplace_back();
+      }
+    }
+    if (out.back().empty()) out.pop_back();
   }
+  return out;
+}
+}  // namespace
+
+void LineArtist::draw(Renderer& renderer, const DataTransform& t) const {
+  for (const auto& run : display_runs(runs_, t)) renderer.stroke_polyline(run, stroke_);
 }
 
 void LineArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
-  for (const auto& run : runs_) {
-    std::vector<Point> display;
-    for (const Point& p : run) display.push_back(t(p.x, p.y));
-    out.lines.push_back(std::move(display));
-  }
+  for (auto& run : display_runs(runs_, t)) out.lines.push_back(std::move(run));
 }
 
 std::optional<LegendEntry> LineArtist::legend_entry() const {
@@ -155,13 +170,19 @@ std::vector<Point> ScatterArtist::positions(const DataTransform& t) const {
 void ScatterArtist::draw(Renderer& renderer, const DataTransform& t) const {
   const std::vector<Point> at = positions(t);
   for (std::size_t i = 0; i < markers_.size(); ++i) {
+    if (!t.shows(markers_[i].x, markers_[i].y)) continue;
     const Stroke edge{markers_[i].edge, edge_width_, Cap::butt, Join::round};
     renderer.draw_circle(at[i], diameter_ / 2, markers_[i].face, edge_width_ > 0 ? &edge : nullptr);
   }
 }
 
 void ScatterArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
-  for (const Point& p : positions(t)) out.points.push_back(p);
+  const std::vector<Point> at = positions(t);
+  const double r = diameter_ / 2 + edge_width_ / 2;
+  for (std::size_t i = 0; i < at.size() && i < markers_.size(); ++i) {
+    if (!t.shows(markers_[i].x, markers_[i].y)) continue;
+    out.boxes.push_back({at[i].x - r, at[i].y - r, at[i].x + r, at[i].y + r});
+  }
 }
 
 std::optional<LegendEntry> ScatterArtist::legend_entry() const {

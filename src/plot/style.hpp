@@ -28,6 +28,8 @@ struct Style {
   double spine_width = 0.8;
   double tick_length = 3.5;
   double tick_width = 0.8;
+  double minor_tick_length = 2.0;
+  double minor_tick_width = 0.6;
   double tick_pad = 3.5;         // between tick end and tick label
   double label_pad = 4;          // between tick labels and axis label
   double title_pad = 6;          // between plot area and title baseline

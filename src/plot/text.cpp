@@ -44,13 +44,20 @@ Contexts& contexts() {
   return c;
 }
 
-PangoLayout* make_layout(PangoContext* ctx, std::string_view text, double size, std::string_view family) {
+PangoLayout* make_layout(PangoContext* ctx, std::string_view text, double size, std::string_view family,
+                         bool markup) {
   PangoLayout* layout = pango_layout_new(ctx);
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, std::string(family).c_str());
   pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
+  // Markup comes from the plotting code itself (tick labels with exponents);
+  // should it ever fail to parse, the text is shown as it is.
+  if (markup && pango_parse_markup(text.data(), static_cast<int>(text.size()), 0, nullptr, nullptr, nullptr, nullptr)) {
+    pango_layout_set_markup(layout, text.data(), static_cast<int>(text.size()));
+    return layout;
+  }
   // Texts from data files may not be valid UTF-8: show the bad bytes as U+FFFD.
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
@@ -69,8 +76,8 @@ struct InkMetrics {
   bool inked = false;
 };
 
-InkMetrics raw_metrics(std::string_view text, double size, std::string_view family) {
-  PangoLayout* layout = make_layout(contexts().measure, text, size, family);
+InkMetrics raw_metrics(std::string_view text, double size, std::string_view family, bool markup) {
+  PangoLayout* layout = make_layout(contexts().measure, text, size, family, markup);
   PangoRectangle ink, logical;
   pango_layout_get_extents(layout, &ink, &logical);
   const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
@@ -89,28 +96,29 @@ struct CacheKey {
   std::string text;
   double size;
   std::string family;
+  bool markup;
   bool operator==(const CacheKey&) const = default;
 };
 struct CacheHash {
   std::size_t operator()(const CacheKey& k) const {
     return std::hash<std::string>()(k.text) ^ (std::hash<double>()(k.size) * 31) ^
-           (std::hash<std::string>()(k.family) * 131);
+           (std::hash<std::string>()(k.family) * 131) ^ static_cast<std::size_t>(k.markup);
   }
 };
 
-InkMetrics cached_metrics(std::string_view text, double size, std::string_view family) {
+InkMetrics cached_metrics(std::string_view text, double size, std::string_view family, bool markup = false) {
   thread_local std::unordered_map<CacheKey, InkMetrics, CacheHash> cache;
-  CacheKey key{std::string(text), size, std::string(family)};
+  CacheKey key{std::string(text), size, std::string(family), markup};
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   if (cache.size() > 8192) cache.clear();
-  InkMetrics m = raw_metrics(text, size, family);
+  InkMetrics m = raw_metrics(text, size, family, markup);
   cache.emplace(std::move(key), m);
   return m;
 }
 
 }  // namespace
 
-TextExtent measure_text(std::string_view text, double size, std::string_view family) {
+TextExtent measure_text(std::string_view text, double size, std::string_view family, bool markup) {
   if (!(size > 0) || !std::isfinite(size)) throw std::invalid_argument("text size must be a positive number of points");
   const InkMetrics lp = cached_metrics("lp", size, family);
   TextExtent e;
@@ -119,7 +127,7 @@ TextExtent measure_text(std::string_view text, double size, std::string_view fam
     e.descent = lp.descent;
     return e;
   }
-  const InkMetrics m = cached_metrics(text, size, family);
+  const InkMetrics m = cached_metrics(text, size, family, markup);
   e.width = m.advance;
   const double above = std::max(lp.ascent, m.inked ? m.ascent : 0.0);
   e.descent = std::max(lp.descent, m.inked ? m.descent : 0.0);
@@ -134,7 +142,7 @@ PlacedText place_text(std::string text, const TextStyle& style, Point anchor, HA
   out.rotation = rotation;
   out.origin = anchor;
   if (text.empty()) return out;
-  const TextExtent e = measure_text(text, style.size, style.family);
+  const TextExtent e = measure_text(text, style.size, style.family, style.markup);
   out.text = std::move(text);
   const double w = e.width, h = e.height, d = e.descent;
   const double base = h - d;  // box top to baseline
@@ -195,7 +203,7 @@ void draw_text(cairo_t* cr, const PlacedText& text, double pixel_snap) {
   cairo_translate(cr, o.x, o.y);
   if (text.rotation != 0) cairo_rotate(cr, -text.rotation * std::numbers::pi / 180.0);
   pango_cairo_update_context(cr, ctx);
-  PangoLayout* layout = make_layout(ctx, text.text, text.style.size, text.style.family);
+  PangoLayout* layout = make_layout(ctx, text.text, text.style.size, text.style.family, text.style.markup);
   const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
   const Color& col = text.style.color;
   cairo_set_source_rgba(cr, col.r, col.g, col.b, col.a);

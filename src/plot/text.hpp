@@ -26,6 +26,7 @@ struct TextStyle {
   double size = 10;
   Color color{0, 0, 0};
   std::string family = "DejaVu Sans";
+  bool markup = false;  // the text is Pango markup (superscripts of log-axis labels)
 };
 
 struct TextExtent {
@@ -34,7 +35,8 @@ struct TextExtent {
   double descent = 0;  // part of the box below the baseline
 };
 
-TextExtent measure_text(std::string_view text, double size, std::string_view family = "DejaVu Sans");
+TextExtent measure_text(std::string_view text, double size, std::string_view family = "DejaVu Sans",
+                        bool markup = false);
 
 // A text ready to draw: where its baseline starts and the display box it covers.
 struct PlacedText {
