@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "plot/invalid_value.hpp"
 #include "plot/renderer.hpp"
 #include "plot/ticker.hpp"
 
@@ -139,6 +140,10 @@ std::vector<Marker> make_markers(const char* verb, std::span<const double> x, st
 }  // namespace
 
 ScatterArtist& Axes::scatter(std::span<const double> x, std::span<const double> y, const ScatterOptions& o) {
+  require_opacity("scatter", o.alpha);
+  if (!o.hue.empty() || !o.levels.empty())
+    return static_cast<ScatterArtist&>(
+        add(std::make_unique<ScatterArtist>(hue_markers(x, y, o), o.size, o.edge_width, o.label, o.zorder)));
   const Color base = o.colors.empty() ? resolve(o.color) : Color{};
   return static_cast<ScatterArtist&>(add(std::make_unique<ScatterArtist>(make_markers("scatter", x, y, base, o.colors, o.alpha, o.edge_color), o.size,
                                       o.edge_width, o.label, o.zorder)));

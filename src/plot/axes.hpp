@@ -18,12 +18,16 @@
 
 #include "plot/artist.hpp"
 #include "plot/axis.hpp"
+#include "plot/density.hpp"
+#include "plot/hist.hpp"
 #include "plot/legend.hpp"
 #include "plot/marks.hpp"
 #include "plot/scale.hpp"
 #include "plot/style.hpp"
 #include "plot/swarm.hpp"
 #include "plot/text.hpp"
+#include "plot/trend.hpp"
+#include "plot/violin.hpp"
 
 namespace vesiq::plot {
 
@@ -78,6 +82,18 @@ class Axes {
   // Round markers at category positions x (0, 1, 2, …), spread sideways
   // without overlap.
   SwarmArtist& swarm(std::span<const double> x, std::span<const double> y, const SwarmOptions& options = {});
+  // --- statistical marks (hist.hpp, density.hpp, violin.hpp, trend.hpp) -------
+  // Layered histogram on common bins; bin counts only, whatever the number of values.
+  HistArtist& hist(std::span<const double> values, const HistOptions& options);
+  // Density curves (filled by default) per hue level.
+  DensityArtist& kde(std::span<const double> values, const KdeOptions& options = {});
+  // Horizontal violins per category row and hue level.
+  ViolinArtist& violins(std::span<const double> values, const ViolinOptions& options = {});
+  // A line through (x, y), broken at missing points, with error bars of +-err
+  // in the line's colour.
+  TrendLine trend_line(std::span<const double> x, std::span<const double> y, std::span<const double> err,
+                       const TrendOptions& options = {});
+
   // Any other artist (extension point for further kinds of marks).
   Artist& add(std::unique_ptr<Artist> artist);
 

@@ -2,9 +2,17 @@
 
 #include "plot/marks.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesiq::plot {
+
+namespace {
+std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+}  // namespace
+
+PackedColor::PackedColor(const Color& c) : r(to_byte(c.r)), g(to_byte(c.g)), b(to_byte(c.b)), a(to_byte(c.a)) {}
+PackedColor::operator Color() const { return {r / 255.0, g / 255.0, b / 255.0, a / 255.0}; }
 
 bool is_legend_label(const std::string& label) { return !label.empty() && label[0] != '_'; }
 
@@ -168,20 +176,28 @@ std::vector<Point> ScatterArtist::positions(const DataTransform& t) const {
 }
 
 void ScatterArtist::draw(Renderer& renderer, const DataTransform& t) const {
-  const std::vector<Point> at = positions(t);
+  const std::vector<Point> moved = moves_markers() ? positions(t) : std::vector<Point>{};
+  Stroke edge{Color{}, edge_width_, Cap::butt, Join::round};
   for (std::size_t i = 0; i < markers_.size(); ++i) {
-    if (!t.shows(markers_[i].x, markers_[i].y)) continue;
-    const Stroke edge{markers_[i].edge, edge_width_, Cap::butt, Join::round};
-    renderer.draw_circle(at[i], diameter_ / 2, markers_[i].face, edge_width_ > 0 ? &edge : nullptr);
+    const Marker& m = markers_[i];
+    if (!t.shows(m.x, m.y)) continue;                                     // off a log axis
+    if (m.face.a == 0 && (m.edge.a == 0 || edge_width_ <= 0)) continue;  // invisible (still counted for limits)
+    edge.color = m.edge;
+    renderer.draw_circle(moved.empty() ? t(m.x, m.y) : moved[i], diameter_ / 2, m.face,
+                         edge_width_ > 0 ? &edge : nullptr);
   }
 }
 
 void ScatterArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
-  const std::vector<Point> at = positions(t);
+  // Whole marker extents, so that a legend placed by the best-location
+  // search does not cover half a marker whose centre lies just outside it.
+  const std::vector<Point> moved = moves_markers() ? positions(t) : std::vector<Point>{};
   const double r = diameter_ / 2 + edge_width_ / 2;
-  for (std::size_t i = 0; i < at.size() && i < markers_.size(); ++i) {
-    if (!t.shows(markers_[i].x, markers_[i].y)) continue;
-    out.boxes.push_back({at[i].x - r, at[i].y - r, at[i].x + r, at[i].y + r});
+  for (std::size_t i = 0; i < markers_.size(); ++i) {
+    const Marker& m = markers_[i];
+    if (!t.shows(m.x, m.y) || (m.face.a == 0 && m.edge.a == 0)) continue;
+    const Point at = moved.empty() ? t(m.x, m.y) : moved[i];
+    out.boxes.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
   }
 }
 

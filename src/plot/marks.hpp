@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+
 #include "plot/artist.hpp"
+#include "plot/hue.hpp"
 #include "plot/renderer.hpp"
 
 namespace vesiq::plot {
@@ -47,6 +50,11 @@ struct LineOptions {
 struct ScatterOptions {
   std::optional<Color> color = {};          // default: the next colour of the style's cycle
   std::span<const Color> colors = {};  // one per point; overrides `color`
+  // A hue level per point, coloured by `levels` (overrides `color`). Points
+  // with a negative code are drawn fully transparent but still count for the
+  // automatic limits.
+  std::span<const int> hue = {};
+  std::span<const HueLevel> levels = {};
   double size = 6;                     // marker diameter, points
   double alpha = 1;                    // multiplies each colour's own opacity
   std::optional<Color> edge_color = {};     // default: the face colour of each point
@@ -119,9 +127,18 @@ class LineArtist final : public Artist {
   std::string label_ = {};
 };
 
+// A colour kept in four bytes (8 bits a channel, what a raster figure holds),
+// so that millions of markers fit in memory.
+struct PackedColor {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  PackedColor() = default;
+  PackedColor(const Color& c);  // NOLINT(google-explicit-constructor)
+  operator Color() const;       // NOLINT(google-explicit-constructor)
+};
+
 struct Marker {
   double x, y;
-  Color face, edge;
+  PackedColor face, edge;
 };
 
 class ScatterArtist : public Artist {
@@ -135,6 +152,9 @@ class ScatterArtist : public Artist {
 
   // Marker centres in display points, in the order given.
   virtual std::vector<Point> positions(const DataTransform& t) const;
+  // Whether positions() moves markers away from their data coordinates (a
+  // swarm); plain markers are placed one by one without a copy of them all.
+  virtual bool moves_markers() const { return false; }
   const std::vector<Marker>& markers() const { return markers_; }
   double diameter() const { return diameter_; }
   double edge_width() const { return edge_width_; }
@@ -144,6 +164,11 @@ class ScatterArtist : public Artist {
   double diameter_, edge_width_;
   std::string label_ = {};
 };
+
+// The markers of a scatter coloured by hue levels (ScatterOptions::hue and
+// ::levels): points outside the hue order fully transparent, points with a
+// NaN or infinite coordinate left out.
+std::vector<Marker> hue_markers(std::span<const double> x, std::span<const double> y, const ScatterOptions& options);
 
 // True when a label names a legend entry (not empty, not starting with '_').
 bool is_legend_label(const std::string& label);

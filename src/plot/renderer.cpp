@@ -38,6 +38,11 @@ void Renderer::apply_stroke(const Stroke& s) {
     case Join::round: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND); break;
     case Join::bevel: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_BEVEL); break;
   }
+  if (s.dash.empty()) {
+    cairo_set_dash(cr_, nullptr, 0, 0);
+  } else {
+    cairo_set_dash(cr_, s.dash.data(), static_cast<int>(s.dash.size()), s.dash_offset);
+  }
   set_source(s.color);
 }
 
@@ -85,6 +90,26 @@ void Renderer::draw_circle(Point center, double radius, const Color& fill, const
       cairo_fill(cr_);
   }
   if (edge && edge->width > 0 && !edge->color.transparent()) {
+    apply_stroke(*edge);
+    cairo_stroke(cr_);
+  }
+  cairo_new_path(cr_);
+}
+
+void Renderer::fill_polygon(std::span<const Point> points, const Color& fill, const Stroke* edge) {
+  if (points.size() < 2) return;
+  const bool outlined = edge && edge->width > 0 && !edge->color.transparent();
+  if (fill.transparent() && !outlined) return;
+  cairo_new_path(cr_);
+  cairo_move_to(cr_, points[0].x, points[0].y);
+  for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+  cairo_close_path(cr_);
+  if (!fill.transparent()) {
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    set_source(fill);
+    cairo_fill_preserve(cr_);
+  }
+  if (outlined) {
     apply_stroke(*edge);
     cairo_stroke(cr_);
   }

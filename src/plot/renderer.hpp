@@ -7,6 +7,7 @@
 // grid, as the familiar figures do, so thin frames and ticks stay crisp.
 
 #include <span>
+#include <vector>
 
 #include "plot/color.hpp"
 #include "plot/geometry.hpp"
@@ -22,6 +23,10 @@ struct Stroke {
   double width = 1;  // points
   Cap cap = Cap::butt;
   Join join = Join::miter;
+  // Dash pattern: lengths in points, alternately drawn and skipped, starting
+  // `dash_offset` points into the pattern; empty for a solid line.
+  std::vector<double> dash = {};
+  double dash_offset = 0;
 };
 
 class Renderer {
@@ -35,6 +40,8 @@ class Renderer {
   void stroke_polyline(std::span<const Point> points, const Stroke& stroke);
   void stroke_line(Point a, Point b, const Stroke& stroke);
   void draw_circle(Point center, double radius, const Color& fill, const Stroke* edge = nullptr);
+  // A closed polygon, filled (non-zero winding) and optionally outlined.
+  void fill_polygon(std::span<const Point> points, const Color& fill, const Stroke* edge = nullptr);
   // A rectangle with rounded corners (radius in points), filled and outlined.
   void draw_rounded_box(const Box& box, double radius, const Color& fill, const Stroke& edge);
   void draw_text(const PlacedText& text);

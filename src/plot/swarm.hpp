@@ -39,6 +39,7 @@ class SwarmArtist final : public ScatterArtist {
   // Marker centres after the swarm layout; points that would leave their
   // category's width are clamped to its edge.
   std::vector<Point> positions(const DataTransform& t) const override;
+  bool moves_markers() const override { return true; }
 
  private:
   double width_;

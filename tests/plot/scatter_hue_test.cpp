@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "plot/figure.hpp"
+#include "plot/invalid_value.hpp"
+#include "plot/renderer.hpp"
+
+namespace vesiq::plot {
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Panel {
+  Figure fig{FigureOptions{.width_in = 4, .height_in = 4, .dpi = 72}};
+  Axes& ax = fig.add_axes();
+};
+
+TEST(HueScatter, PointsOutsideTheHueOrderAreInvisibleButWidenTheLimits) {
+  Panel p;
+  const std::vector<HueLevel> levels = {{"A", Color("#2c8aaf")}, {"B", Color("#de757a")}};
+  const std::vector<double> x = {1, 2, 3, 50, kNaN}, y = {1, 2, 3, 4, 5};
+  const std::vector<int> hue = {0, 1, 0, -1, 1};
+  const ScatterArtist& s = p.ax.scatter(
+      x, y, {.hue = hue, .levels = levels, .alpha = 0.5, .edge_color = Color{1, 1, 1}, .edge_width = 0.48});
+  ASSERT_EQ(s.markers().size(), 4u);  // the NaN point left out
+  const Color face = s.markers()[0].face, edge = s.markers()[0].edge;
+  EXPECT_NEAR(face.r, Color("#2c8aaf").r, 0.5 / 255);
+  EXPECT_NEAR(face.a, 0.5, 0.5 / 255);
+  EXPECT_NEAR(edge.r, 1, 1e-12);
+  EXPECT_NEAR(edge.a, 0.5, 0.5 / 255);  // the opacity applies to the edge too
+  EXPECT_EQ(static_cast<Color>(s.markers()[3].face).a, 0);
+  EXPECT_EQ(static_cast<Color>(s.markers()[3].edge).a, 0);
+  EXPECT_DOUBLE_EQ(p.ax.xlim().max, 50 + 0.05 * 49);  // the invisible point still counts
+  // Invisible points keep no legend away.
+  const RasterImage img = p.fig.render();
+  EXPECT_EQ(img.width, 288);
+}
+
+TEST(HueScatter, BadValuesRaiseTheTypedError) {
+  Panel p;
+  const std::vector<double> x = {1, 2}, y = {1, 2};
+  const std::vector<HueLevel> levels = {{"A", Color("red")}};
+  EXPECT_THROW(p.ax.scatter(x, y, {.hue = std::vector<int>{0, 1}, .levels = levels}), InvalidValueError);
+  EXPECT_THROW(p.ax.scatter(x, y, {.hue = std::vector<int>{0, 0}, .levels = std::vector<HueLevel>{{"A"}}}),
+               InvalidValueError);
+  EXPECT_THROW(p.ax.scatter(x, y, {.alpha = 1.01}), InvalidValueError);
+}
+
+TEST(HueScatter, MarkersAreCompact) {
+  // Millions of points: a marker is two coordinates and two 4-byte colours.
+  EXPECT_LE(sizeof(Marker), 24u);
+}
+
+TEST(TrendLine, LineAndErrorBarsInOneColourBrokenAtMissingMeans) {
+  Panel p;
+  const std::vector<double> x = {1, 2, 3, 4}, y = {10, kNaN, 12, 11}, sem = {1, kNaN, 3, 0.5};
+  const TrendLine t = p.ax.trend_line(x, y, sem, {.color = Color("#c57e48"), .label = "trend"});
+  ASSERT_TRUE(t.line.legend_entry());
+  EXPECT_EQ(t.line.legend_entry()->handle.color, Color("#c57e48"));
+  EXPECT_DOUBLE_EQ(p.ax.ylim().min, 9 - 0.05 * 6);  // error bars count for the limits
+  EXPECT_DOUBLE_EQ(p.ax.ylim().max, 15 + 0.05 * 6);
+  EXPECT_NO_THROW(p.fig.render());
+}
+
+// Draws with the renderer on a white image and returns the image's pixels.
+struct Canvas {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 40);
+  cairo_t* cr = cairo_create(surface);
+  Renderer renderer{cr, 1};
+  Canvas() {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+  }
+  ~Canvas() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  // Red channel of a pixel.
+  int red(int x, int y) {
+    cairo_surface_flush(surface);
+    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return row[4 * x + 2];
+  }
+};
+
+TEST(Renderer, DashedStrokesAlternate) {
+  Canvas c;
+  Stroke dashed{Color{0, 0, 0}, 2, Cap::butt, Join::miter};
+  dashed.dash = {10, 10};
+  c.renderer.stroke_line({0, 10}, {100, 10}, dashed);
+  c.renderer.stroke_line({0, 30}, {100, 30}, Stroke{Color{0, 0, 0}, 2, Cap::butt, Join::miter});
+  EXPECT_EQ(c.red(5, 10), 0);      // first dash
+  EXPECT_EQ(c.red(15, 10), 255);   // first gap
+  EXPECT_EQ(c.red(25, 10), 0);
+  EXPECT_EQ(c.red(15, 30), 0);     // the solid line after it is solid again
+}
+
+TEST(Renderer, FilledPolygonWithOutline) {
+  Canvas c;
+  const Point triangle[] = {{10, 35}, {50, 5}, {90, 35}};
+  const Stroke edge{Color{0, 0, 1}, 2, Cap::butt, Join::miter};
+  c.renderer.fill_polygon(triangle, Color{1, 0, 0, 0.5}, &edge);
+  EXPECT_EQ(c.red(50, 25), 255);  // half-transparent red over white stays full red
+  cairo_surface_flush(c.surface);
+  const unsigned char* px = cairo_image_surface_get_data(c.surface) + 25 * cairo_image_surface_get_stride(c.surface);
+  EXPECT_NEAR(px[4 * 50 + 1], 128, 1);  // green halved
+  EXPECT_EQ(c.red(50, 35), 0);            // the closing edge along the base is outlined (blue)
+  EXPECT_EQ(c.red(5, 5), 255);            // outside untouched
+}
+
+}  // namespace
+}  // namespace vesiq::plot

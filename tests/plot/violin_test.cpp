@@ -1,0 +1,152 @@
+#include "plot/violin.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "plot/color_adjust.hpp"
+#include "plot/figure.hpp"
+#include "plot/invalid_value.hpp"
+#include "stats/gaussian_kde.hpp"
+
+namespace vesiq::plot {
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Panel {
+  Figure fig{FigureOptions{.width_in = 6, .height_in = 4, .dpi = 72}};
+  Axes& ax = fig.add_axes();
+};
+
+const std::vector<HueLevel> kLevels = {
+    {"A", Color("#f6a971")}, {"B", Color("#a48ad3")}, {"C", Color("#624794")}};
+
+double widest(const ViolinShape& v) { return *std::max_element(v.half_width.begin(), v.half_width.end()); }
+
+TEST(Violins, GridRunsTwoBandwidthsPastTheData) {
+  Panel p;
+  const std::vector<double> values = {1, 2, 4, 7, 11};
+  const ViolinArtist& a = p.ax.violins(values);
+  ASSERT_EQ(a.violins().size(), 1u);
+  const ViolinShape& v = a.violins().front();
+  const double bw = stats::GaussianKde1d(values).bandwidth();
+  ASSERT_EQ(v.value.size(), 100u);
+  EXPECT_NEAR(v.value.front(), 1 - 2 * bw, 1e-12);
+  EXPECT_NEAR(v.value.back(), 11 + 2 * bw, 1e-12);
+  EXPECT_DOUBLE_EQ(v.center, 0);
+  EXPECT_NEAR(widest(v), 0.4, 1e-12);  // the full slot at its own peak
+  // The value axis runs over the grid with 5 % margins.
+  const double span = v.value.back() - v.value.front();
+  EXPECT_NEAR(p.ax.xlim().min, v.value.front() - 0.05 * span, 1e-9);
+}
+
+TEST(Violins, LogValuesAreEstimatedInLog10) {
+  Panel p;
+  const std::vector<double> values = {-5, 0, 10, 100, 1000, 30};
+  const ViolinShape& v = p.ax.violins(values, {.log_values = true}).violins().front();
+  const double bw = stats::GaussianKde1d(std::vector<double>{1, 2, 3, std::log10(30.0)}).bandwidth();
+  EXPECT_NEAR(std::log10(v.value.front()), 1 - 2 * bw, 1e-12);
+  EXPECT_NEAR(std::log10(v.value.back()), 3 + 2 * bw, 1e-12);
+  EXPECT_NEAR(v.box.median, std::pow(10.0, (std::log10(30.0) + 2) / 2), 1e-9);
+}
+
+TEST(Violins, DodgedSlotCentresAndAreaWithinEachHueLevel) {
+  Panel p;
+  // Two rows, three levels in each: dodged into slots of 0.8 / 3.
+  std::vector<double> values;
+  std::vector<int> row, hue;
+  for (int r = 0; r < 2; ++r)
+    for (int h = 0; h < 3; ++h)
+      for (int i = 0; i < 6 + 4 * r; ++i) {
+        values.push_back(10 * h + i * (1 + r) + 0.3 * std::sin(i * 7.0 + h));
+        row.push_back(r);
+        hue.push_back(h);
+      }
+  const ViolinArtist& a = p.ax.violins(values, {.row = row, .hue = hue, .levels = kLevels});
+  ASSERT_EQ(a.violins().size(), 6u);
+  for (const ViolinShape& v : a.violins()) {
+    const double slot = 0.8 / 3;
+    EXPECT_NEAR(v.slot_width, slot, 1e-15);
+    EXPECT_NEAR(v.center, v.row + (v.level + 0.5) * slot - 0.4, 1e-12) << v.row << "/" << v.level;
+  }
+  // Per level, the violin with the taller density reaches the half slot, the other stays narrower.
+  for (int h = 0; h < 3; ++h) {
+    double peak = 0;
+    for (const ViolinShape& v : a.violins())
+      if (v.level == h) peak = std::max(peak, widest(v));
+    EXPECT_NEAR(peak, 0.4 / 3, 1e-12);
+  }
+  EXPECT_LT(widest(a.violins()[3]), 0.4 / 3 - 1e-3);  // row 1 spreads wider, so its peak is lower
+  // Fill desaturated, outline and inner box in the grey of the palette in use.
+  EXPECT_EQ(a.violins()[0].fill, desaturate(Color("#f6a971"), 0.75));
+  EXPECT_EQ(to_hex(a.line_color()), "#424242");
+  ASSERT_EQ(a.legend_entries().size(), 3u);
+  EXPECT_EQ(a.legend_entries()[1].handle.color, desaturate(Color("#a48ad3"), 0.75));
+  EXPECT_EQ(a.legend_entries()[1].handle.edge_color, a.line_color());
+  EXPECT_NO_THROW(p.fig.render());
+}
+
+TEST(Violins, OneLevelPerRowIsNotDodgedAndEachViolinHasItsOwnMaximum) {
+  Panel p;
+  // The hue is the row itself (one violin per row).
+  const std::vector<double> values = {1, 2, 3, 4, 10, 30, 20, 50, 40, 45};
+  const std::vector<int> rows = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+  const std::vector<HueLevel> levels = {{"s1", Color("#f6a971")}, {"s2", Color("#a48ad3")}};
+  const ViolinArtist& a = p.ax.violins(values, {.row = rows, .hue = rows, .levels = levels});
+  ASSERT_EQ(a.violins().size(), 2u);
+  for (const ViolinShape& v : a.violins()) {
+    EXPECT_DOUBLE_EQ(v.center, v.row);
+    EXPECT_DOUBLE_EQ(v.slot_width, 0.8);
+    EXPECT_NEAR(widest(v), 0.4, 1e-12);
+  }
+  // Dodging asked for: one slot per level even so.
+  Panel q;
+  const ViolinArtist& d = q.ax.violins(values, {.row = rows, .hue = rows, .levels = levels, .dodge = true});
+  EXPECT_DOUBLE_EQ(d.violins()[1].center, 1 + 0.2);
+}
+
+TEST(Violins, InnerBoxQuartilesAndWhiskers) {
+  Panel p;
+  const ViolinShape& v = p.ax.violins(std::vector<double>{9, 1, 2, 3, 4, 5, 6, 7, 8, 100}).violins().front();
+  // Sorted 1…9, 100: quartiles by linear interpolation; 100 lies beyond 1.5 IQR.
+  EXPECT_DOUBLE_EQ(v.box.q1, 3.25);
+  EXPECT_DOUBLE_EQ(v.box.median, 5.5);
+  EXPECT_DOUBLE_EQ(v.box.q3, 7.75);
+  EXPECT_DOUBLE_EQ(v.box.whisker_low, 1);
+  EXPECT_DOUBLE_EQ(v.box.whisker_high, 9);
+}
+
+TEST(Violins, SingleValueEqualValuesAndEmptyGroups) {
+  Panel p;
+  const std::vector<double> values = {5, 7, 7, 7, 1, 2, 3, kNaN};
+  const std::vector<int> hue = {0, 1, 1, 1, 2, 2, 2, 0};
+  const std::vector<int> row = {0, 0, 0, 0, 0, 0, 0, 1};  // row 1 holds only a missing value
+  const ViolinArtist& a = p.ax.violins(values, {.row = row, .hue = hue, .levels = kLevels});
+  ASSERT_EQ(a.violins().size(), 3u);
+  EXPECT_EQ(a.violins()[0].single_value, 5);
+  EXPECT_EQ(a.violins()[1].single_value, 7);
+  EXPECT_TRUE(a.violins()[0].value.empty());
+  // Lines across the slot do not set the normalising maximum: the real violin reaches its slot.
+  EXPECT_FALSE(a.violins()[2].single_value);
+  EXPECT_NEAR(widest(a.violins()[2]), 0.4 / 3, 1e-12);
+  EXPECT_NO_THROW(p.fig.render());
+  Panel empty;
+  EXPECT_TRUE(empty.ax.violins(std::vector<double>{}).violins().empty());
+  EXPECT_NO_THROW(empty.fig.render());
+}
+
+TEST(Violins, BadValuesRaiseTheTypedError) {
+  const std::vector<double> values = {1, 2, 3};
+  const std::vector<int> hue = {0, 3, 1};
+  Panel p;
+  EXPECT_THROW(p.ax.violins(values, {.hue = hue, .levels = kLevels}), InvalidValueError);
+  EXPECT_THROW(p.ax.violins(values, {.levels = std::vector<HueLevel>{{"x", std::nullopt}}}), InvalidValueError);
+  EXPECT_THROW(p.ax.violins(values, {.saturation = 1.5}), InvalidValueError);
+}
+
+}  // namespace
+}  // namespace vesiq::plot
