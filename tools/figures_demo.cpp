@@ -31,7 +31,6 @@
 #include "data/load_results.hpp"
 #include "data/preprocess.hpp"
 #include "figures/standard_figures.hpp"
-#include "plot/style.hpp"
 #include "table/table.hpp"
 
 namespace fs = std::filesystem;
@@ -159,8 +158,9 @@ std::size_t characters(const std::string& s) {
 int run(const Options& o) {
   const std::vector<Lane> lanes = make_lanes(o);
   const char* names[3] = {"CD81", "CD63", "CD9"};
-  for (const std::string& mode : o.modes) {
-    const fs::path folder = o.out / mode;
+  for (const std::string& mode_text : o.modes) {
+    const fs::path folder = o.out / mode_text;
+    const data::ColorMode mode = data::parse_color_mode(mode_text);
     write_results(folder, lanes, o.seed);
     data::LoadedResults loaded = data::load_results({.folder = folder.string(),
                                                      .channel0 = names[0],
@@ -168,8 +168,6 @@ int run(const Options& o) {
                                                      .channel2 = o.channels > 2 ? names[2] : "",
                                                      .color_mode = mode,
                                                      .svg = o.svg});
-    // The demo draws both modes in one process: each mode gets its own style.
-    plot::set_dark_style(mode == "Black");
 
     std::vector<std::string> lane, sample;
     std::vector<std::int64_t> chip;

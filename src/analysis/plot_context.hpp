@@ -7,6 +7,7 @@
 
 #include "analysis/run_inputs.hpp"
 #include "data/channels.hpp"
+#include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "data/populations.hpp"
 #include "table/table.hpp"
@@ -19,7 +20,7 @@ struct PlotContext {
     std::string folder;
     int resolution_dpi = 300;
     data::PopulationMap populations;
-    std::string color_mode;
+    data::ColorMode color_mode = data::ColorMode::white;
     bool svg = false;
     std::vector<std::string> key_list;
     std::string logo;

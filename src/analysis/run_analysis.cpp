@@ -9,7 +9,6 @@
 #include "figures/cluster_count.hpp"
 #include "figures/merged_hists.hpp"
 #include "figures/stacked_hists.hpp"
-#include "plot/style.hpp"
 #include "workbook/summary_stats.hpp"
 
 namespace vesiq::analysis {
@@ -52,11 +51,8 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
     // 2. Lengths of the sample names, for the figures' height and labels.
     const std::vector<std::size_t> lens = step(observer, "lanelens", [&] { return lanelens(classified.data); });
 
-    // Every figure of a run follows the run's own color mode. "Black" switches
-    // the dark style on as the start window's Go does; any other mode turns it
-    // off again, so a "White" run after a "Black" one in the same program gets
-    // white figures with black marks instead of black marks on black.
-    plot::set_dark_style(in.color_mode == "Black");
+    // Every figure takes its style from the run's own color mode, so a white
+    // run after a black one in the same program gets light figures again.
 
     // 3. "Cluster Counts by FOV".
     out.cluster_counts_png = step(observer, "clusterCount", [&] {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/channels.hpp"
+#include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "table/table.hpp"
 
@@ -32,9 +33,9 @@ struct RunInputs {
     std::string folder;
     // "Resolution (DPI)" of every figure file.
     int resolution_dpi = 300;
-    // "Black" gives the dark figure style and white marks; any other text the
-    // light style.
-    std::string color_mode = "Black";
+    // Black: dark figures with white marks; white: light figures with black
+    // marks.
+    data::ColorMode color_mode = data::ColorMode::black;
     // SVG copies of the figures beside the PNGs.
     bool svg = false;
     // Name of the Tk photo image of the logo, handed on to the plot parameter

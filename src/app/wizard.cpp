@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/load_results.hpp"
-#include "plot/style.hpp"
 
 namespace vesiq::app {
 
@@ -20,7 +19,7 @@ void Wizard::on_start_go(const StartInputs& in) {
                                                      .channel0 = in.channels[0],
                                                      .channel1 = in.channels[1],
                                                      .channel2 = in.channels[2],
-                                                     .color_mode = in.color_mode,
+                                                     .color_mode = data::parse_color_mode(in.color_mode),
                                                      .svg = in.svg});
     windows_.push_back(
         std::make_unique<ui::SampleNameWindow>(tk_, std::move(loaded), start_.path_field(), start_.logo()));
@@ -28,8 +27,6 @@ void Wizard::on_start_go(const StartInputs& in) {
     // analysis run without a sample order.
     windows_.back()->set_sample_order_handler([this](ui::OrderParams p) { open_sample_order(std::move(p)); });
     windows_.back()->set_run_handler([this](ui::OrderParams p) { runs_.run(std::move(p)); });
-
-    if (in.color_mode == "Black") plot::set_dark_style(true);
 }
 
 void Wizard::open_sample_order(ui::OrderParams params) {

@@ -13,8 +13,8 @@
 //
 // When loading fails, the exception reaches the start window's dispatcher,
 // which writes the one-line diagnostic to standard error; no window opens.
-// A color mode of exactly "Black" switches the figures' dark style on for
-// the rest of the program run.
+// The drop-down's color mode text is read here, once: exactly "Black" gives
+// dark figures, any other text light ones.
 
 #include <memory>
 #include <vector>

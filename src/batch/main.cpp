@@ -23,7 +23,7 @@
 #include "data/load_results.hpp"
 #include "data/sample_table.hpp"
 #include "data/whole_number.hpp"
-#include "plot/style.hpp"
+#include "data/color_mode.hpp"
 
 namespace {
 
@@ -71,7 +71,7 @@ Exit status: 0 success, 1 the run failed (diagnostic names the step),
 struct Options {
     std::string folder;
     std::string channel[3];
-    std::string color_mode = "Black";
+    data::ColorMode color_mode = data::ColorMode::black;
     bool svg = false;
     int dpi = 300;
     std::vector<std::string> exclude;
@@ -117,7 +117,7 @@ Options parse_options(int argc, char** argv) {
         if (arg == "--channel0") o.channel[0] = value();
         else if (arg == "--channel1") o.channel[1] = value();
         else if (arg == "--channel2") o.channel[2] = value();
-        else if (arg == "--color-mode") o.color_mode = value();
+        else if (arg == "--color-mode") o.color_mode = data::parse_color_mode(value());
         else if (arg == "--svg") {
             flag();
             o.svg = true;
@@ -198,7 +198,6 @@ int run(const Options& o) {
                                                      .channel2 = o.channel[2],
                                                      .color_mode = o.color_mode,
                                                      .svg = o.svg});
-    if (o.color_mode == "Black") plot::set_dark_style(true);
     times.end("load_results");
 
     for (const std::string& lane : o.exclude)

@@ -2,7 +2,7 @@
 // Results loading: what Go in the start window does before the Experiment Details window opens.
 //
 //   data::LoadRequest req{.folder = "/data/run1", .channel0 = "CD81", .channel1 = "CD63",
-//                         .channel2 = "CD9", .color_mode = "Black", .svg = false};
+//                         .channel2 = "CD9", .color_mode = ColorMode::black, .svg = false};
 //   data::LoadedResults r = data::load_results(req);     // throws LoadError (or a TableError
 //                                                          // naming file, line and column)
 //   r.lanes       // lane list, in order of first occurrence in the sorted cluster table
@@ -17,13 +17,14 @@
 // posXY scheme by the first row read and add "Lane" and "FOV"; renumber repeated acquisitions
 // (load_renumber.hpp); build the channel map and the lane list; read the prefill.
 //
-// The figures' dark style is not switched on here: the caller does that when
-// r.color_mode == "Black" (it is process-wide plotting state).
+// The color mode is only carried along: each figure takes its style from the
+// mode it is given.
 
 #include <string>
 #include <vector>
 
 #include "data/channels.hpp"
+#include "data/color_mode.hpp"
 #include "data/load_error.hpp"
 #include "data/palettes.hpp"
 #include "table/table.hpp"
@@ -33,7 +34,7 @@ namespace vesiq::data {
 struct LoadRequest {
     std::string folder;  // the text of the path field
     std::string channel0, channel1, channel2;
-    std::string color_mode = "White";  // "Black" or "White"
+    ColorMode color_mode = ColorMode::white;
     bool svg = false;
 };
 
@@ -41,7 +42,7 @@ struct LoadedResults {
     std::vector<std::string> lanes;
     ChannelMap channels;
     table::Table clusters;
-    std::string color_mode;
+    ColorMode color_mode = ColorMode::white;
     bool svg = false;
     Palettes palettes;
     table::Table prefill;

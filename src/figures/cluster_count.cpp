@@ -37,7 +37,7 @@ void keep_points_whole(plot::Figure& fig, plot::Axes& ax, const std::vector<doub
 }  // namespace
 
 plot::Figure cluster_count_figure(const table::Table& means, std::span<const std::size_t> lanelens,
-                                  int resolution_dpi, std::string_view color_mode, const OrderList& order,
+                                  int resolution_dpi, data::ColorMode color_mode, const OrderList& order,
                                   const data::Palettes& palettes) {
   const std::vector<std::string> samples = sample_order(means, order);
   if (samples.empty()) throw FigureError("the cluster counts figure has no sample to show");
@@ -55,7 +55,9 @@ plot::Figure cluster_count_figure(const table::Table& means, std::span<const std
   const std::vector<std::vector<std::size_t>> rows = sample_rows(means, samples);
   const SampleStats st = sample_stats(means, "EVs", rows);
 
-  plot::Figure fig({.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi)});
+  const plot::Style style = figure_style(color_mode);
+  plot::Figure fig(
+      {.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi), .style = &style});
   plot::Axes& ax = fig.add_axes();
   const plot::Color contrast(contrast_colour(color_mode));
 
@@ -102,7 +104,7 @@ plot::Figure cluster_count_figure(const table::Table& means, std::span<const std
 }
 
 std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
-                         std::span<const std::size_t> lanelens, int resolution_dpi, const std::string& color_mode,
+                         std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
                          bool svg, const OrderList& order, const data::Palettes& palettes) {
   const plot::Figure fig =
       cluster_count_figure(data_mean_by_dataset, lanelens, resolution_dpi, color_mode, order, palettes);

@@ -3,7 +3,7 @@
 // view (dataset) at its number of EVs, above its sample and coloured by chip,
 // with a mean line and a one-standard-deviation error bar per sample.
 //
-//   std::string png = clusterCount(means, folder, lanelens, 300, "Black", false, std::nullopt,
+//   std::string png = clusterCount(means, folder, lanelens, 300, ColorMode::black, false, std::nullopt,
 //                                  palettes);
 //   // png == folder + "/Cluster Counts by FOV.png"
 //
@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "figures/sample_order.hpp"
 #include "plot/figure.hpp"
@@ -30,12 +31,12 @@ inline constexpr const char* cluster_counts_name = "Cluster Counts by FOV";
 // Draws the figure and writes "Cluster Counts by FOV" (SVG first when `svg`,
 // then PNG) into the folder `path`; returns the PNG's path.
 std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
-                         std::span<const std::size_t> lanelens, int resolution_dpi, const std::string& color_mode,
+                         std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
                          bool svg, const OrderList& order, const data::Palettes& palettes);
 
 // The figure as clusterCount saves it, laid out.
 plot::Figure cluster_count_figure(const table::Table& data_mean_by_dataset, std::span<const std::size_t> lanelens,
-                                  int resolution_dpi, std::string_view color_mode, const OrderList& order,
+                                  int resolution_dpi, data::ColorMode color_mode, const OrderList& order,
                                   const data::Palettes& palettes);
 
 }  // namespace vesiq::figures

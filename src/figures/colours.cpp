@@ -18,8 +18,10 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-std::string contrast_colour(std::string_view color_mode) {
-  return color_mode == "Black" ? "white" : "black";
+std::string contrast_colour(ColorMode color_mode) { return color_mode == ColorMode::black ? "white" : "black"; }
+
+plot::Style figure_style(ColorMode color_mode) {
+  return color_mode == ColorMode::black ? plot::dark_style() : plot::light_style();
 }
 
 std::vector<std::string> cycled_colours(std::size_t keys, const Palette& palette) {

@@ -4,7 +4,8 @@
 //   cycled_colours(8, palette)       // keys 0..7 -> palette[0..6], then palette[0] again
 //   biotype_colours(3, palette)      // 3 populations, 7 colours -> palette[4], [5], [6]
 //   marker_colours(2, palette)       // palette[0], palette[1]
-//   contrast_colour("Black")         // "white": mean lines, error bars, single trend lines
+//   contrast_colour(ColorMode::black) // "white": mean lines, error bars, single trend lines
+//   figure_style(ColorMode::black)    // the dark style: black backgrounds, white text
 //
 // Biotype colours pair the populations, taken from the last one back, with the
 // palette taken from its last colour back: with m colours and n populations the
@@ -15,12 +16,21 @@
 #include <string_view>
 #include <vector>
 
+#include "data/color_mode.hpp"
+#include "plot/style.hpp"
+
 namespace vesiq::figures {
 
 using Palette = std::vector<std::string>;
 
-// "white" when the color mode is "Black", "black" for every other mode.
-std::string contrast_colour(std::string_view color_mode);
+using data::ColorMode;
+
+// "white" in the black mode, "black" in the white one.
+std::string contrast_colour(ColorMode color_mode);
+
+// The look of every figure of a color mode: the dark style in the black mode,
+// the light one otherwise. Figures take it through plot::FigureOptions::style.
+plot::Style figure_style(ColorMode color_mode);
 
 // One colour per key, walking the palette from its first colour and starting
 // again after the last. Throws FigureError for an empty palette.

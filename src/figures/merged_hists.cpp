@@ -18,7 +18,7 @@ constexpr double kBarWidth = 0.3;
 
 plot::Figure marker_positivity_figure(const table::Table& means, Measure measure, const data::ChannelMap& channels,
                                       std::span<const std::size_t> lanelens, int resolution_dpi,
-                                      std::string_view color_mode, const OrderList& order,
+                                      data::ColorMode color_mode, const OrderList& order,
                                       const data::Palettes& palettes) {
   const std::vector<std::string> colours = marker_colours(channels.size(), palettes.sample);
   const std::vector<std::string> samples = sample_order(means, order);
@@ -27,7 +27,9 @@ plot::Figure marker_positivity_figure(const table::Table& means, Measure measure
   const StandardLayout size = standard_layout(StandardFigure::marker_positivity, n, lanelens);
   const auto rows = sample_rows(means, samples);
 
-  plot::Figure fig({.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi)});
+  const plot::Style style = figure_style(color_mode);
+  plot::Figure fig(
+      {.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi), .style = &style});
   plot::Axes& ax = fig.add_axes();
   const plot::Color contrast(contrast_colour(color_mode));
 
@@ -54,7 +56,7 @@ plot::Figure marker_positivity_figure(const table::Table& means, Measure measure
 
 std::string mergedHists(const table::Table& data_mean_by_dataset, const data::ChannelMap& channels,
                         const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
-                        const std::string& color_mode, bool svg, const OrderList& order,
+                        data::ColorMode color_mode, bool svg, const OrderList& order,
                         const data::Palettes& palettes) {
   {
     const plot::Figure counts = marker_positivity_figure(data_mean_by_dataset, Measure::counts, channels, lanelens,

@@ -4,7 +4,7 @@
 // positive for that channel (whatever else they carry), with a
 // one-standard-deviation error bar.
 //
-//   std::string png = mergedHists(means, channels, folder, lanelens, 300, "White", false,
+//   std::string png = mergedHists(means, channels, folder, lanelens, 300, ColorMode::white, false,
 //                                 std::nullopt, palettes);
 //   // writes "Marker Positivity by Sample" then "Normalized Marker Positivity by Sample"
 //   // (each SVG first when asked for, then PNG), whole figures, not cropped;
@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "data/channels.hpp"
+#include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "figures/sample_order.hpp"
 #include "figures/stacked_hists.hpp"
@@ -35,13 +36,13 @@ inline constexpr const char* normalized_marker_positivity_name = "Normalized Mar
 
 std::string mergedHists(const table::Table& data_mean_by_dataset, const data::ChannelMap& channels,
                         const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
-                        const std::string& color_mode, bool svg, const OrderList& order,
+                        data::ColorMode color_mode, bool svg, const OrderList& order,
                         const data::Palettes& palettes);
 
 // One version as mergedHists saves it, laid out.
 plot::Figure marker_positivity_figure(const table::Table& data_mean_by_dataset, Measure measure,
                                       const data::ChannelMap& channels, std::span<const std::size_t> lanelens,
-                                      int resolution_dpi, std::string_view color_mode, const OrderList& order,
+                                      int resolution_dpi, data::ColorMode color_mode, const OrderList& order,
                                       const data::Palettes& palettes);
 
 }  // namespace vesiq::figures

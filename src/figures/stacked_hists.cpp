@@ -15,7 +15,7 @@ namespace vesiq::figures {
 
 plot::Figure biotype_distribution_figure(const table::Table& means, Measure measure,
                                          std::span<const std::size_t> lanelens, int resolution_dpi,
-                                         const data::PopulationMap& populations, std::string_view color_mode,
+                                         const data::PopulationMap& populations, data::ColorMode color_mode,
                                          const OrderList& order, const data::Palettes& palettes) {
   const std::vector<std::string> colours = biotype_colours(populations.size(), palettes.sample);
   const std::vector<std::string> samples = sample_order(means, order);
@@ -24,7 +24,9 @@ plot::Figure biotype_distribution_figure(const table::Table& means, Measure meas
   const StandardLayout size = standard_layout(StandardFigure::biotype_distribution, n, lanelens);
   const auto rows = sample_rows(means, samples);
 
-  plot::Figure fig({.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi)});
+  const plot::Style style = figure_style(color_mode);
+  plot::Figure fig(
+      {.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi), .style = &style});
   plot::Axes& ax = fig.add_axes();
   const plot::Color contrast(contrast_colour(color_mode));
 
@@ -58,9 +60,8 @@ plot::Figure biotype_distribution_figure(const table::Table& means, Measure meas
 
 std::string stackedHists(table::Table& data_mean_by_dataset, const std::string& path,
                          std::span<const std::size_t> lanelens, int resolution_dpi,
-                         const data::PopulationMap& populations, const std::string& color_mode, bool svg,
+                         const data::PopulationMap& populations, data::ColorMode color_mode, bool svg,
                          const OrderList& order, const data::Palettes& palettes) {
-  if (color_mode == "Black") plot::set_dark_style(true);
   const plot::SaveOptions cropped{.crop = true};
   {
     const plot::Figure counts = biotype_distribution_figure(data_mean_by_dataset, Measure::counts, lanelens,

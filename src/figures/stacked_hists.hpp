@@ -2,7 +2,7 @@
 // The biotype distribution figures: one stacked bar per sample, one segment per
 // population (biotype), each with a one-standard-deviation error bar at its top.
 //
-//   std::string png = stackedHists(means, folder, lanelens, 300, populations, "White", true,
+//   std::string png = stackedHists(means, folder, lanelens, 300, populations, ColorMode::white, true,
 //                                  std::nullopt, palettes);
 //   // writes, in this order: "Biotype Distribution by Sample.svg", ".png",
 //   //   "Normalized Biotype Distribution by Sample.svg", ".png";
@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "data/populations.hpp"
 #include "figures/sample_order.hpp"
@@ -33,10 +34,9 @@ namespace vesiq::figures {
 inline constexpr const char* biotype_distribution_name = "Biotype Distribution by Sample";
 inline constexpr const char* normalized_biotype_distribution_name = "Normalized Biotype Distribution by Sample";
 
-// Switches the dark style on when the color mode is "Black".
 std::string stackedHists(table::Table& data_mean_by_dataset, const std::string& path,
                          std::span<const std::size_t> lanelens, int resolution_dpi,
-                         const data::PopulationMap& populations, const std::string& color_mode, bool svg,
+                         const data::PopulationMap& populations, data::ColorMode color_mode, bool svg,
                          const OrderList& order, const data::Palettes& palettes);
 
 enum class Measure {
@@ -48,7 +48,7 @@ enum class Measure {
 // the " Norm" columns, which must be there already.
 plot::Figure biotype_distribution_figure(const table::Table& data_mean_by_dataset, Measure measure,
                                          std::span<const std::size_t> lanelens, int resolution_dpi,
-                                         const data::PopulationMap& populations, std::string_view color_mode,
+                                         const data::PopulationMap& populations, data::ColorMode color_mode,
                                          const OrderList& order, const data::Palettes& palettes);
 
 }  // namespace vesiq::figures

@@ -8,9 +8,10 @@
 //   fig.tight_layout();
 //   fig.save(folder / "chart.png", {.crop = true});
 //
-// The style (light or dark) is taken from the process-wide switch when the
-// figure is created. Several panels: set_grid({.rows = 3, .height_ratios =
-// {1, 1, 2}}) and add_axes({.row = i}), or the ready-made arrangements:
+// The style (light or dark) is the one given in the options, or else the one
+// of the process-wide switch when the figure is created. Several panels:
+// set_grid({.rows = 3, .height_ratios = {1, 1, 2}}) and add_axes({.row = i}),
+// or the ready-made arrangements:
 //
 //   std::vector<plot::Axes*> rows = fig.panel_column({.panels = 3, .height_ratios = {1, 0, 2}});
 //   plot::JointAxes j = fig.joint_grid({.xlabel = "Diameter (nm)", .ylabel = "Circularity"});
@@ -32,6 +33,9 @@ struct FigureOptions {
   double height_in = 4.8;
   double dpi = 100;
   std::optional<Color> facecolor = {};  // default: the style's figure face
+  // The look of the figure, copied when it is created; default: the style of
+  // the process-wide switch.
+  const Style* style = nullptr;
 };
 
 struct Grid {

@@ -66,6 +66,18 @@ std::string format_with_point(double value) {
   return out;
 }
 
+std::string format_one_place(double value) {
+  if (!std::isfinite(value)) return non_finite(value);
+  // Fixed notation with a precision rounds the exact binary value, halves to
+  // even; the text of the rounded value then reads back as a double.
+  const std::string rounded_text = to_chars_text(value, std::chars_format::fixed, 1);
+  double rounded = 0;
+  std::from_chars(rounded_text.data(), rounded_text.data() + rounded_text.size(), rounded);
+  std::string out = to_chars_text(rounded, std::chars_format::fixed);
+  if (out.find('.') == std::string::npos) out += ".0";
+  return out;
+}
+
 std::string format_integer(std::int64_t value) {
   std::array<char, 24> buffer{};
   const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);

@@ -33,7 +33,7 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
       lanes_(std::move(loaded.lanes)),
       channels_(std::move(loaded.channels)),
       clusters_(std::move(loaded.clusters)),
-      color_mode_(std::move(loaded.color_mode)),
+      color_mode_(loaded.color_mode),
       svg_(loaded.svg),
       palettes_(std::move(loaded.palettes)),
       show_graphs_(tk, "1"),

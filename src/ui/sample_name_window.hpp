@@ -114,7 +114,7 @@ private:
     std::vector<std::string> lanes_;
     data::ChannelMap channels_;
     table::Table clusters_;  // as loaded; every Go starts from it
-    std::string color_mode_;
+    data::ColorMode color_mode_ = data::ColorMode::white;
     bool svg_ = false;
     data::Palettes palettes_;
 

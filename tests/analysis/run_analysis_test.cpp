@@ -82,7 +82,7 @@ TEST_F(RunAnalysisTest, WritesTheStandardFiguresAndOneWorkbookPerChannelCount) {
         EXPECT_EQ(g.folder, dir().string());
         EXPECT_EQ(g.resolution_dpi, 50);
         EXPECT_EQ(g.populations.size(), c.keys.size() == 1 ? 1u : c.keys.size() == 2 ? 3u : 7u);
-        EXPECT_EQ(g.color_mode, "White");
+        EXPECT_EQ(g.color_mode, data::ColorMode::white);
         EXPECT_FALSE(g.svg);
         EXPECT_EQ(g.key_list, c.keys);
         EXPECT_EQ(g.logo, "logo_photo");
@@ -196,8 +196,8 @@ TEST_F(RunAnalysisTest, TwoRunsLeaveOneSetOfFiguresAndTwoWorkbooks) {
 }
 
 // The corner pixel of each standard figure shows the background of the run's
-// own color mode, also when a "White" run follows a "Black" one in the same
-// program (the dark style is process-wide).
+// own color mode, also when a white run follows a black one in the same
+// program.
 TEST_F(RunAnalysisTest, EachRunDrawsInItsOwnColorMode) {
     RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"a", "b", "c"});
     const auto corner = [&](const std::string& name) {
@@ -205,14 +205,14 @@ TEST_F(RunAnalysisTest, EachRunDrawsInItsOwnColorMode) {
         EXPECT_GT(img.width, 0) << name;
         return img.rgba.empty() ? std::vector<int>{} : std::vector<int>{img.rgba[0], img.rgba[1], img.rgba[2]};
     };
-    for (const char* mode : {"Black", "White", "Black"}) {
+    for (data::ColorMode mode : {data::ColorMode::black, data::ColorMode::white, data::ColorMode::black}) {
         in.color_mode = mode;
         run_analysis(in);
-        const std::vector<int> expected = std::string(mode) == "Black" ? std::vector<int>{0, 0, 0}
-                                                                       : std::vector<int>{255, 255, 255};
-        for (const std::string& name : joined({counts_and_biotypes, markers})) EXPECT_EQ(corner(name), expected) << mode << " " << name;
+        const std::vector<int> expected = mode == data::ColorMode::black ? std::vector<int>{0, 0, 0}
+                                                                         : std::vector<int>{255, 255, 255};
+        for (const std::string& name : joined({counts_and_biotypes, markers}))
+            EXPECT_EQ(corner(name), expected) << data::color_mode_text(mode) << " " << name;
     }
-    plot::set_dark_style(false);
 }
 
 }  // namespace

@@ -62,13 +62,13 @@ inline std::vector<std::string> workbooks_in(const fs::path& folder) {
 inline RunInputs inputs_for(const fs::path& folder, std::string c0, std::string c1, std::string c2,
                             const std::vector<std::string>& sample_names) {
     data::LoadedResults loaded = data::load_results(
-        {.folder = folder.string(), .channel0 = c0, .channel1 = c1, .channel2 = c2, .color_mode = "White"});
+        {.folder = folder.string(), .channel0 = c0, .channel1 = c1, .channel2 = c2, .color_mode = data::ColorMode::white});
     RunInputs in;
     in.clusters = std::move(loaded.clusters);
     in.channels = loaded.channels;
     in.folder = folder.string();
     in.resolution_dpi = 50;  // small files, quick tests
-    in.color_mode = "White";
+    in.color_mode = data::ColorMode::white;
     in.palettes = loaded.palettes;
     std::vector<std::string> names;
     std::vector<std::int64_t> chips;

@@ -16,7 +16,7 @@ const std::string kHeader = "dataset,dataset id,Skew\n";
 data::LoadedResults load(const std::string& folder, std::string c0 = "CD81", std::string c1 = "",
                          std::string c2 = "") {
     return data::load_results({.folder = folder, .channel0 = c0, .channel1 = c1, .channel2 = c2,
-                               .color_mode = "Black", .svg = true});
+                               .color_mode = data::ColorMode::black, .svg = true});
 }
 
 std::string load_error(const std::string& folder) {
@@ -65,7 +65,7 @@ TEST(LoadResults, LoadsTheFixtureFolder) {
     EXPECT_EQ(r.palettes.trendline, (std::vector<std::string>{"#000000"}));
     ASSERT_EQ(r.channels.size(), 3u);
     EXPECT_EQ(r.channels[2].name, "CD9");
-    EXPECT_EQ(r.color_mode, "Black");
+    EXPECT_EQ(r.color_mode, data::ColorMode::black);
     EXPECT_TRUE(r.svg);
 
     ASSERT_EQ(r.prefill.rows(), 2u);

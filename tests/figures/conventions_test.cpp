@@ -55,9 +55,9 @@ TEST(SampleOrder, LeavesMissingNamesOut) {
 }
 
 TEST(Colours, ContrastColourFollowsTheColorMode) {
-  EXPECT_EQ(contrast_colour("Black"), "white");
-  EXPECT_EQ(contrast_colour("White"), "black");
-  EXPECT_EQ(contrast_colour("black"), "black");  // only the exact text "Black" is dark
+  EXPECT_EQ(contrast_colour(ColorMode::black), "white");
+  EXPECT_EQ(contrast_colour(ColorMode::white), "black");
+  EXPECT_EQ(contrast_colour(data::parse_color_mode("black")), "black");  // only the exact text "Black" is dark
 }
 
 TEST(Colours, CycledAssignmentStartsAgainAfterTheLastColour) {

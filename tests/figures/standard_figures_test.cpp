@@ -8,9 +8,11 @@
 
 #include "data/populations.hpp"
 #include "figure_test_util.hpp"
+#include "plot/plot_test_util.hpp"
 #include "figures/standard_figures.hpp"
 #include "plot/axes.hpp"
 #include "plot/legend.hpp"
+#include "plot/style.hpp"
 
 namespace vesiq::figures {
 namespace {
@@ -86,8 +88,8 @@ TEST(StandardFigures, WholeFiguresMeasureSizeTimesResolution) {
     const table::Table t = two_channel_table(c.samples);
     const auto lens = lanelens_of(c.longest_name);
     const data::Palettes pal = data::builtin_palettes();
-    const std::string counts = clusterCount(t, dir.text(), lens, c.dpi, "White", false, std::nullopt, pal);
-    const std::string markers = mergedHists(t, kChannels2, dir.text(), lens, c.dpi, "White", false, std::nullopt, pal);
+    const std::string counts = clusterCount(t, dir.text(), lens, c.dpi, ColorMode::white, false, std::nullopt, pal);
+    const std::string markers = mergedHists(t, kChannels2, dir.text(), lens, c.dpi, ColorMode::white, false, std::nullopt, pal);
     const std::string what = std::to_string(c.samples) + " samples, name " + std::to_string(c.longest_name) +
                              ", " + std::to_string(c.dpi) + " dpi";
     EXPECT_EQ(png_size(counts), c.cluster_counts) << what;
@@ -101,7 +103,7 @@ TEST(StandardFigures, BiotypeFiguresAreSizedThenCroppedToTheirContent) {
   const data::Palettes pal = data::builtin_palettes();
   const auto lens = lanelens_of(16);
   const plot::Figure counts =
-      biotype_distribution_figure(t, Measure::counts, lens, 150, kPops2, "White", std::nullopt, pal);
+      biotype_distribution_figure(t, Measure::counts, lens, 150, kPops2, ColorMode::white, std::nullopt, pal);
   EXPECT_EQ(counts.width_in(), 11);
   EXPECT_EQ(counts.height_in(), 8);
   // The saved file holds the drawn content with 0.1 in around it, legend included.
@@ -111,7 +113,7 @@ TEST(StandardFigures, BiotypeFiguresAreSizedThenCroppedToTheirContent) {
   EXPECT_GE(content.x1, legend.x1);
   ScratchDir dir;
   table::Table copy = t;
-  stackedHists(copy, dir.text(), lens, 150, kPops2, "White", false, std::nullopt, pal);
+  stackedHists(copy, dir.text(), lens, 150, kPops2, ColorMode::white, false, std::nullopt, pal);
   const plot::PixelSize png = png_size(dir / "Biotype Distribution by Sample.png");
   EXPECT_NEAR(png.width, (content.width() / 72 + 0.2) * 150, 2);
   EXPECT_NEAR(png.height, (content.height() / 72 + 0.2) * 150, 2);
@@ -125,11 +127,11 @@ TEST(StandardFigures, WritesTheNamedFilesAndReturnsTheNormalisedPngPath) {
     table::Table t = two_channel_table(3);
     const data::Palettes pal = data::builtin_palettes();
     const auto lens = lanelens_of(5);
-    EXPECT_EQ(clusterCount(t, dir.text(), lens, 100, "White", svg, std::nullopt, pal),
+    EXPECT_EQ(clusterCount(t, dir.text(), lens, 100, ColorMode::white, svg, std::nullopt, pal),
               dir.text() + "/Cluster Counts by FOV.png");
-    EXPECT_EQ(stackedHists(t, dir.text(), lens, 100, kPops2, "White", svg, std::nullopt, pal),
+    EXPECT_EQ(stackedHists(t, dir.text(), lens, 100, kPops2, ColorMode::white, svg, std::nullopt, pal),
               dir.text() + "/Normalized Biotype Distribution by Sample.png");
-    EXPECT_EQ(mergedHists(t, kChannels2, dir.text(), lens, 100, "White", svg, std::nullopt, pal),
+    EXPECT_EQ(mergedHists(t, kChannels2, dir.text(), lens, 100, ColorMode::white, svg, std::nullopt, pal),
               dir.text() + "/Normalized Marker Positivity by Sample.png");
     std::set<std::string> expected;
     for (const char* name : {"Cluster Counts by FOV", "Biotype Distribution by Sample",
@@ -161,7 +163,7 @@ TEST(StandardFigures, SvgIsWrittenBeforePngAndFailuresStopTheRoutine) {
   {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "Cluster Counts by FOV.png" / "x");
-    EXPECT_ANY_THROW(clusterCount(two_channel_table(2), dir.text(), lens, 72, "White", true, std::nullopt, pal));
+    EXPECT_ANY_THROW(clusterCount(two_channel_table(2), dir.text(), lens, 72, ColorMode::white, true, std::nullopt, pal));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Cluster Counts by FOV.svg"));
   }
   {
@@ -170,7 +172,7 @@ TEST(StandardFigures, SvgIsWrittenBeforePngAndFailuresStopTheRoutine) {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "Biotype Distribution by Sample.png" / "x");
     table::Table t = two_channel_table(2);
-    EXPECT_ANY_THROW(stackedHists(t, dir.text(), lens, 72, kPops2, "White", true, std::nullopt, pal));
+    EXPECT_ANY_THROW(stackedHists(t, dir.text(), lens, 72, kPops2, ColorMode::white, true, std::nullopt, pal));
     EXPECT_EQ(dir.files(), (std::set<std::string>{"Biotype Distribution by Sample.png",
                                                   "Biotype Distribution by Sample.svg"}));
     EXPECT_FALSE(t.has("A Norm"));
@@ -179,7 +181,7 @@ TEST(StandardFigures, SvgIsWrittenBeforePngAndFailuresStopTheRoutine) {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "Normalized Biotype Distribution by Sample.svg" / "x");
     table::Table t = two_channel_table(2);
-    EXPECT_ANY_THROW(stackedHists(t, dir.text(), lens, 72, kPops2, "White", true, std::nullopt, pal));
+    EXPECT_ANY_THROW(stackedHists(t, dir.text(), lens, 72, kPops2, ColorMode::white, true, std::nullopt, pal));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Biotype Distribution by Sample.svg"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Biotype Distribution by Sample.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Normalized Biotype Distribution by Sample.png"));
@@ -189,7 +191,7 @@ TEST(StandardFigures, SvgIsWrittenBeforePngAndFailuresStopTheRoutine) {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "Normalized Marker Positivity by Sample.svg" / "x");
     EXPECT_ANY_THROW(
-        mergedHists(two_channel_table(2), kChannels2, dir.text(), lens, 72, "White", true, std::nullopt, pal));
+        mergedHists(two_channel_table(2), kChannels2, dir.text(), lens, 72, ColorMode::white, true, std::nullopt, pal));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Marker Positivity by Sample.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Normalized Marker Positivity by Sample.png"));
   }
@@ -202,18 +204,18 @@ TEST(StandardFigures, ShortPalettesStopBeforeAnyFileIsWritten) {
   const data::Palettes one = testing::palettes_with({"#000001"});
   const auto lens = lanelens_of(5);
   try {
-    stackedHists(t, dir.text(), lens, 72, kPops2, "White", true, std::nullopt, two);
+    stackedHists(t, dir.text(), lens, 72, kPops2, ColorMode::white, true, std::nullopt, two);
     ADD_FAILURE() << "stackedHists accepted two colours for three populations";
   } catch (const FigureError& e) {
     EXPECT_STREQ(e.what(), "the sample palette has 2 colours; 3 populations need 3");
   }
-  EXPECT_THROW(mergedHists(t, kChannels2, dir.text(), lens, 72, "White", true, std::nullopt, one), FigureError);
-  EXPECT_THROW(clusterCount(t, dir.text(), lens, 72, "White", true, std::nullopt, testing::palettes_with({})),
+  EXPECT_THROW(mergedHists(t, kChannels2, dir.text(), lens, 72, ColorMode::white, true, std::nullopt, one), FigureError);
+  EXPECT_THROW(clusterCount(t, dir.text(), lens, 72, ColorMode::white, true, std::nullopt, testing::palettes_with({})),
                FigureError);
   EXPECT_TRUE(dir.files().empty());
   EXPECT_FALSE(t.has("A Norm"));
   // Enough colours for the chips by cycling: one colour does.
-  EXPECT_NO_THROW(clusterCount(t, dir.text(), lens, 72, "White", false, std::nullopt, one));
+  EXPECT_NO_THROW(clusterCount(t, dir.text(), lens, 72, ColorMode::white, false, std::nullopt, one));
 }
 
 // --- the biotype distribution figure ------------------------------------------------
@@ -223,7 +225,7 @@ TEST(StackedHists, AddsNormColumnsToTheTableItIsGiven) {
   table::Table t = means_table({{.sample = "S", .evs = 2, .populations = {1, 0, 1}},
                                 {.sample = "S", .evs = 10, .populations = {1, 3, 2}}},
                                kTwoChannelPops);
-  stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, "White", false, std::nullopt, data::builtin_palettes());
+  stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, ColorMode::white, false, std::nullopt, data::builtin_palettes());
   EXPECT_EQ(t.col("A Norm").numbers(), (std::vector<double>{50, 10}));
   EXPECT_EQ(t.col("B Norm").numbers(), (std::vector<double>{0, 30}));
   EXPECT_EQ(t.col("A + B Norm").numbers(), (std::vector<double>{50, 20}));
@@ -234,9 +236,7 @@ TEST(StackedHists, StackFromTheLastPopulationUpWithTheReversedPalette) {
   const table::Table t = means_table({{.sample = "S", .evs = 70, .populations = {10, 20, 30}}}, kTwoChannelPops);
   const data::Palettes pal = data::builtin_palettes();
   const auto& p = pal.sample;
-  for (const char* mode : {"White", "Black"}) {
-    testing::LightStyleAfter restore;
-    plot::set_dark_style(std::string(mode) == "Black");
+  for (ColorMode mode : {ColorMode::white, ColorMode::black}) {
     plot::Figure fig = biotype_distribution_figure(t, Measure::counts, lanelens_of(1), 72, kPops2, mode,
                                                    std::nullopt, pal);
     const plot::RasterImage image = fig.render();
@@ -244,9 +244,9 @@ TEST(StackedHists, StackFromTheLastPopulationUpWithTheReversedPalette) {
     expect_colour(colour_at(fig, image, 0.15, 40), p[5], "B segment");
     expect_colour(colour_at(fig, image, 0.15, 55), p[4], "A segment");
     // The cap of the top error bar, in the contrast colour.
-    expect_colour(colour_at(fig, image, 0.0, 60), plot::Color(contrast_colour(mode)), std::string("cap ") + mode);
-    expect_colour(image.pixel(1, 1), std::string(mode) == "Black" ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
-                  std::string("background ") + mode);
+    expect_colour(colour_at(fig, image, 0.0, 60), plot::Color(contrast_colour(mode)), "cap " + std::string(color_mode_text(mode)));
+    expect_colour(image.pixel(1, 1), mode == ColorMode::black ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
+                  "background " + std::string(color_mode_text(mode)));
     // Legend: population-map order from the top, each in its segment's colour.
     const plot::Axes& ax = fig.axes();
     EXPECT_EQ(labels(ax), kTwoChannelPops);
@@ -259,13 +259,24 @@ TEST(StackedHists, StackFromTheLastPopulationUpWithTheReversedPalette) {
   }
 }
 
-TEST(StackedHists, BlackModeSwitchesTheDarkStyleOn) {
+// The style comes from the color mode given, whatever the plotting
+// facility's process-wide switch says, and the switch is left alone.
+TEST(StackedHists, StyleFollowsTheColorModeNotTheSwitch) {
   testing::LightStyleAfter restore;
-  plot::set_dark_style(false);
   ScratchDir dir;
   table::Table t = two_channel_table(1);
-  stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, "Black", false, std::nullopt, data::builtin_palettes());
-  EXPECT_TRUE(plot::dark_style_enabled());
+  for (bool switch_on : {true, false}) {
+    plot::set_dark_style(switch_on);
+    for (ColorMode mode : {ColorMode::white, ColorMode::black}) {
+      const std::string png =
+          stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, mode, false, std::nullopt, data::builtin_palettes());
+      const plot::RasterImage image = plot::testing::decode_png(png);
+      ASSERT_GT(image.width, 0);
+      expect_colour(image.pixel(0, 0), mode == ColorMode::black ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
+                    "corner " + std::string(color_mode_text(mode)));
+      EXPECT_EQ(plot::dark_style_enabled(), switch_on);
+    }
+  }
 }
 
 // --- the marker positivity figure ----------------------------------------------------
@@ -274,7 +285,7 @@ TEST(MergedHists, GroupedBarsTicksAndLegend) {
   const table::Table t = two_channel_table(2);
   const data::Palettes pal = data::builtin_palettes();
   const plot::Figure fig = marker_positivity_figure(t, Measure::percentages, kChannels2, lanelens_of(3), 72,
-                                                    "White", std::nullopt, pal);
+                                                    ColorMode::white, std::nullopt, pal);
   const plot::Axes& ax = const_cast<plot::Figure&>(fig).axes();
   EXPECT_EQ(labels(ax), (std::vector<std::string>{"B", "A"}));
   const plot::RasterImage image = fig.render();
@@ -297,7 +308,7 @@ TEST(MergedHists, LegendFitsInsideTheFigure) {
     for (std::size_t longest : {4u, 30u}) {
       const table::Table t = two_channel_table(n, longest > 15 ? "Plasma EV isolate (SEC) " : "S");
       const plot::Figure fig = marker_positivity_figure(t, Measure::counts, kChannels2, lanelens_of(longest), 72,
-                                                        "White", std::nullopt, pal);
+                                                        ColorMode::white, std::nullopt, pal);
       const plot::AxesLayout layout = fig.layouts().at(0);
       ASSERT_TRUE(layout.legend.has_value());
       EXPECT_TRUE(fig.canvas_box().contains(layout.legend->frame)) << n << " samples, names of " << longest;
@@ -317,9 +328,7 @@ TEST(ClusterCount, PointsByChipMeanLineAndFixedTop) {
                                       {.sample = "S2", .chip = 1, .evs = 50}},
                                      {});
   const data::Palettes pal = data::builtin_palettes();
-  for (const char* mode : {"White", "Black"}) {
-    testing::LightStyleAfter restore;
-    plot::set_dark_style(std::string(mode) == "Black");
+  for (ColorMode mode : {ColorMode::white, ColorMode::black}) {
     plot::Figure fig = cluster_count_figure(t, lanelens_of(2), 100, mode, std::nullopt, pal);
     plot::Axes& ax = fig.axes();
     EXPECT_EQ(ax.ylim().min, 0);
@@ -327,7 +336,7 @@ TEST(ClusterCount, PointsByChipMeanLineAndFixedTop) {
     const plot::RasterImage image = fig.render();
     expect_colour(colour_at(fig, image, 0, 100), pal.sample[0], "chip 1 point");
     expect_colour(colour_at(fig, image, 0.07, 500.0 / 3), plot::Color(contrast_colour(mode)),
-                  std::string("mean line ") + mode);
+                  "mean line " + std::string(color_mode_text(mode)));
     // Two datasets of the same value stand side by side, not on top of each other.
     const plot::Color left = colour_at(fig, image, -0.02, 200), right = colour_at(fig, image, 0.02, 200);
     expect_colour(left, pal.sample[1], "left chip 2 point");
@@ -343,7 +352,7 @@ TEST(ClusterCount, LegendListsEveryChipWhenColoursRepeat) {
   for (std::int64_t chip : {10, 2, 8, 1, 3, 4, 5, 6, 7}) rows.push_back({.sample = "S", .chip = chip, .evs = 20 + chip});
   const table::Table t = means_table(rows, {});
   const data::Palettes pal = data::builtin_palettes();
-  plot::Figure fig = cluster_count_figure(t, lanelens_of(1), 72, "White", std::nullopt, pal);
+  plot::Figure fig = cluster_count_figure(t, lanelens_of(1), 72, ColorMode::white, std::nullopt, pal);
   const plot::Legend* legend = fig.axes().current_legend();
   EXPECT_EQ(labels(fig.axes()), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "10"}));
   EXPECT_EQ(legend->entries()[7].handle.color, plot::Color(pal.sample[0]));  // chip 8: the first colour again
@@ -355,7 +364,7 @@ TEST(ClusterCount, HighestPointIsNotCutByTheTopOfThePlot) {
   const table::Table t = means_table({{.sample = "S", .evs = 126}, {.sample = "S", .evs = 131},
                                       {.sample = "S", .evs = 147}},
                                      {});
-  plot::Figure fig = cluster_count_figure(t, lanelens_of(1), 150, "White", std::nullopt, data::builtin_palettes());
+  plot::Figure fig = cluster_count_figure(t, lanelens_of(1), 150, ColorMode::white, std::nullopt, data::builtin_palettes());
   const plot::AxesLayout layout = fig.layouts().at(0);
   const double gap = layout.transform.y(147) - layout.area.y0;  // points from the centre to the top edge
   EXPECT_GE(gap, 2.5);
@@ -373,11 +382,11 @@ TEST(StandardFigures, FollowTheOrderList) {
     for (const auto& t : layout.x.tick_labels) out.push_back(t.text);
     return out;
   };
-  EXPECT_EQ(tick_texts(cluster_count_figure(t, lens, 72, "White", order, pal)), order);
-  EXPECT_EQ(tick_texts(biotype_distribution_figure(t, Measure::counts, lens, 72, kPops2, "White", order, pal)), order);
-  EXPECT_EQ(tick_texts(marker_positivity_figure(t, Measure::counts, kChannels2, lens, 72, "White", order, pal)),
+  EXPECT_EQ(tick_texts(cluster_count_figure(t, lens, 72, ColorMode::white, order, pal)), order);
+  EXPECT_EQ(tick_texts(biotype_distribution_figure(t, Measure::counts, lens, 72, kPops2, ColorMode::white, order, pal)), order);
+  EXPECT_EQ(tick_texts(marker_positivity_figure(t, Measure::counts, kChannels2, lens, 72, ColorMode::white, order, pal)),
             order);
-  EXPECT_EQ(tick_texts(cluster_count_figure(t, lens, 72, "White", std::nullopt, pal)),
+  EXPECT_EQ(tick_texts(cluster_count_figure(t, lens, 72, ColorMode::white, std::nullopt, pal)),
             (std::vector<std::string>{"S1", "S2", "S3"}));
 }
 

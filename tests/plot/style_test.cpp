@@ -91,6 +91,19 @@ TEST(LightStyle, BlackFrameOnWhite) {
   EXPECT_TRUE(near(img.pixel(px(bar.x, dpi), px(bar.y, dpi)), parse_color("#2c8aaf")));
 }
 
+// A style given in the options wins over the process-wide switch, either way.
+TEST(StyleOption, GivenStyleWinsOverTheSwitch) {
+  const Style dark = dark_style(), light = light_style();
+  for (bool switch_on : {false, true}) {
+    if (switch_on) set_dark_style(true);
+    const Figure dark_fig({.width_in = 1, .height_in = 1, .dpi = 20, .style = &dark});
+    const Figure light_fig({.width_in = 1, .height_in = 1, .dpi = 20, .style = &light});
+    set_dark_style(false);
+    EXPECT_TRUE(near(dark_fig.render().pixel(1, 1), Color{0, 0, 0})) << switch_on;
+    EXPECT_TRUE(near(light_fig.render().pixel(1, 1), Color{1, 1, 1})) << switch_on;
+  }
+}
+
 TEST(Marks, ErrorBarsAreClippedToThePlotArea) {
   const double dpi = 100;
   Figure fig({.width_in = 4, .height_in = 3, .dpi = dpi});

@@ -62,6 +62,25 @@ TEST(NumberFormat, TextsReadBackExactly) {
   }
 }
 
+// One decimal place, exact halves to even, as the custom figures' file names
+// carry their axis limits; the expected texts are what rounding the exact
+// decimal value of each double gives.
+TEST(NumberFormat, OnePlaceRoundsTheExactValueHalvesToEven) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0.0"},      {100.0, "100.0"},     {12.25, "12.2"},  {-12.25, "-12.2"},
+      {0.25, "0.2"},     {0.35, "0.3"},        {0.45, "0.5"},    {1.05, "1.1"},  // 1.05 is a little above
+      {0.15, "0.1"},     {2.675, "2.7"},       {9.95, "9.9"},    {99.95, "100.0"},
+      {1.0 / 3, "0.3"},  {123456.789, "123456.8"}, {2.5e-7, "0.0"}, {-0.04, "-0.0"},
+      {150.0, "150.0"},  {1e20, "100000000000000000000.0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_one_place(c.value), c.text) << c.value;
+  EXPECT_EQ(format_one_place(std::numeric_limits<double>::quiet_NaN()), "nan");
+  EXPECT_EQ(format_one_place(-std::numeric_limits<double>::infinity()), "-inf");
+}
+
 TEST(NumberFormat, Integers) {
   EXPECT_EQ(format_integer(0), "0");
   EXPECT_EQ(format_integer(42), "42");

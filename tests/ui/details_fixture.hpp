@@ -68,7 +68,7 @@ protected:
 
     data::LoadedResults load(const std::string& color_mode = "Black") {
         return data::load_results({.folder = folder_.text(), .channel0 = "CD81", .channel1 = "CD63",
-                                   .channel2 = "", .color_mode = color_mode, .svg = true});
+                                   .channel2 = "", .color_mode = data::parse_color_mode(color_mode), .svg = true});
     }
 
     // Loads the folder and opens a window on it, recording what Go hands on.

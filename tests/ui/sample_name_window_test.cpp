@@ -154,7 +154,7 @@ TEST_F(DetailsTest, GoWritesTheFilePrintsExclusionsAndHandsOnTheRest) {
     EXPECT_EQ(p.channels, data::make_channel_map("CD81", "CD63", ""));
     EXPECT_EQ(p.folder, folder_.text());
     EXPECT_EQ(p.resolution_dpi, 300);
-    EXPECT_EQ(p.color_mode, "Black");
+    EXPECT_EQ(p.color_mode, data::ColorMode::black);
     EXPECT_TRUE(p.svg);
     EXPECT_EQ(p.logo, logo_->name());
     EXPECT_TRUE(p.show_graphs);
@@ -189,7 +189,7 @@ TEST_F(DetailsTest, OptionsShapeTheHandOver) {
     EXPECT_EQ(texts(p.samples, "Sample Name"), (V{"A1-B-2_", "C3_"}));
     EXPECT_EQ(p.resolution_dpi, 150);
     EXPECT_FALSE(p.show_graphs);
-    EXPECT_EQ(p.color_mode, "White");
+    EXPECT_EQ(p.color_mode, data::ColorMode::white);
     EXPECT_EQ(p.clusters.rows(), 8u);
 }
 

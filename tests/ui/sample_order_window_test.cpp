@@ -84,7 +84,7 @@ protected:
         p.channels = data::make_channel_map("CD81", "CD63", "");
         p.folder = folder_.text();
         p.resolution_dpi = 123;
-        p.color_mode = "White";
+        p.color_mode = data::ColorMode::white;
         p.svg = true;
         p.logo = logo_->name();
         p.show_graphs = false;
@@ -228,7 +228,7 @@ TEST_F(OrderTest, GoSortsByTheNumbersAndHandsOnTheContextWithTheOrderList) {
         EXPECT_EQ(in.channels, expected.channels);
         EXPECT_EQ(in.folder, expected.folder);
         EXPECT_EQ(in.resolution_dpi, 123);
-        EXPECT_EQ(in.color_mode, "White");
+        EXPECT_EQ(in.color_mode, data::ColorMode::white);
         EXPECT_TRUE(in.svg);
         EXPECT_EQ(in.logo, logo_->name());
         EXPECT_FALSE(in.show_graphs);

@@ -6,7 +6,6 @@
 #include "analysis/run_fixture.hpp"
 #include "app/wizard.hpp"
 #include "details_fixture.hpp"
-#include "plot/style.hpp"
 
 namespace vesiq::ui::testing {
 namespace {
@@ -42,7 +41,6 @@ TEST_F(WizardTest, GoLoadsTheFolderAndOpensTheDetailsWindow) {
     folder_.write("run_results_batch.csv", results_csv({"B2_", "A1_"}));
     start_->channel_field(1).set("CD63");
     start_->color_mode_field().set("White");
-    const bool dark_before = plot::dark_style_enabled();
 
     EXPECT_EQ(press_start_go(), "");
     SampleNameWindow* w = wizard_->newest();
@@ -50,7 +48,6 @@ TEST_F(WizardTest, GoLoadsTheFolderAndOpensTheDetailsWindow) {
     EXPECT_EQ(w->lanes(), (std::vector<std::string>{"A1_", "B2_"}));
     EXPECT_EQ(tk_->call("winfo", "exists", w->toplevel()), "1");
     EXPECT_EQ(tk_->call(w->logo_label(), "cget", "-image"), start_->logo().name());
-    EXPECT_EQ(plot::dark_style_enabled(), dark_before);  // "White" leaves the figures' style alone
 
     // The window reads the start window's path field itself, at its own Go.
     const fs::path other = folder_.path() / "elsewhere";
@@ -61,14 +58,12 @@ TEST_F(WizardTest, GoLoadsTheFolderAndOpensTheDetailsWindow) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(read_file(other / "sample_name.csv"), ",Lane,Sample Name,Chip #\nA1_,A1_,,1\nB2_,B2_,,1\n");
 
-    // A second Go opens a further window; the first stays open. "Black"
-    // switches the figures' dark style on.
+    // A second Go opens a further window; the first stays open.
     start_->path_field().set(folder_.text());
     start_->color_mode_field().set("Black");
     EXPECT_EQ(press_start_go(), "");
     EXPECT_NE(wizard_->newest(), w);
     EXPECT_EQ(wizard_->open_windows().size(), 2u);
-    EXPECT_TRUE(plot::dark_style_enabled());
 
     // Closing a window closes only that one.
     w->on_close();

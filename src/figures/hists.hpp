@@ -1,0 +1,63 @@
+#pragma once
+// `hists`: the custom histogram, stacked panels of one cluster metric per sample, layered by a split.
+//
+//   std::optional<HistResult> r = hists({.data = clusters, .plotting_Stat = "Diameter (nm)",
+//                                        .split = parse_split("None"), .path = folder,
+//                                        .populations = pops, .palettes = palettes});
+//   // r->png == folder + "/Diameter (nm) by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram.png"
+//   // r->scale == N (no split) or V * N; std::nullopt when the guard fired
+//
+// The guard: a value the drawing rejects (a bin width of zero or less on a
+// linear scale, an opacity outside 0 to 1) prints bin_size_message() with the
+// data range to standard output and returns no result. Other errors throw.
+// Layout: hist_layout() (custom_layout.hpp); grouping: grouping.hpp, with
+// positivity colours in order of first occurrence; names: custom_names.hpp.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/color_mode.hpp"
+#include "data/palettes.hpp"
+#include "data/populations.hpp"
+#include "figures/sample_order.hpp"
+#include "figures/split.hpp"
+#include "table/table.hpp"
+
+namespace vesiq::figures {
+
+// "Stat Type: ": "Percentage" gives percentages of the panel's clusters; any
+// other choice, the empty one included, gives counts.
+enum class HistStat { count, percentage };
+HistStat parse_hist_stat(std::string_view text);
+
+struct HistRequest {
+  const table::Table& data;  // the classified cluster table, read only
+  std::string plotting_Stat;  // the metric: a column of `data`
+  HistStat stat_Type = HistStat::count;
+  Split split = {};
+  bool log_scale = false;
+  double bin_size = 10;  // bin width in the metric's units; ignored on a log scale (30 bins)
+  // Manual X limits, or none for auto-scale (the range of the whole filtered table).
+  std::optional<std::array<double, 2>> axes = std::array<double, 2>{0, 100};
+  double alpha = 0.5;  // opacity of the bars
+  int resolution_dpi = 300;
+  std::string path;  // the results folder
+  data::ColorMode color_mode = data::ColorMode::black;
+  bool svg = false;
+  const data::PopulationMap& populations;
+  OrderList order = std::nullopt;
+  bool legend = true;
+  const data::Palettes& palettes;  // the sample palette only
+};
+
+struct HistResult {
+  std::string png;        // folder + "/" + file name, as written
+  std::size_t scale = 0;  // chooses the viewer's zoom
+};
+
+std::optional<HistResult> hists(const HistRequest& request);
+
+}  // namespace vesiq::figures

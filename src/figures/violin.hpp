@@ -1,0 +1,48 @@
+#pragma once
+// `violin`: the custom violin plot, horizontal violins of one cluster metric per sample, optionally split.
+//
+//   ViolinResult r = violin({.data = clusters, .plotting_Stat = "Diameter (nm)",
+//                            .split = parse_split("Lane"), .log_scale = true, .path = folder,
+//                            .populations = pops, .legend = false, .palettes = palettes});
+//   // r.png == folder + "/Diameter (nm) by Sample Name with Lane split_logscale_Violin.png"
+//   // r.scale == N (no split) or V * N (under "Lane" V is the lanes of the whole table)
+//
+// Layout: violin_layout() (custom_layout.hpp); grouping: grouping.hpp, with
+// positivity colours in ascending order; names: custom_names.hpp. Errors throw
+// before any file is written.
+
+#include <cstddef>
+#include <string>
+
+#include "data/color_mode.hpp"
+#include "data/palettes.hpp"
+#include "data/populations.hpp"
+#include "figures/sample_order.hpp"
+#include "figures/split.hpp"
+#include "table/table.hpp"
+
+namespace vesiq::figures {
+
+struct ViolinRequest {
+  const table::Table& data;   // the classified cluster table, read only
+  std::string plotting_Stat;  // the metric: a column of `data`
+  Split split = {};
+  bool log_scale = false;  // also drops the clusters whose value is not above 0
+  int resolution_dpi = 300;
+  std::string path;  // the results folder
+  data::ColorMode color_mode = data::ColorMode::black;
+  bool svg = false;
+  const data::PopulationMap& populations;
+  OrderList order = std::nullopt;
+  bool legend = true;
+  const data::Palettes& palettes;  // the sample palette only
+};
+
+struct ViolinResult {
+  std::string png;        // folder + "/" + file name, as written
+  std::size_t scale = 0;  // chooses the viewer's zoom
+};
+
+ViolinResult violin(const ViolinRequest& request);
+
+}  // namespace vesiq::figures
