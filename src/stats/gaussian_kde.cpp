@@ -130,8 +130,8 @@ std::vector<double> GaussianKde2d::evaluate(std::span<const double> x,
   return out;
 }
 
-std::vector<double> GaussianKde2d::evaluate_at_data() const {
-  std::vector<double> total = gaussian_kernel_sums(u_, v_);
+std::vector<double> GaussianKde2d::evaluate_at_data(const KernelSumOptions& options) const {
+  std::vector<double> total = gaussian_kernel_sums(u_, v_, options);
   for (double& t : total) t *= norm_;
   return total;
 }

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "stats/kernel_sums.hpp"
+
 namespace vesiq::stats {
 
 /// The data give no usable kernel: fewer than two points, or a covariance that
@@ -63,7 +65,7 @@ class GaussianKde2d {
   /// evaluate() on the same points (symmetric pairs, a grid that skips
   /// far-apart points, all cores) and equal to it within 1e-9 relative: only
   /// terms too small to change a double are left out.
-  std::vector<double> evaluate_at_data() const;
+  std::vector<double> evaluate_at_data(const KernelSumOptions& options = {}) const;
 
  private:
   // Data in whitened coordinates (the kernel's Cholesky factor removed), where
