@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "stats/descriptive.hpp"
+#include "stats/kernel_sums.hpp"
 
 namespace vesiq::stats {
 namespace {
@@ -83,9 +84,10 @@ GaussianKde2d::GaussianKde2d(std::span<const double> x, std::span<const double> 
   covariance_ = {sxx * scale, sxy * scale, syy * scale};
 
   // 1 - r^2 measures how far the points are from one straight line; rounding
-  // leaves a tiny positive value for exactly collinear points.
-  const double r2 = (sxy * sxy) / (sxx * syy);
-  if (!(1.0 - r2 >= 1e-10)) {
+  // leaves a tiny positive value for exactly collinear points. Each factor is
+  // scaled on its own so that very large or small values do not overflow.
+  const double r = (sxy / std::sqrt(sxx)) / std::sqrt(syy);
+  if (!(1.0 - r * r >= 1e-10)) {
     throw SingularDataError("density estimate: all points lie on one straight line");
   }
 
@@ -128,22 +130,8 @@ std::vector<double> GaussianKde2d::evaluate(std::span<const double> x,
   return out;
 }
 
-std::vector<double> GaussianKde2d::evaluate_at_data() const {
-  const std::size_t n = u_.size();
-  std::vector<double> total(n, 1.0);  // each point's own kernel: exp(0)
-  for (std::size_t i = 0; i < n; ++i) {
-    const double ui = u_[i];
-    const double vi = v_[i];
-    double row = 0.0;
-    for (std::size_t j = i + 1; j < n; ++j) {
-      const double du = ui - u_[j];
-      const double dv = vi - v_[j];
-      const double k = std::exp(-0.5 * (du * du + dv * dv));
-      row += k;
-      total[j] += k;
-    }
-    total[i] += row;
-  }
+std::vector<double> GaussianKde2d::evaluate_at_data(const KernelSumOptions& options) const {
+  std::vector<double> total = gaussian_kernel_sums(u_, v_, options);
   for (double& t : total) t *= norm_;
   return total;
 }

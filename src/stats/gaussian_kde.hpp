@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "stats/kernel_sums.hpp"
+
 namespace vesiq::stats {
 
 /// The data give no usable kernel: fewer than two points, or a covariance that
@@ -59,9 +61,11 @@ class GaussianKde2d {
   double operator()(double x, double y) const;
   /// Density at the points (x[i], y[i]).
   std::vector<double> evaluate(std::span<const double> x, std::span<const double> y) const;
-  /// Density at every data point itself, in data order; about half the work
-  /// of evaluate() because the kernel is symmetric.
-  std::vector<double> evaluate_at_data() const;
+  /// Density at every data point itself, in data order. Far faster than
+  /// evaluate() on the same points (symmetric pairs, a grid that skips
+  /// far-apart points, all cores) and equal to it within 1e-9 relative: only
+  /// terms too small to change a double are left out.
+  std::vector<double> evaluate_at_data(const KernelSumOptions& options = {}) const;
 
  private:
   // Data in whitened coordinates (the kernel's Cholesky factor removed), where

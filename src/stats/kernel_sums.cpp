@@ -1,0 +1,362 @@
+// Kernel sums at every point: grid bucketing, a vectorised exponential and
+// worker threads.
+//
+// Which terms may be left out. Every total holds its own term exp(0) = 1 and
+// no term is negative. If a total is at least 2^e, the spacing of doubles at
+// it is at least 2^(e-52), so a term t < 2^(e-53) is less than half that
+// spacing: added alone to the finished total it rounds back to the same
+// double. Left out together, the m <= n - 1 such terms of one total move it by
+// less than m x 2^(e-53) <= n x 1.1e-16 of its value (2.2e-11 relative for
+// 200,000 points, in practice far less since almost all of them are many
+// orders below the bound): the result equals the plain double sum to well
+// within the 1e-9 relative the callers rely on.
+//
+// The distance for e = 0 (every total is at least 1): exp(-r^2/2) < 2^-53
+// exactly when r^2 > 2 x 53 x ln 2 = 73.47; we take r^2 = 74 (exp(-37) =
+// 8.5e-17), which leaves room for the rounding of the cell arithmetic. Where
+// points crowd, the totals are far larger and the distance shrinks: a first
+// pass adds every term of points closer than sqrt(40) (over 2e-9 each), which
+// gives each total a lower bound 2^e; a second pass adds the farther terms
+// only out to r^2 = 2 (53 - e) ln 2 + 0.53 for the smaller e of the two
+// points. Points are bucketed in square cells of side sqrt(74) / 6; a point
+// meets the points of another cell in the pass whose range holds its distance
+// to that cell's square (a lower bound of its distance to each of them), and
+// then every pair is summed. Points of one cell always meet each other.
+//
+// The exponential is computed here in vector form: x = (16 m + j) ln2/16 + f
+// with |f| <= ln2/32, exp(f) by its Taylor polynomial of degree 7 (truncation
+// below 0.0217^8/8! = 1.3e-18 relative), times 2^(j/16) from a table of 16
+// and 2^m built in the exponent bits. Its relative error is a few units in
+// the last place, like the library exp.
+
+#include "stats/kernel_sums.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+namespace vesiq::stats {
+namespace {
+
+constexpr double kCutoffSquared = 74.0;  // for totals of at least 1
+constexpr double kFirstPassSquared = 40.0;
+constexpr double kMargin = 74.0 - 2 * 53 * 0.6931471805599453;
+constexpr int kCellsPerCutoff = 6;
+constexpr int kReach = kCellsPerCutoff;  // cells farther apart have a gap of at least sqrt(74)
+constexpr int kLanes = 8;
+// Cell indices are clamped to +-2^30. Clamping never increases the index gap
+// between two points, so it only makes more cells count as near, never fewer.
+constexpr double kMaxCell = 1073741824.0;
+// Padding points: so far from everything that their terms are exactly 0.
+constexpr double kFarAway = 1e100;
+
+using Vec = double __attribute__((vector_size(kLanes * sizeof(double))));
+using Bits = std::uint64_t __attribute__((vector_size(kLanes * sizeof(double))));
+
+[[gnu::always_inline]] inline Vec splat(double v) { return Vec{} + v; }
+
+[[gnu::always_inline]] inline Vec load(const double* p) {
+  Vec r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
+}
+
+[[gnu::always_inline]] inline void store(double* p, Vec v) { std::memcpy(p, &v, sizeof v); }
+
+[[gnu::always_inline]] inline double lane_sum(Vec v) {
+  double s = 0;
+  for (int i = 0; i < kLanes; ++i) s += v[i];
+  return s;
+}
+
+using Index = std::int64_t __attribute__((vector_size(kLanes * sizeof(double))));
+
+// 2^(j/16) for j = 0..15, as two vectors for a lookup by shuffling.
+struct Powers {
+  Vec low, high;
+  Powers() {
+    for (int j = 0; j < kLanes; ++j) {
+      low[j] = std::exp2(j / 16.0);
+      high[j] = std::exp2((j + kLanes) / 16.0);
+    }
+  }
+};
+const Powers kPowers;
+
+// exp(x) for x <= 0; exactly 0 below -708 (where the true value is < 1e-307).
+[[gnu::always_inline]] inline Vec exp_nonpositive(Vec x) {
+  const Vec lo = splat(-708.0);
+  const auto in_range = x > lo;
+  x = in_range ? x : lo;
+  // x = (16 m + j) ln2/16 + f, |f| <= ln2/32; adding the shifter rounds to the
+  // integer 16 m + j, which then sits in the low bits of t.
+  const Vec shifter = splat(0x1.8p52);
+  const Vec t = x * 23.083120654223414 + shifter;  // 16 / ln 2
+  const Vec k = t - shifter;
+  // ln2/16 split (fdlibm's halves of ln 2, over 16) so that k * hi is exact.
+  const Vec f = (x - k * 0x1.62e42feep-5) - k * 0x1.a39ef35793c76p-37;
+  Vec p = splat(1.0 / 5040.0);
+  p = p * f + 1.0 / 720.0;
+  p = p * f + 1.0 / 120.0;
+  p = p * f + 1.0 / 24.0;
+  p = p * f + 1.0 / 6.0;
+  p = p * f + 0.5;
+  p = p * f + 1.0;
+  p = p * f + 1.0;
+  const Index kj = std::bit_cast<Index>(t) - std::bit_cast<std::int64_t>(0x1.8p52);
+  const Vec table = __builtin_shuffle(kPowers.low, kPowers.high, kj & 15);
+  const Index scale_bits = ((kj >> 4) + 1023) << 52;
+  const Vec result = p * table * std::bit_cast<Vec>(scale_bits);
+  return in_range ? result : Vec{};
+}
+
+struct Cell {
+  std::int64_t cy, cx;
+  std::size_t begin, end, padded_end;  // in the sorted, padded arrays
+};
+
+bool cell_before(const Cell& c, std::int64_t cy, std::int64_t cx) { return c.cy < cy || (c.cy == cy && c.cx < cx); }
+
+// Points in cell order, each cell padded to whole vectors with far points.
+struct Buckets {
+  double side = 0;
+  std::vector<Cell> cells;
+  std::vector<double> u, v;
+  std::vector<std::size_t> original;  // input index of each sorted slot (padding: SIZE_MAX)
+};
+
+std::int64_t cell_index(double w, double side) {
+  return static_cast<std::int64_t>(std::clamp(std::floor(w / side), -kMaxCell, kMaxCell));
+}
+
+Buckets bucket(std::span<const double> u, std::span<const double> v, double side) {
+  const std::size_t n = u.size();
+  struct Keyed {
+    std::int64_t cy, cx;
+    std::size_t index;
+  };
+  std::vector<Keyed> keyed(n);
+  for (std::size_t i = 0; i < n; ++i) keyed[i] = {cell_index(v[i], side), cell_index(u[i], side), i};
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.cy != b.cy ? a.cy < b.cy : a.cx != b.cx ? a.cx < b.cx : a.index < b.index;
+  });
+  Buckets b;
+  b.side = side;
+  b.u.reserve(n + n / 4 + kLanes);
+  b.v.reserve(b.u.capacity());
+  b.original.reserve(b.u.capacity());
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i;
+    Cell cell{keyed[i].cy, keyed[i].cx, b.u.size(), 0, 0};
+    for (; j < n && keyed[j].cy == cell.cy && keyed[j].cx == cell.cx; ++j) {
+      b.u.push_back(u[keyed[j].index]);
+      b.v.push_back(v[keyed[j].index]);
+      b.original.push_back(keyed[j].index);
+    }
+    cell.end = b.u.size();
+    while (b.u.size() % kLanes != 0) {
+      b.u.push_back(kFarAway);
+      b.v.push_back(kFarAway);
+      b.original.push_back(SIZE_MAX);
+    }
+    cell.padded_end = b.u.size();
+    b.cells.push_back(cell);
+    i = j;
+  }
+  return b;
+}
+
+// The vector kernels are compiled for several instruction sets; the loader
+// picks the widest the processor has.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VESIQ_KERNEL_TARGETS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define VESIQ_KERNEL_TARGETS
+#endif
+
+// Terms between a cell and itself, the point's own term included, added to
+// the cell's totals only (each pair is met from both sides). Two points of the
+// cell at a time share the loads.
+VESIQ_KERNEL_TARGETS
+void own_cell(const Buckets& b, const Cell& c, double* total) {
+  std::size_t i = c.begin;
+  for (; i + 1 < c.end; i += 2) {
+    const Vec u0 = splat(b.u[i]), v0 = splat(b.v[i]);
+    const Vec u1 = splat(b.u[i + 1]), v1 = splat(b.v[i + 1]);
+    Vec acc0{}, acc1{};
+    for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
+      const Vec uj = load(&b.u[j]), vj = load(&b.v[j]);
+      const Vec du0 = u0 - uj, dv0 = v0 - vj, du1 = u1 - uj, dv1 = v1 - vj;
+      acc0 += exp_nonpositive((du0 * du0 + dv0 * dv0) * -0.5);
+      acc1 += exp_nonpositive((du1 * du1 + dv1 * dv1) * -0.5);
+    }
+    total[i] += lane_sum(acc0);
+    total[i + 1] += lane_sum(acc1);
+  }
+  for (; i < c.end; ++i) {
+    const Vec ui = splat(b.u[i]), vi = splat(b.v[i]);
+    Vec acc{};
+    for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
+      const Vec du = ui - load(&b.u[j]), dv = vi - load(&b.v[j]);
+      acc += exp_nonpositive((du * du + dv * dv) * -0.5);
+    }
+    total[i] += lane_sum(acc);
+  }
+}
+
+// Adds the terms between point i and the points of cell c to both totals;
+// returns the sum of the terms for point i.
+[[gnu::always_inline]] inline double point_to_cell(const Buckets& b, std::size_t i, const Cell& c, double* total) {
+  const Vec ui = splat(b.u[i]), vi = splat(b.v[i]);
+  Vec acc{};
+  for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
+    const Vec du = ui - load(&b.u[j]), dv = vi - load(&b.v[j]);
+    const Vec k = exp_nonpositive((du * du + dv * dv) * -0.5);
+    acc += k;
+    store(&total[j], load(&total[j]) + k);
+  }
+  return lane_sum(acc);
+}
+
+// Squared distance from point i to the square of cell c. Points of a cell
+// whose index was clamped lie beyond its square, on the side away from every
+// other cell, so the distance never exceeds the one to those points.
+double distance_to_cell(const Buckets& b, std::size_t i, const Cell& c) {
+  const double x0 = static_cast<double>(c.cx) * b.side, y0 = static_cast<double>(c.cy) * b.side;
+  const double dx = std::max({x0 - b.u[i], 0.0, b.u[i] - (x0 + b.side)});
+  const double dy = std::max({y0 - b.v[i], 0.0, b.v[i] - (y0 + b.side)});
+  return dx * dx + dy * dy;
+}
+
+// The terms between points of cell a and of another cell c, for the points
+// of a whose squared distance to c's square lies in [from, to), added to the
+// totals of both. Two points of a at a time share the loads.
+VESIQ_KERNEL_TARGETS
+void cell_pair(const Buckets& b, const Cell& a, const Cell& c, double from, double to, double* total) {
+  auto wanted = [&](std::size_t i) {
+    const double d = distance_to_cell(b, i, c);
+    return d >= from && d < to;
+  };
+  std::size_t i = a.begin;
+  for (; i + 1 < a.end; i += 2) {
+    const bool w0 = wanted(i), w1 = wanted(i + 1);
+    if (!(w0 && w1)) {
+      if (w0) total[i] += point_to_cell(b, i, c, total);
+      if (w1) total[i + 1] += point_to_cell(b, i + 1, c, total);
+      continue;
+    }
+    const Vec u0 = splat(b.u[i]), v0 = splat(b.v[i]);
+    const Vec u1 = splat(b.u[i + 1]), v1 = splat(b.v[i + 1]);
+    Vec acc0{}, acc1{};
+    for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
+      const Vec uj = load(&b.u[j]), vj = load(&b.v[j]);
+      const Vec du0 = u0 - uj, dv0 = v0 - vj, du1 = u1 - uj, dv1 = v1 - vj;
+      const Vec k0 = exp_nonpositive((du0 * du0 + dv0 * dv0) * -0.5);
+      const Vec k1 = exp_nonpositive((du1 * du1 + dv1 * dv1) * -0.5);
+      acc0 += k0;
+      acc1 += k1;
+      store(&total[j], load(&total[j]) + (k0 + k1));
+    }
+    total[i] += lane_sum(acc0);
+    total[i + 1] += lane_sum(acc1);
+  }
+  if (i < a.end && wanted(i)) total[i] += point_to_cell(b, i, c, total);
+}
+
+// The squared distance out to which the second pass sums, for totals known
+// to be at least `lower` (>= 1).
+double cutoff_squared(double lower) {
+  const int e = std::ilogb(lower);
+  return std::max(kFirstPassSquared, 2 * (53 - e) * 0.6931471805599453 + kMargin);
+}
+
+// One pass over a cell: in the first its own terms and the near cells'; in
+// the second the farther cells still within reach of both cells' totals.
+// Only cells after this one in cell order are visited, so that each pair of
+// cells is met once.
+void process_cell(const Buckets& b, std::size_t index, int pass, std::span<const double> lower,
+                  double* total) {
+  const Cell& a = b.cells[index];
+  if (pass == 1) own_cell(b, a, total);
+  for (int dy = 0; dy <= kReach; ++dy) {
+    const std::int64_t cy = a.cy + dy;
+    const std::int64_t first = dy == 0 ? a.cx + 1 : a.cx - kReach;
+    auto it = std::lower_bound(b.cells.begin(), b.cells.end(), std::pair{cy, first},
+                               [](const Cell& c, const std::pair<std::int64_t, std::int64_t>& key) {
+                                 return cell_before(c, key.first, key.second);
+                               });
+    for (; it != b.cells.end() && it->cy == cy && it->cx <= a.cx + kReach; ++it) {
+      const double gx = static_cast<double>(std::max<std::int64_t>(std::abs(it->cx - a.cx) - 1, 0));
+      const double gy = static_cast<double>(std::max(dy - 1, 0));
+      const double gap2 = (gx * gx + gy * gy) * b.side * b.side;
+      if (pass == 1) {
+        if (gap2 < kFirstPassSquared) cell_pair(b, a, *it, 0.0, kFirstPassSquared, total);
+      } else {
+        const std::size_t other = static_cast<std::size_t>(it - b.cells.begin());
+        const double cut = cutoff_squared(std::min(lower[index], lower[other]));
+        if (gap2 < cut) cell_pair(b, a, *it, kFirstPassSquared, cut, total);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+double kernel_cutoff_radius() { return std::sqrt(kCutoffSquared); }
+
+std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<const double> v,
+                                         const KernelSumOptions& options) {
+  if (u.size() != v.size()) throw std::invalid_argument("kernel sums: u and v hold different numbers of values");
+  const std::size_t n = u.size();
+  std::vector<double> out(n, 0.0);
+  if (n == 0) return out;
+
+  const Buckets b = bucket(u, v, std::sqrt(kCutoffSquared) / kCellsPerCutoff);
+  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  // Below a few thousand points a second thread costs more than it saves.
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, n / 2048 + 1));
+
+  // Each worker adds into totals of its own; cells are handed out one at a
+  // time, the most crowded first, so the workers finish together.
+  std::vector<std::size_t> order(b.cells.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const std::size_t nx = b.cells[x].end - b.cells[x].begin, ny = b.cells[y].end - b.cells[y].begin;
+    return nx != ny ? nx > ny : x < y;
+  });
+  std::vector<std::vector<double>> totals(threads, std::vector<double>(b.u.size(), 0.0));
+  std::vector<double> lower(b.cells.size(), 1.0);  // per cell: the smallest total known
+  auto run_pass = [&](int pass) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&](unsigned t) {
+      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < order.size();)
+        process_cell(b, order[k], pass, lower, totals[t].data());
+    };
+    std::vector<std::jthread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+  };
+  auto merged = [&](std::size_t slot) {
+    double sum = 0;
+    for (unsigned t = 0; t < threads; ++t) sum += totals[t][slot];
+    return sum;
+  };
+  run_pass(1);
+  for (std::size_t c = 0; c < b.cells.size(); ++c) {
+    double m = std::numeric_limits<double>::infinity();
+    for (std::size_t s = b.cells[c].begin; s < b.cells[c].end; ++s) m = std::min(m, merged(s));
+    lower[c] = std::max(1.0, m * (1 - 1e-12));  // a hair below: rounding of the partial sums
+  }
+  run_pass(2);
+  for (std::size_t s = 0; s < b.u.size(); ++s)
+    if (b.original[s] != SIZE_MAX) out[b.original[s]] = merged(s);
+  return out;
+}
+
+}  // namespace vesiq::stats

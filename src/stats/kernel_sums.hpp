@@ -1,0 +1,33 @@
+#pragma once
+// Sums of the standard normal kernel over a point set, at every point of the
+// set: total[i] = sum over all j (i itself included) of exp(-|p_i - p_j|^2 / 2).
+//
+// This is the work of a 2-D Gaussian density estimate evaluated at its own
+// data once the data are whitened (the kernel's Cholesky factor removed). It
+// is computed exactly, not approximated: only terms too small to change a
+// double are left out (kernel_sums.cpp proves the bound), the points are
+// bucketed on a grid so that far-apart cells are never visited, and the work
+// is shared between threads.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace vesiq::stats {
+
+struct KernelSumOptions {
+  // Worker threads; 0 takes the hardware's count.
+  unsigned threads = 0;
+};
+
+/// total[i] as above for the points (u[i], v[i]), in input order. Every total
+/// is at least 1 (its own term). u and v must have equal lengths and hold
+/// finite values.
+std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<const double> v,
+                                         const KernelSumOptions& options = {});
+
+/// The distance beyond which a kernel term is left out, in kernel standard
+/// deviations: exp(-r^2/2) < 2^-53 for r at or beyond it.
+double kernel_cutoff_radius();
+
+}  // namespace vesiq::stats
