@@ -12,9 +12,17 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 
 bool starts_number(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
+[[noreturn]] void throw_not_a_number(std::string_view text, std::string_view field) {
+    std::string message(field);
+    message += " is not a number: '";
+    message += text;
+    message += "'";
+    throw EntryError(message);
+}
+
 }  // namespace
 
-std::optional<std::int64_t> parse_whole_number(std::string_view text) {
+std::optional<double> parse_real_number(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
     bool negative = false;
@@ -29,7 +37,13 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
     if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-    value = std::trunc(negative ? -value : value);
+    return negative ? -value : value;
+}
+
+std::optional<std::int64_t> parse_whole_number(std::string_view text) {
+    const std::optional<double> real = parse_real_number(text);
+    if (!real) return std::nullopt;
+    const double value = std::trunc(*real);
     // The range of int64: [-2^63, 2^63).
     constexpr double limit = 9223372036854775808.0;
     if (value < -limit || value >= limit) return std::nullopt;
@@ -38,11 +52,12 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text) {
 
 std::int64_t read_whole_number(std::string_view text, std::string_view field) {
     if (auto number = parse_whole_number(text)) return *number;
-    std::string message(field);
-    message += " is not a number: '";
-    message += text;
-    message += "'";
-    throw EntryError(message);
+    throw_not_a_number(text, field);
+}
+
+double read_real_number(std::string_view text, std::string_view field) {
+    if (auto number = parse_real_number(text)) return *number;
+    throw_not_a_number(text, field);
 }
 
 }  // namespace vesiq::data

@@ -32,4 +32,9 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text);
 // "the chip number of lane 'B3_'".
 std::int64_t read_whole_number(std::string_view text, std::string_view field);
 
+// Real-number entry fields (transparency, bin size, axis limits): the same
+// text rules, the value kept as it is (finite only).
+std::optional<double> parse_real_number(std::string_view text);
+double read_real_number(std::string_view text, std::string_view field);
+
 }  // namespace vesiq::data

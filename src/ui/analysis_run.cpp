@@ -40,9 +40,9 @@ void BusyCursor::release() noexcept {
     held_.clear();
 }
 
-AnalysisRun::AnalysisRun(tk::Interp& tk) : tk_(tk) {}
+AnalysisRun::AnalysisRun(tk::Interp& tk) : tk_(tk), plots_(tk) {}
 
-analysis::PlotContext AnalysisRun::run(analysis::RunInputs inputs) {
+SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs) {
     std::erase_if(viewers_, [](const auto& v) { return !v->is_open(); });
 
     BusyCursor busy(tk_);
@@ -53,9 +53,11 @@ analysis::PlotContext AnalysisRun::run(analysis::RunInputs inputs) {
         open_viewer(result.biotype_png, biotype_title);
         if (!result.marker_png.empty()) open_viewer(result.marker_png, marker_title);
     }
-    // The scatter parameter window opens here with the plot context once it
-    // exists; until then the run ends with the viewers.
-    return std::move(result.graph_params);
+    // Last, whether or not the figures were shown: the scatter parameter
+    // window with the plot context, which the windows of its Skip chain share.
+    auto context = std::make_shared<const analysis::PlotContext>(std::move(result.graph_params));
+    plots_.open_scatter(context);
+    return context;
 }
 
 void AnalysisRun::open_viewer(const std::string& path, const char* title) {

@@ -5,6 +5,8 @@
 //   "Cluster Counts"
 //   "Biotype Distribution: Normalized [Non-Normalized Saved in Folder]"
 //   "Marker Positivity: Normalized [Non-Normalized Saved in Folder]"  (two or three channels)
+// and last, whether or not the figures are shown, a "Scatter Plot Generator"
+// window with the run's plot context.
 //
 //   ui::AnalysisRun runs(tk);                                      // one per program
 //   details.set_run_handler([&](ui::OrderParams p) { runs.run(std::move(p)); });  // OrderParams is RunInputs
@@ -23,6 +25,7 @@
 #include "analysis/run_analysis.hpp"
 #include "tk/interp.hpp"
 #include "ui/generic_plot_window.hpp"
+#include "ui/plot_windows.hpp"
 
 namespace vesiq::ui {
 
@@ -38,11 +41,13 @@ public:
     AnalysisRun& operator=(const AnalysisRun&) = delete;
 
     // One whole run. Returns the plot context that the scatter parameter
-    // window will receive.
-    analysis::PlotContext run(analysis::RunInputs inputs);
+    // window received.
+    SharedPlotContext run(analysis::RunInputs inputs);
 
     // The viewers still open, oldest first.
     std::vector<const GenericPlotWindow*> viewers() const;
+    // The plot parameter windows of every run and their viewers.
+    PlotWindows& plot_windows() { return plots_; }
     // Told of every computing step (tests; a progress display).
     void set_step_observer(analysis::StepObserver observer) { observer_ = std::move(observer); }
 
@@ -52,6 +57,7 @@ private:
     tk::Interp& tk_;
     analysis::StepObserver observer_;
     std::vector<std::unique_ptr<GenericPlotWindow>> viewers_;
+    PlotWindows plots_;
 };
 
 // Holds the busy cursor over every toplevel of the program for as long as it

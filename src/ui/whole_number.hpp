@@ -9,5 +9,7 @@ namespace vesiq::ui {
 using data::EntryError;
 using data::parse_whole_number;
 using data::read_whole_number;
+using data::parse_real_number;
+using data::read_real_number;
 
 }  // namespace vesiq::ui

@@ -59,8 +59,8 @@ TEST_F(AnalysisRunTest, ViewersOfTheStandardFiguresAtZoomThirtyFiveHundredths) {
         SCOPED_TRACE("channels CD81 " + c.c1 + " " + c.c2);
         analysis::RunInputs in = inputs_for(dir(), "CD81", c.c1, c.c2, {"S1", "S2", "S3"});
         in.show_graphs = true;
-        const analysis::PlotContext g = runs().run(std::move(in));
-        EXPECT_EQ(g.data.rows(), 180u);
+        const ui::SharedPlotContext g = runs().run(std::move(in));
+        EXPECT_EQ(g->data.rows(), 180u);
         tk_->update();
 
         // Earlier viewers stay open; this run's follow them, in the order of the figures.

@@ -1,0 +1,304 @@
+// The plot parameter windows: their vocabularies, the forms under a real Tk
+// (run under Xvfb), the Skip chain, Plot with real figure routines and its
+// failures, and hostile text in the controls.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/run_fixture.hpp"
+#include "tk/interp.hpp"
+#include "tk/theme.hpp"
+#include "ui/analysis_run.hpp"
+#include "ui/hist_window.hpp"
+#include "ui/plot_vocabulary.hpp"
+#include "ui/scatter_window.hpp"
+#include "ui/violin_window.hpp"
+
+namespace vesiq::ui {
+namespace {
+
+using namespace analysis::testing;
+using V = std::vector<std::string>;
+
+const V shape_metrics = {"Number of localizations", "Skew",        "Circularity",
+                         "Density (nm^-2)",         "Area (nm^2)", "Discretized area (nm^2)",
+                         "Radius of gyration (nm)", "Length (nm)", "Diameter (nm)"};
+
+V with(V head, const V& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+TEST(PlotVocabulary, ParametersAndSplitsFollowTheChannelsInUse) {
+    struct Case {
+        data::ChannelMap channels;
+        V parameters_tail, scatter_splits, other_splits;
+    };
+    const Case cases[] = {
+        {{{"0", "CD81"}},
+         {"Counts in Channel 0 (CD81)"},
+         {"None", "None - Heatmap", "Chip #", "Lane", "FOV"},
+         {"None", "Chip #", "Lane", "FOV"}},
+        // Channel 1 left empty: keys 0 and 2, each with its own name.
+        {{{"0", "CD81"}, {"2", "CD9"}},
+         {"Counts in Channel 0 (CD81)", "Counts in Channel 2 (CD9)"},
+         {"None", "None - Heatmap", "Biotype", "Chip #", "Lane", "FOV", "CD81 Positivity", "CD9 Positivity"},
+         {"None", "Biotype", "Chip #", "Lane", "FOV", "CD81 Positivity", "CD9 Positivity"}},
+        {{{"0", "CD81"}, {"1", "CD63"}, {"2", "CD9"}},
+         {"Counts in Channel 0 (CD81)", "Counts in Channel 1 (CD63)", "Counts in Channel 2 (CD9)"},
+         {"None", "None - Heatmap", "Biotype", "Chip #", "Lane", "FOV", "CD81 Positivity", "CD63 Positivity",
+          "CD9 Positivity"},
+         {"None", "Biotype", "Chip #", "Lane", "FOV", "CD81 Positivity", "CD63 Positivity", "CD9 Positivity"}},
+    };
+    for (const Case& c : cases) {
+        const V keys = data::key_list(c.channels);
+        EXPECT_EQ(plotting_parameters(c.channels, keys), with(shape_metrics, c.parameters_tail));
+        EXPECT_EQ(split_parameters(SplitListKind::scatter, c.channels, keys), c.scatter_splits);
+        EXPECT_EQ(split_parameters(SplitListKind::violin_or_histogram, c.channels, keys), c.other_splits);
+    }
+    EXPECT_EQ(stat_types(), (V{"Percentage", "Count"}));
+}
+
+// A real run on the three-lane fixture (two channels) ends in a scatter
+// window; the tests go on from there as a user would.
+class PlotWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tk_ = std::make_unique<tk::Interp>();
+        tk::apply_dark_theme(*tk_);
+        copy_fixture("three_lanes", dir());
+        runs_ = std::make_unique<AnalysisRun>(*tk_);
+        analysis::RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"S1", "S2", "S2"});
+        in.show_graphs = false;
+        context_ = runs_->run(std::move(in));
+        tk_->update();
+    }
+    void TearDown() override {
+        runs_.reset();
+        tk_.reset();
+    }
+    fs::path dir() const { return folder_.path() / "run"; }
+    PlotWindows& plots() { return runs_->plot_windows(); }
+
+    struct Press {
+        std::string out, err;
+    };
+    // Presses a button as the user does: through Tk and the dispatcher.
+    Press press(const std::string& button) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        tk_->call(button, "invoke");
+        Press p;
+        p.out = ::testing::internal::GetCapturedStdout();
+        p.err = ::testing::internal::GetCapturedStderr();
+        tk_->update();
+        return p;
+    }
+    std::string cget(const std::string& widget, const char* option) { return tk_->call(widget, "cget", option); }
+    std::string title_of(const std::string& top) { return tk_->call("wm", "title", top); }
+    bool busy() { return tk_->call("tk", "busy", "status", ".") == "1"; }
+
+    vesiq::testing::TempFolder folder_;
+    std::unique_ptr<tk::Interp> tk_;
+    std::unique_ptr<AnalysisRun> runs_;
+    SharedPlotContext context_;
+};
+
+TEST_F(PlotWindowsTest, TheRunEndsInAScatterWindowWithItsFormInOrder) {
+    ASSERT_EQ(plots().scatter_windows().size(), 1u);
+    ScatterWindow& w = *plots().scatter_windows()[0];
+    const PlotForm& f = w.form();
+    EXPECT_EQ(title_of(f.toplevel()), "Scatter Plot Generator");
+    EXPECT_EQ(cget(f.caption(), "-text"), "Enter parameters to generate scatterplot");
+    EXPECT_EQ(cget(f.caption(), "-padding"), "15");
+
+    // Row labels (drop-downs and entries) or check box texts, top to bottom.
+    const V labels = {"X Axis Parameter:", "Split Parameter:", "Y Axis Parameter:", "Add Trendline",
+                      "Auto-Scale Axes",   "Include Legend",   "Trendline Bins:",   "X Axis Min:",
+                      "X Axis Max:",       "Y Axis Min:",      "Y Axis Max:",       "Transparency:"};
+    ASSERT_EQ(f.rows(), static_cast<int>(labels.size()));
+    for (int i = 0; i < f.rows(); ++i) {
+        const bool check = tk_->call("winfo", "class", f.row_field(i)) == "TCheckbutton";
+        EXPECT_EQ(cget(check ? f.row_field(i) : f.row_label(i), "-text"), labels[i]) << i;
+        const int y = std::stoi(tk_->call("winfo", "y", f.row(i)));
+        if (i > 0) EXPECT_GT(y, std::stoi(tk_->call("winfo", "y", f.row(i - 1)))) << "rows top to bottom";
+    }
+    EXPECT_EQ(cget(f.row_label(6), "-width"), "30");
+    EXPECT_EQ(cget(f.row_field(1), "-values"),
+              "None {None - Heatmap} Biotype {Chip #} Lane FOV {CD81 Positivity} {CD63 Positivity}");
+    EXPECT_EQ(tk_->call("llength", cget(f.row_field(0), "-values")), "11");
+
+    // Defaults.
+    EXPECT_EQ(w.x_field().get(), "");
+    EXPECT_EQ(w.split_field().get(), "None");
+    EXPECT_EQ(w.y_field().get(), "");
+    EXPECT_FALSE(w.trendline_field().get_bool());
+    EXPECT_FALSE(w.auto_scale_field().get_bool());
+    EXPECT_TRUE(w.legend_field().get_bool());
+    EXPECT_EQ(w.bins_field().get(), "10");
+    EXPECT_EQ(w.x_min_field().get(), "0");
+    EXPECT_EQ(w.x_max_field().get(), "100");
+    EXPECT_EQ(w.y_min_field().get(), "0");
+    EXPECT_EQ(w.y_max_field().get(), "100");
+    EXPECT_EQ(w.alpha_field().get(), "0.5");
+
+    // Plot green at the right edge, Skip red to its left, both 6 wide.
+    EXPECT_EQ(cget(f.plot_button(), "-style"), tk::success_button);
+    EXPECT_EQ(cget(f.skip_button(), "-style"), tk::danger_button);
+    EXPECT_EQ(cget(f.plot_button(), "-width"), "6");
+    EXPECT_LT(std::stoi(tk_->call("winfo", "x", f.skip_button())), std::stoi(tk_->call("winfo", "x", f.plot_button())));
+    EXPECT_EQ(cget(f.logo_label(), "-image"), context_->logo);
+}
+
+TEST_F(PlotWindowsTest, SkipOpensOneMoreWindowPerPressAndClosingOneLeavesTheOthers) {
+    ScatterWindow& scatter = *plots().scatter_windows()[0];
+    press(scatter.form().skip_button());
+    press(scatter.form().skip_button());
+    ASSERT_EQ(plots().violin_windows().size(), 2u);
+    ViolinWindow& violin = *plots().violin_windows()[0];
+    EXPECT_EQ(title_of(violin.form().toplevel()), "Violin Plot Generator");
+    EXPECT_EQ(cget(violin.form().caption(), "-text"), "Enter parameters to generate violin plot");
+    EXPECT_EQ(violin.form().rows(), 4);
+    EXPECT_EQ(cget(violin.form().row_field(1), "-values"),
+              "None Biotype {Chip #} Lane FOV {CD81 Positivity} {CD63 Positivity}");
+
+    press(violin.form().skip_button());
+    ASSERT_EQ(plots().histogram_windows().size(), 1u);
+    HistWindow& hist = *plots().histogram_windows()[0];
+    EXPECT_EQ(title_of(hist.form().toplevel()), "Histogram Generator");
+    EXPECT_EQ(cget(hist.form().caption(), "-text"), "Enter parameters to generate histograms");
+    EXPECT_EQ(hist.form().rows(), 10);
+    EXPECT_EQ(cget(hist.form().row_label(2), "-text"), "Stat Type: ");
+    EXPECT_EQ(cget(hist.form().row_field(2), "-values"), "Percentage Count");
+    EXPECT_EQ(hist.stat_type_field().get(), "");
+    EXPECT_EQ(hist.bin_size_field().get(), "10");
+    EXPECT_EQ(tk_->call("winfo", "exists", hist.form().skip_button()), "0") << "the histogram window has no Skip";
+
+    // The windows share the one context.
+    EXPECT_EQ(plots().violin_windows()[1]->form().rows(), 4);
+
+    // Closing the violin window closes only it.
+    tk_->call(tk_->call("wm", "protocol", violin.form().toplevel(), "WM_DELETE_WINDOW"));  // the title bar's close
+    tk_->update();
+    EXPECT_EQ(plots().violin_windows().size(), 1u);
+    EXPECT_EQ(plots().scatter_windows().size(), 1u);
+    EXPECT_EQ(plots().histogram_windows().size(), 1u);
+}
+
+TEST_F(PlotWindowsTest, APlotThatCannotStartLeavesTheWindowAsItWasAndSaysWhy) {
+    ScatterWindow& w = *plots().scatter_windows()[0];
+    w.x_field().set("Diameter (nm)");
+    w.y_field().set("Circularity");
+    struct Case {
+        std::string field_text;  // typed into the field below
+        tk::Var* field;
+        std::string named;       // what the diagnostic names
+    };
+    const Case cases[] = {
+        {"half", &w.alpha_field(), "Transparency:"},
+        {"", &w.x_min_field(), "X Axis Min:"},
+        {"1O0", &w.y_max_field(), "Y Axis Max:"},
+        {"ten", &w.bins_field(), "Trendline Bins:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        const std::string before = c.field->get();
+        c.field->set(c.field_text);
+        const Press p = press(w.form().plot_button());
+        EXPECT_NE(p.err.find(c.named), std::string::npos) << p.err;
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << "one diagnostic line: " << p.err;
+        EXPECT_EQ(p.out, "");
+        EXPECT_TRUE(plots().viewers().empty());
+        EXPECT_EQ(c.field->get(), c.field_text) << "the field keeps what was typed";
+        EXPECT_FALSE(busy());
+        c.field->set(before);
+    }
+    // A bin count below 1 with a trend line is refused; without one it is not read as a count.
+    w.trendline_field().set_bool(true);
+    w.bins_field().set("0.7");
+    EXPECT_NE(press(w.form().plot_button()).err.find("Trendline Bins:"), std::string::npos);
+    EXPECT_TRUE(plots().viewers().empty());
+    // An unknown split or parameter is the routine's error: still no viewer.
+    w.trendline_field().set_bool(false);
+    w.bins_field().set("10");
+    w.split_field().set("Chips");
+    EXPECT_NE(press(w.form().plot_button()).err.find("Chips"), std::string::npos);
+    w.split_field().set("None");
+    w.x_field().set("");
+    EXPECT_NE(press(w.form().plot_button()).err, "");
+    EXPECT_TRUE(plots().viewers().empty());
+    EXPECT_FALSE(busy());
+}
+
+TEST_F(PlotWindowsTest, ScatterPlotOpensItsViewerAndAutoScaleReadsNoLimit) {
+    ScatterWindow& w = *plots().scatter_windows()[0];
+    w.x_field().set("Diameter (nm)");
+    w.y_field().set("Circularity");
+    w.auto_scale_field().set_bool(true);
+    w.x_min_field().set("letters do no harm");
+    w.trendline_field().set_bool(true);
+    w.bins_field().set("10.7");  // read as 10
+    const Press p = press(w.form().plot_button());
+    EXPECT_EQ(p.err, "");
+    ASSERT_EQ(plots().viewers().size(), 1u);
+    const GenericPlotWindow& v = *plots().viewers()[0];
+    EXPECT_EQ(title_of(v.toplevel()), "Custom Scatter Plot A: Zoom in, S: Zoom out");
+    EXPECT_DOUBLE_EQ(v.zoom(), 0.4);
+    EXPECT_TRUE(fs::exists(v.path())) << v.path();
+    EXPECT_EQ(fs::path(v.path()).parent_path(), dir());
+    EXPECT_FALSE(busy());
+}
+
+TEST_F(PlotWindowsTest, ViolinAndHistogramViewersZoomByTheFigureScale) {
+    ScatterWindow& scatter = *plots().scatter_windows()[0];
+    press(scatter.form().skip_button());
+    ViolinWindow& violin = *plots().violin_windows()[0];
+    violin.parameter_field().set("Diameter (nm)");
+    // Two samples: scale 2 without a split, 2 x 2 under a positivity split with both values.
+    EXPECT_EQ(press(violin.form().plot_button()).err, "");
+    ASSERT_EQ(plots().viewers().size(), 1u);
+    EXPECT_EQ(title_of(plots().viewers()[0]->toplevel()), "Custom Violin Plot A: Zoom in, S: Zoom out");
+    EXPECT_DOUBLE_EQ(plots().viewers()[0]->zoom(), 0.4);
+
+    press(violin.form().skip_button());
+    HistWindow& hist = *plots().histogram_windows()[0];
+    hist.parameter_field().set("Diameter (nm)");
+    hist.split_field().set("Lane");  // three lanes x two samples: scale 6
+    hist.auto_scale_field().set_bool(true);
+    EXPECT_EQ(press(hist.form().plot_button()).err, "");
+    ASSERT_EQ(plots().viewers().size(), 2u);
+    EXPECT_EQ(title_of(plots().viewers()[1]->toplevel()), "Custom Histogram A: Zoom in, S: Zoom out");
+    EXPECT_DOUBLE_EQ(plots().viewers()[1]->zoom(), 0.25);
+
+    // The histogram's own refusal: its message on standard output, no viewer.
+    hist.bin_size_field().set("-5");
+    const Press refused = press(hist.form().plot_button());
+    EXPECT_NE(refused.out.find("Bin Size too large for dataset: Try again. Range of data: "), std::string::npos);
+    EXPECT_EQ(refused.err, "");
+    EXPECT_EQ(plots().viewers().size(), 2u);
+    EXPECT_FALSE(busy());
+}
+
+TEST_F(PlotWindowsTest, TypedTextIsDataNeverScript) {
+    ScatterWindow& w = *plots().scatter_windows()[0];
+    const fs::path marker = folder_.path() / "pwned";
+    const std::string hostile[] = {"[exec touch " + marker.string() + "]", "$env(HOME)", "{unbalanced", "a\\nb"};
+    for (const std::string& text : hostile) {
+        // Typed into the drop-down itself, as a user would.
+        tk_->call(w.form().row_field(0), "set", text);
+        w.y_field().set("Circularity");
+        const Press p = press(w.form().plot_button());
+        EXPECT_NE(p.err.find(text), std::string::npos) << "the diagnostic quotes the parameter as typed: " << p.err;
+        EXPECT_EQ(w.x_field().get(), text);
+    }
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_TRUE(plots().viewers().empty());
+}
+
+}  // namespace
+}  // namespace vesiq::ui
