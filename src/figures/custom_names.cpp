@@ -115,6 +115,12 @@ std::string scatter_file_stem(std::string_view title, const std::array<Limit, 4>
   return stem;
 }
 
+std::string scatter_y_label(std::string_view yAx, bool trendline) {
+  return std::string(yAx) + (trendline ? " (Mean +/- SEM)" : "");
+}
+
+std::string legend_title(const Split& split) { return split.divides() ? split.text : "Sample Name"; }
+
 SafeName safe_file_name(std::string_view name) {
   SafeName out{std::string(name), false};
   for (char& c : out.name)

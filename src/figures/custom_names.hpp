@@ -83,6 +83,16 @@ std::string scatter_file_stem(std::string_view title, const std::array<Limit, 4>
 
 inline constexpr const char* heatmap_message = "All Values Same: Cannot Generate Heatmap";
 
+// The scatter panel's Y label: the Y parameter, with " (Mean +/- SEM)" when
+// trend lines are on.
+std::string scatter_y_label(std::string_view yAx, bool trendline);
+
+// --- legends --------------------------------------------------------------------------------
+
+// The title of a split figure's legend: the split parameter text, "Sample
+// Name" when the samples themselves are the groups.
+std::string legend_title(const Split& split);
+
 // --- file names -----------------------------------------------------------------------------
 
 struct SafeName {

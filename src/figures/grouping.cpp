@@ -164,6 +164,20 @@ std::vector<std::optional<std::string>> split_cells(const table::Table& table, c
   return cell_texts(table.col(split.column()));
 }
 
+std::vector<int> hue_positions(const std::vector<std::optional<std::string>>& cells,
+                               std::span<const std::size_t> rows, std::span<const std::string> hue_order) {
+  std::map<std::string_view, int, std::less<>> position;
+  for (std::size_t i = 0; i < hue_order.size(); ++i) position.emplace(hue_order[i], static_cast<int>(i));
+  std::vector<int> out;
+  out.reserve(rows.size());
+  for (std::size_t r : rows) {
+    const std::optional<std::string>& cell = cells.at(r);
+    const auto it = cell ? position.find(*cell) : position.end();
+    out.push_back(it == position.end() ? -1 : it->second);
+  }
+  return out;
+}
+
 Grouping global_grouping(const GroupingRequest& req) {
   Grouping g;
   if (!req.split.divides() || req.split.kind == SplitKind::lane) return g;

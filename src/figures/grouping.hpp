@@ -75,6 +75,12 @@ std::vector<std::string> ascending_split_values(const table::Table& table, const
 // where missing.
 std::vector<std::optional<std::string>> split_cells(const table::Table& table, const Split& split);
 
+// The position in `hue_order` of the split value of each of `rows`, or -1 for
+// a cluster in no group: a value outside the hue order (the empty biotype) or
+// a missing cell (a missing positivity). `cells` as split_cells() gives them.
+std::vector<int> hue_positions(const std::vector<std::optional<std::string>>& cells,
+                               std::span<const std::size_t> rows, std::span<const std::string> hue_order);
+
 // How the positivity colours are handed out: over the values in ascending
 // order (scatter and violin) or in the order in which they first occur in the
 // rows of the table (histogram).

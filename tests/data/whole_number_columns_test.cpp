@@ -32,7 +32,7 @@ TEST(WholeNumberColumns, SurviveLoadingAndClassificationOnlyWhenWholeEverywhere)
                                           "L1_FOV1,1,20,,1,6,100,110,4,7,8,False\n");
   folder.write("b_results_batch.csv", header +
                                           "L2_FOV1,2,35,3,3.0,5.5,200,210,4,7,7,True\n");
-  LoadedResults loaded = load_results({.folder = folder.text(), .channel0 = "CD81"});
+  LoadedResults loaded = load_results({.folder = folder.text(), .channel0 = "CD81", .channel1 = "", .channel2 = ""});
   const table::Table samples = make_sample_table(prefilled_entries(loaded.lanes, loaded.prefill), false);
   const PreProcessResult r = preProcess(loaded.clusters, samples, loaded.channels);
 
@@ -60,7 +60,7 @@ TEST(WholeNumberColumns, AColumnAbsentFromOneFileIsNotWhole) {
       "Discretised area (nm^2),Radius of gyration (nm),Counts in Channel 0,Positivity in Channel 0";
   folder.write("a_results_batch.csv", shapes + ",Length (nm)\nL1_FOV1,1,150,2,1,5,300,310,4,9,True,7\n");
   folder.write("b_results_batch.csv", shapes + "\nL2_FOV1,2,35,3,3,5,200,210,4,7,True\n");
-  LoadedResults loaded = load_results({.folder = folder.text(), .channel0 = "CD81"});
+  LoadedResults loaded = load_results({.folder = folder.text(), .channel0 = "CD81", .channel1 = "", .channel2 = ""});
   const table::Table samples = make_sample_table(prefilled_entries(loaded.lanes, loaded.prefill), false);
   const PreProcessResult r = preProcess(loaded.clusters, samples, loaded.channels);
   EXPECT_EQ(r.data.col("Length (nm)").type(), ColumnType::real);

@@ -92,6 +92,14 @@ TEST(CustomNames, ConsoleMessages) {
   EXPECT_EQ(std::string(heatmap_message), "All Values Same: Cannot Generate Heatmap");
 }
 
+TEST(CustomNames, LabelsAndLegendTitles) {
+  EXPECT_EQ(scatter_y_label("Circularity", true), "Circularity (Mean +/- SEM)");
+  EXPECT_EQ(scatter_y_label("Circularity", false), "Circularity");
+  EXPECT_EQ(legend_title(parse_split("None")), "Sample Name");
+  EXPECT_EQ(legend_title(parse_split("Chip #")), "Chip #");
+  EXPECT_EQ(legend_title(parse_split("CD9 Positivity")), "CD9 Positivity");
+}
+
 TEST(CustomNames, SlashesNeverMakeAPath) {
   const SafeName plain = safe_file_name("Counts in Channel 0 (CD81) by Sample Name_Violin");
   EXPECT_FALSE(plain.changed);

@@ -177,6 +177,19 @@ TEST(Grouping, PositivityHueOrderAndColourRules) {
   EXPECT_EQ(group(all_negative, "A Positivity").trend_colours.at("Negative"), T[0]);
 }
 
+TEST(Grouping, ClustersOutsideTheHueOrderBelongToNoGroup) {
+  const Table t = clusters({{.biotype = "A", .positivity = "Positive"},
+                            {.biotype = "", .positivity = ""},
+                            {.biotype = "A + B", .positivity = "Negative"},
+                            {.biotype = "B", .positivity = "Positive"}});
+  const Grouping bio = group(t, "Biotype", PositivityColours::ascending, populations({"A", "B", "A + B"}));
+  EXPECT_EQ(hue_positions(split_cells(t, parse_split("Biotype")), all_rows(t), bio.hue_order),
+            (std::vector<int>{2, -1, 0, 1}));  // the empty biotype is never drawn
+  const Grouping pos = group(t, "A Positivity");
+  EXPECT_EQ(hue_positions(split_cells(t, parse_split("A Positivity")), Rows{3, 1, 2}, pos.hue_order),
+            (std::vector<int>{1, -1, 0}));  // a missing positivity is in no group
+}
+
 TEST(Grouping, ChipsAndFieldsOfViewInNaturalOrderCycleThePalette) {
   std::vector<Cluster> cs;
   for (int fov : {12, 3, 10, 1, 2, 11, 4, 5, 6, 7, 8, 9}) cs.push_back({.fov = std::to_string(fov), .chip = fov});
@@ -209,9 +222,9 @@ TEST(Grouping, EmptyPalettesAreRefused) {
   const data::Palettes no_sample{{}, {"#000000"}}, no_trend{{"#000000"}, {}};
   EXPECT_THROW(group(t, "FOV", PositivityColours::ascending, kNoPopulations, no_sample), FigureError);
   EXPECT_THROW(group(t, "FOV", PositivityColours::ascending, kNoPopulations, no_trend), FigureError);
-  EXPECT_THROW(LaneWalk(no_sample), FigureError);
-  EXPECT_THROW(LaneWalk(no_trend, true), FigureError);
-  EXPECT_NO_THROW(LaneWalk(no_trend, false));
+  EXPECT_THROW(LaneWalk{no_sample}, FigureError);
+  EXPECT_THROW((LaneWalk{no_trend, true}), FigureError);
+  EXPECT_NO_THROW((LaneWalk{no_trend, false}));
 }
 
 TEST(LaneWalk, ColoursContinueAcrossSamplesInSampleOrder) {
