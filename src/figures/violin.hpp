@@ -13,12 +13,14 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "data/populations.hpp"
 #include "figures/sample_order.hpp"
 #include "figures/split.hpp"
+#include "plot/figure.hpp"
 #include "table/table.hpp"
 
 namespace vesiq::figures {
@@ -43,6 +45,21 @@ struct ViolinResult {
   std::size_t scale = 0;  // chooses the viewer's zoom
 };
 
+// Draws the figure and writes it (the SVG first when asked for, then the
+// PNG). Throws FigureError naming the request field at fault (a plotting
+// parameter or split column the table lacks, nothing left to draw), and the
+// errors of the table and plotting facilities, before any file is written.
 ViolinResult violin(const ViolinRequest& request);
+
+// The figure as violin() writes it, not yet saved.
+struct ViolinFigure {
+  plot::Figure figure;
+  std::string file_stem;  // the file name without ".png"; a "/" of the title replaced
+  std::size_t scale = 0;
+  // Samples of the sample order without a cluster to draw (after the filter),
+  // in sample order: their rows or panels stay empty.
+  std::vector<std::string> empty_samples = {};
+};
+ViolinFigure violin_figure(const ViolinRequest& request);
 
 }  // namespace vesiq::figures
