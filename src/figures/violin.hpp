@@ -10,6 +10,13 @@
 // Layout: violin_layout() (custom_layout.hpp); grouping: grouping.hpp, with
 // positivity colours in ascending order; names: custom_names.hpp. Errors throw
 // before any file is written.
+//
+// Each panel's legend sits outside it, its top-left corner at the panel's
+// top-right one. Stacked panels share the metric axis, labelled under the
+// bottom panel only. Clusters outside the hue order (the empty biotype, a
+// missing positivity or split value) are not drawn. A sample with no cluster
+// left (on a log scale: none above 0) keeps a thin, empty panel or an empty
+// row, and one line on standard error names it.
 
 #include <cstddef>
 #include <string>
