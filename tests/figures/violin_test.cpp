@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,10 @@ TEST(Violin, BadInputNamesItselfAndWritesNothing) {
     }
     EXPECT_TRUE(dir.files().empty()) << c.named;
   }
+  // A figure larger than the image writer takes is refused before any file.
+  ScratchDir dir;
+  EXPECT_THROW(write(t, dir.text(), {.split = "Biotype", .dpi = 3000}), std::invalid_argument);
+  EXPECT_TRUE(dir.files().empty());
 }
 
 }  // namespace
