@@ -10,15 +10,24 @@
 // Layout: violin_layout() (custom_layout.hpp); grouping: grouping.hpp, with
 // positivity colours in ascending order; names: custom_names.hpp. Errors throw
 // before any file is written.
+//
+// Each panel's legend sits outside it, its top-left corner at the panel's
+// top-right one. Stacked panels share the metric axis, labelled under the
+// bottom panel only. Clusters outside the hue order (the empty biotype, a
+// missing positivity or split value) are not drawn. A sample with no cluster
+// left (on a log scale: none above 0) keeps a thin, empty panel or an empty
+// row, and one line on standard error names it.
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "data/populations.hpp"
 #include "figures/sample_order.hpp"
 #include "figures/split.hpp"
+#include "plot/figure.hpp"
 #include "table/table.hpp"
 
 namespace vesiq::figures {
@@ -43,6 +52,21 @@ struct ViolinResult {
   std::size_t scale = 0;  // chooses the viewer's zoom
 };
 
+// Draws the figure and writes it (the SVG first when asked for, then the
+// PNG). Throws FigureError naming the request field at fault (a plotting
+// parameter or split column the table lacks, nothing left to draw), and the
+// errors of the table and plotting facilities, before any file is written.
 ViolinResult violin(const ViolinRequest& request);
+
+// The figure as violin() writes it, not yet saved.
+struct ViolinFigure {
+  plot::Figure figure;
+  std::string file_stem;  // the file name without ".png"; a "/" of the title replaced
+  std::size_t scale = 0;
+  // Samples of the sample order without a cluster to draw (after the filter),
+  // in sample order: their rows or panels stay empty.
+  std::vector<std::string> empty_samples = {};
+};
+ViolinFigure violin_figure(const ViolinRequest& request);
 
 }  // namespace vesiq::figures
