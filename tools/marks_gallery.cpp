@@ -2,9 +2,11 @@
 // (layered histograms with density curves, dodged violins, a joint plot with
 // filled marginal densities and trend lines, a density heatmap on viridis),
 // each in the light and the dark style, as PNG, for looking at them.
-//   --big N   also bins N generated values into a histogram (memory check);
-//             prints the time taken.
+//   --big N           only bins N generated values into a histogram (memory
+//                     check); prints the time taken.
+//   --big-scatter N   only draws N generated points as a hue scatter.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -153,10 +155,15 @@ void joint(const fs::path& out, const Sample& s) {
   main.set_xlabel("Diameter (nm)");
   main.set_ylabel("Circularity (Mean +/- SEM)");
   main.set_spines({.left = true, .bottom = true, .right = false, .top = false});
-  // Shared axes by hand: the marginals take the scatter panel's limits.
-  const plot::ViewLimits xl = main.xlim(), yl = main.ylim();
-  top.set_xlim(xl.min, xl.max);
-  right.set_ylim(yl.min, yl.max);
+  // Shared axes by hand: the scatter panel and its marginals take the union
+  // of their automatic ranges (the wide density grids widen the scatter panel).
+  const plot::ViewLimits mx = main.xlim(), my = main.ylim(), tx = top.xlim(), ry = right.ylim();
+  const double x0 = std::min(mx.min, tx.min), x1 = std::max(mx.max, tx.max);
+  const double y0 = std::min(my.min, ry.min), y1 = std::max(my.max, ry.max);
+  main.set_xlim(x0, x1);
+  main.set_ylim(y0, y1);
+  top.set_xlim(x0, x1);
+  right.set_ylim(y0, y1);
   top.set_xticks({});
   top.set_yticks({});
   right.set_xticks({});
@@ -201,17 +208,40 @@ void big_histogram(std::size_t n) {
   std::cout << "histogram of " << n << " values (bins and render): " << s << " seconds\n";
 }
 
+void big_scatter(std::size_t n, const fs::path& out) {
+  std::mt19937_64 rng(5);
+  std::normal_distribution<double> d(0, 1);
+  std::vector<double> x(n), y(n);
+  std::vector<int> hue(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = d(rng);
+    y[i] = 0.5 * x[i] + d(rng);
+    hue[i] = static_cast<int>(i % 4) - 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  plot::Figure fig({.width_in = 5, .height_in = 5, .dpi = 100});
+  plot::Axes& ax = fig.add_axes();
+  ax.scatter(x, y, {.hue = hue, .levels = kBiotypes, .alpha = 0.5, .edge_color = plot::Color{1, 1, 1}, .edge_width = 0.48});
+  fig.save(out);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "scatter of " << n << " points (markers and PNG): " << s << " seconds\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: marks_gallery OUTPUT_FOLDER [--big N]\n";
+    std::cerr << "usage: marks_gallery OUTPUT_FOLDER [--big N | --big-scatter N]\n";
     return 2;
   }
   const fs::path folder = argv[1];
   fs::create_directories(folder);
   if (argc >= 4 && std::string(argv[2]) == "--big") {
     big_histogram(std::stoull(argv[3]));
+    return 0;
+  }
+  if (argc >= 4 && std::string(argv[2]) == "--big-scatter") {
+    big_scatter(std::stoull(argv[3]), folder / "big_scatter.png");
     return 0;
   }
   const std::vector<Sample> samples = make_samples(3, 1500, 11);

@@ -15,11 +15,9 @@
 
 #include "plot/artist.hpp"
 #include "plot/hue.hpp"
+#include "plot/value_axis.hpp"
 
 namespace vesiq::plot {
-
-// Which axis carries the values; the density runs along the other one.
-enum class ValueAxis { x, y };
 
 struct KdeOptions {
   std::span<const int> hue = {};  // hue level per value (negative: counted, not drawn)

@@ -24,29 +24,50 @@ constexpr std::size_t kCurvePoints = 200;
 }  // namespace
 
 HistArtist::HistArtist(std::vector<double> edges, std::vector<HistLayer> layers, Color edge_color, double edge_width,
-                       std::vector<std::string> labels)
+                       std::vector<std::string> labels, ValueAxis value_axis)
     : Artist(1),
       edges_(std::move(edges)),
       layers_(std::move(layers)),
       edge_color_(edge_color),
       edge_width_(edge_width),
-      labels_(std::move(labels)) {}
+      labels_(std::move(labels)),
+      value_axis_(value_axis) {}
+
+Box HistArtist::bar_box(std::size_t bin, double height, const DataTransform& t) const {
+  const Point a = value_axis_ == ValueAxis::x ? t(edges_[bin], 0) : t(0, edges_[bin]);
+  const Point b = value_axis_ == ValueAxis::x ? t(edges_[bin + 1], height) : t(height, edges_[bin + 1]);
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
 
 double HistArtist::outline_width(const DataTransform& t) const {
   double narrowest = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i + 1 < edges_.size(); ++i)
-    narrowest = std::min(narrowest, std::abs(t.x(edges_[i + 1]) - t.x(edges_[i])));
+  for (std::size_t i = 0; i + 1 < edges_.size(); ++i) {
+    const double width = value_axis_ == ValueAxis::x ? t.x(edges_[i + 1]) - t.x(edges_[i])
+                                                     : t.y(edges_[i + 1]) - t.y(edges_[i]);
+    narrowest = std::min(narrowest, std::abs(width));
+  }
   return std::max(0.0, std::min(edge_width_, 0.1 * narrowest));
 }
 
 void HistArtist::add_bounds(DataBounds& bounds) const {
   if (edges_.size() < 2) return;
-  bounds.add_x(edges_.front());
-  bounds.add_x(edges_.back());
-  bounds.add_y(0);
-  bounds.add_sticky_y(0);
+  const bool along_x = value_axis_ == ValueAxis::x;
+  auto add = [&](double value, double height) {
+    if (along_x) {
+      bounds.add_point(value, height);
+    } else {
+      bounds.add_point(height, value);
+    }
+  };
+  add(edges_.front(), 0);
+  add(edges_.back(), 0);
+  if (along_x) {
+    bounds.add_sticky_y(0);
+  } else {
+    bounds.add_sticky_x(0);
+  }
   for (const HistLayer& layer : layers_)
-    for (double h : layer.heights) bounds.add_y(h);
+    for (double h : layer.heights) add(edges_.front(), h);
 }
 
 void HistArtist::draw(Renderer& renderer, const DataTransform& t) const {
@@ -56,8 +77,7 @@ void HistArtist::draw(Renderer& renderer, const DataTransform& t) const {
   for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
     for (std::size_t i = 0; i < layer->heights.size(); ++i) {
       if (!(layer->heights[i] > 0)) continue;
-      const double xa = t.x(edges_[i]), xb = t.x(edges_[i + 1]), ya = t.y(0), yb = t.y(layer->heights[i]);
-      const Box box{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+      const Box box = bar_box(i, layer->heights[i], t);
       renderer.fill_rect(box, layer->color);
       if (width > 0) {
         const Point ring[5] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}, {box.x0, box.y0}};
@@ -70,9 +90,7 @@ void HistArtist::draw(Renderer& renderer, const DataTransform& t) const {
 void HistArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
   for (const HistLayer& layer : layers_)
     for (std::size_t i = 0; i < layer.heights.size(); ++i) {
-      if (!(layer.heights[i] > 0)) continue;
-      const double xa = t.x(edges_[i]), xb = t.x(edges_[i + 1]), ya = t.y(0), yb = t.y(layer.heights[i]);
-      out.boxes.push_back({std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)});
+      if (layer.heights[i] > 0) out.boxes.push_back(bar_box(i, layer.heights[i], t));
     }
 }
 
@@ -90,9 +108,10 @@ std::optional<LegendEntry> HistArtist::legend_entry() const {
 
 HistArtist& Axes::hist(std::span<const double> values, const HistOptions& o) {
   require_opacity("hist", o.alpha);
-  if (!o.log_bins && !(o.bin_width > 0 && std::isfinite(o.bin_width)))
+  const bool log_bins = o.bins == HistBins::log10;
+  if (o.bins == HistBins::width && !(o.bin_width > 0 && std::isfinite(o.bin_width)))
     throw InvalidValueError("hist: bin width " + format_number(o.bin_width) + " is not greater than 0");
-  if (o.log_bins && o.log_bin_count == 0) throw InvalidValueError("hist: at least one log bin is needed");
+  if (log_bins && o.log_bin_count == 0) throw InvalidValueError("hist: at least one log bin is needed");
 
   const bool by_hue = !o.hue.empty() || !o.levels.empty();
   std::vector<Color> colors = by_hue ? hue_colors("hist", o.hue, values.size(), o.levels)
@@ -103,7 +122,7 @@ HistArtist& Axes::hist(std::span<const double> values, const HistOptions& o) {
   else
     labels.push_back(o.label);
 
-  auto usable = [&](double v) { return std::isfinite(v) && (!o.log_bins || v > 0); };
+  auto usable = [&](double v) { return std::isfinite(v) && (!log_bins || v > 0); };
   auto layer_of = [&](std::size_t i) { return o.hue.empty() ? 0 : o.hue[i]; };
 
   // Common bins from all values of the panel, drawn or not.
@@ -116,8 +135,10 @@ HistArtist& Axes::hist(std::span<const double> values, const HistOptions& o) {
     }
   std::vector<double> edges;
   if (total > 0) {
-    if (o.log_bins) {
+    if (log_bins) {
       edges = stats::log_bin_edges(range.min, range.max, o.log_bin_count);
+    } else if (o.bins == HistBins::automatic) {
+      edges = stats::auto_bin_edges(values);
     } else {
       const std::size_t n = stats::edge_count_by_width(range.min, range.max, o.bin_width);
       if (n > kMaxBins)
@@ -149,7 +170,7 @@ HistArtist& Axes::hist(std::span<const double> values, const HistOptions& o) {
   if (o.density_curves && bins > 0) {
     // The curve of a layer has the area of its bars: bin width (in the space
     // the bins are even in) x the layer's values in the statistic's unit.
-    const double bin_width = o.log_bins ? std::log10(edges[1]) - std::log10(edges[0]) : o.bin_width;
+    const double bin_width = log_bins ? std::log10(edges[1]) - std::log10(edges[0]) : edges[1] - edges[0];
     std::vector<double> own;
     for (std::size_t k = 0; k < layers.size(); ++k) {
       if (layers[k].count < 2) continue;
@@ -157,18 +178,21 @@ HistArtist& Axes::hist(std::span<const double> values, const HistOptions& o) {
       own.reserve(layers[k].count);
       for (std::size_t i = 0; i < values.size(); ++i)
         if (layer_of(i) == static_cast<int>(k) && usable(values[i]))
-          own.push_back(o.log_bins ? std::log10(values[i]) : values[i]);
+          own.push_back(log_bins ? std::log10(values[i]) : values[i]);
       const auto curve = stats::kde_curve(own, 0.0, kCurvePoints);
       if (!curve) continue;
       const double area = static_cast<double>(layers[k].count) * scale * bin_width;
-      for (std::size_t j = 0; j < curve->x.size(); ++j)
-        layers[k].curve.push_back({o.log_bins ? std::pow(10.0, curve->x[j]) : curve->x[j], curve->density[j] * area});
+      for (std::size_t j = 0; j < curve->x.size(); ++j) {
+        const double value = log_bins ? std::pow(10.0, curve->x[j]) : curve->x[j];
+        const double height = curve->density[j] * area;
+        layers[k].curve.push_back(o.value_axis == ValueAxis::x ? Point{value, height} : Point{height, value});
+      }
     }
   }
 
   const Color edge = o.edge_color.value_or(style_->patch_edge).faded(o.alpha);
   HistArtist& artist = static_cast<HistArtist&>(
-      add(std::make_unique<HistArtist>(edges, std::move(layers), edge, o.edge_width, std::move(labels))));
+      add(std::make_unique<HistArtist>(edges, std::move(layers), edge, o.edge_width, std::move(labels), o.value_axis)));
   // Curves above all bars, the first layer's on top.
   for (std::size_t k = colors.size(); k-- > 0;) {
     const std::vector<Point>& curve = artist.layers()[k].curve;

@@ -13,6 +13,7 @@
 
 #include "plot/artist.hpp"
 #include "plot/hue.hpp"
+#include "plot/value_axis.hpp"
 
 namespace vesiq::plot {
 
@@ -21,13 +22,18 @@ enum class HistStat {
   percent,  // 100 x values per bin / all values of the panel (all layers, drawn or not)
 };
 
+// How the common bin edges of a panel are found.
+enum class HistBins {
+  width,      // min, min + w, … from the smallest to past the largest value
+  log10,      // `log_bin_count` bins even in log10 between the smallest and largest positive value
+  automatic,  // the "auto" rule of numerical Python (Sturges or Freedman-Diaconis), even from min to max
+};
+
 struct HistOptions {
-  // Bins: edges min, min + w, … from the smallest to past the largest value
-  // of the panel (all values, also those of layers not drawn) …
-  double bin_width = 0;  // must be > 0 unless log_bins
-  // … or `log_bin_count` bins evenly spaced in log10 from the smallest to the
-  // largest positive value (values <= 0 are left out altogether).
-  bool log_bins = false;
+  // Bins are computed from all values of the panel, also those of layers not
+  // drawn. With log10 bins values <= 0 are left out altogether.
+  HistBins bins = HistBins::width;
+  double bin_width = 0;  // HistBins::width: must be > 0
   std::size_t log_bin_count = 30;
   HistStat stat = HistStat::count;
 
@@ -48,6 +54,8 @@ struct HistOptions {
   // points), scaled to the area of the layer's bars, in the opaque layer colour.
   bool density_curves = false;
   double curve_width = 1.5;
+  // ValueAxis::y: sideways bars growing to the right (a right marginal panel).
+  ValueAxis value_axis = ValueAxis::x;
 };
 
 struct HistLayer {
@@ -60,7 +68,7 @@ struct HistLayer {
 class HistArtist final : public Artist {
  public:
   HistArtist(std::vector<double> edges, std::vector<HistLayer> layers, Color edge_color, double edge_width,
-             std::vector<std::string> labels);
+             std::vector<std::string> labels, ValueAxis value_axis);
 
   const std::vector<double>& edges() const { return edges_; }
   const std::vector<HistLayer>& layers() const { return layers_; }
@@ -81,6 +89,9 @@ class HistArtist final : public Artist {
   Color edge_color_;
   double edge_width_;
   std::vector<std::string> labels_;
+  ValueAxis value_axis_;
+
+  Box bar_box(std::size_t bin, double height, const DataTransform& t) const;
 };
 
 }  // namespace vesiq::plot

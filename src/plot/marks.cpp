@@ -183,7 +183,7 @@ void ScatterArtist::draw(Renderer& renderer, const DataTransform& t) const {
     if (!t.shows(m.x, m.y)) continue;                                     // off a log axis
     if (m.face.a == 0 && (m.edge.a == 0 || edge_width_ <= 0)) continue;  // invisible (still counted for limits)
     edge.color = m.edge;
-    renderer.draw_circle(moved.empty() ? t(m.x, m.y) : moved[i], diameter_ / 2, m.face,
+    renderer.draw_marker(moved.empty() ? t(m.x, m.y) : moved[i], diameter_ / 2, m.face,
                          edge_width_ > 0 ? &edge : nullptr);
   }
 }

@@ -4,12 +4,79 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace vesiq::plot {
 
 Renderer::Renderer(cairo_t* cr, double pixels_per_point) : cr_(cr), ppp_(pixels_per_point) {}
+
+Renderer::~Renderer() {
+  for (auto& [key, surface] : stamps_) cairo_surface_destroy(surface);
+}
+
+namespace {
+
+std::uint32_t rgba8(const Color& c) {
+  auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
+}
+
+// More distinct marker looks than this are drawn as paths.
+constexpr std::size_t kMaxStamps = 4096;
+
+}  // namespace
+
+cairo_surface_t* Renderer::marker_stamp(double radius, const Color& fill, const Stroke* edge, double scale,
+                                        int phase_x, int phase_y, int half) {
+  const bool outlined = edge && edge->width > 0 && !edge->color.transparent();
+  const StampKey key{radius * scale, rgba8(fill), outlined ? rgba8(edge->color) : 0u,
+                     outlined ? edge->width * scale : 0.0, 0.0, phase_x, phase_y};
+  if (auto it = stamps_.find(key); it != stamps_.end()) return it->second;
+  if (stamps_.size() >= kMaxStamps) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * half, 2 * half);
+  cairo_t* cr = cairo_create(surface);
+  cairo_arc(cr, half + (phase_x + 0.5) / 4, half + (phase_y + 0.5) / 4, radius * scale, 0, 2 * std::numbers::pi);
+  cairo_close_path(cr);
+  cairo_set_source_rgba(cr, fill.r, fill.g, fill.b, fill.a);
+  cairo_fill_preserve(cr);
+  if (outlined) {
+    cairo_set_line_width(cr, edge->width * scale);
+    cairo_set_source_rgba(cr, edge->color.r, edge->color.g, edge->color.b, edge->color.a);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  stamps_.emplace(key, surface);
+  return surface;
+}
+
+void Renderer::draw_marker(Point center, double radius, const Color& fill, const Stroke* edge) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const bool plain_scale = m.xy == 0 && m.yx == 0 && m.xx == m.yy && m.xx > 0;
+  if (ppp_ <= 0 || !plain_scale || !(radius > 0)) {
+    draw_circle(center, radius, fill, edge);
+    return;
+  }
+  double dx = center.x, dy = center.y;
+  cairo_user_to_device(cr_, &dx, &dy);
+  if (!std::isfinite(dx) || !std::isfinite(dy) || std::abs(dx) > 1e7 || std::abs(dy) > 1e7) return;
+  const double fx = std::floor(dx), fy = std::floor(dy);
+  const int phase_x = std::min(3, static_cast<int>((dx - fx) * 4)), phase_y = std::min(3, static_cast<int>((dy - fy) * 4));
+  const double reach = (radius + (edge ? edge->width / 2 : 0)) * m.xx;
+  const int half = static_cast<int>(std::ceil(reach)) + 2;
+  cairo_surface_t* stamp = marker_stamp(radius, fill, edge, m.xx, phase_x, phase_y, half);
+  if (!stamp) {
+    draw_circle(center, radius, fill, edge);
+    return;
+  }
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, stamp, fx - half, fy - half);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
 
 // Snapping as the familiar raster backend does it: vertices go to pixel
 // centres for odd stroke widths (in pixels), to pixel edges for even ones.

@@ -6,12 +6,17 @@
 // On raster output it snaps axis-parallel strokes and rectangles to the pixel
 // grid, as the familiar figures do, so thin frames and ticks stay crisp.
 
+#include <cstdint>
+#include <map>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "plot/color.hpp"
 #include "plot/geometry.hpp"
 #include "plot/text.hpp"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace vesiq::plot {
 
@@ -34,12 +39,19 @@ class Renderer {
   // `pixels_per_point` is the device resolution (dpi / 72) of raster output,
   // 0 for vector output (no snapping).
   Renderer(cairo_t* cr, double pixels_per_point);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   void fill_rect(const Box& box, const Color& fill);
   // An open polyline; rectilinear ones are snapped on raster output.
   void stroke_polyline(std::span<const Point> points, const Stroke& stroke);
   void stroke_line(Point a, Point b, const Stroke& stroke);
   void draw_circle(Point center, double radius, const Color& fill, const Stroke* edge = nullptr);
+  // A scatter marker: a circle like draw_circle, but on raster output each
+  // distinct look is drawn once per quarter-pixel position and then stamped,
+  // which keeps millions of markers fast.
+  void draw_marker(Point center, double radius, const Color& fill, const Stroke* edge = nullptr);
   // A closed polygon, filled (non-zero winding) and optionally outlined.
   void fill_polygon(std::span<const Point> points, const Color& fill, const Stroke* edge = nullptr);
   // A rectangle with rounded corners (radius in points), filled and outlined.
@@ -57,8 +69,15 @@ class Renderer {
   void set_source(const Color& c);
   void apply_stroke(const Stroke& s);
 
+  cairo_surface_t* marker_stamp(double radius, const Color& fill, const Stroke* edge, double scale, int phase_x,
+                                int phase_y, int half);
+
   cairo_t* cr_;
   double ppp_;
+  // Marker stamps by look (radius, colours as 8-bit values, edge width) and
+  // quarter-pixel phase.
+  using StampKey = std::tuple<double, std::uint32_t, std::uint32_t, double, double, int, int>;
+  std::map<StampKey, cairo_surface_t*> stamps_ = {};
 };
 
 }  // namespace vesiq::plot

@@ -57,6 +57,40 @@ std::vector<double> log_bin_edges(double min, double max, std::size_t bins) {
   return edges;
 }
 
+std::vector<double> auto_bin_edges(std::span<const double> values) {
+  std::vector<double> sorted;
+  sorted.reserve(values.size());
+  for (double v : values)
+    if (std::isfinite(v)) sorted.push_back(v);
+  if (sorted.empty()) return {};
+  std::sort(sorted.begin(), sorted.end());
+  double first = sorted.front(), last = sorted.back();
+  std::size_t bins = 1;
+  if (first == last) {
+    first -= 0.5;
+    last += 0.5;
+  } else {
+    const double n = static_cast<double>(sorted.size());
+    auto quantile = [&](double q) {
+      const double pos = q * (n - 1);
+      const std::size_t i = static_cast<std::size_t>(pos);
+      if (i + 1 >= sorted.size()) return sorted.back();
+      return sorted[i] + (pos - static_cast<double>(i)) * (sorted[i + 1] - sorted[i]);
+    };
+    const double range = last - first;
+    const double sturges = range / (std::log2(n) + 1);
+    const double iqr = quantile(0.75) - quantile(0.25);
+    const double fd = 2 * iqr * std::pow(n, -1.0 / 3);
+    const double width = fd > 0 ? std::min(fd, sturges) : sturges;
+    bins = static_cast<std::size_t>(std::ceil(range / width));
+  }
+  std::vector<double> edges(bins + 1);
+  const double step = (last - first) / static_cast<double>(bins);
+  for (std::size_t i = 0; i <= bins; ++i) edges[i] = first + static_cast<double>(i) * step;
+  edges.back() = last;
+  return edges;
+}
+
 std::ptrdiff_t bin_index(std::span<const double> edges, double v) {
   if (edges.size() < 2 || !(v >= edges.front() && v <= edges.back())) return -1;
   if (v == edges.back()) return static_cast<std::ptrdiff_t>(edges.size()) - 2;

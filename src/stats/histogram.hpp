@@ -23,6 +23,14 @@ std::size_t edge_count_by_width(double min, double max, double width);
 // equal min and max give one decade, half below and half above.
 std::vector<double> log_bin_edges(double min, double max, std::size_t bins);
 
+// Edges by the usual "auto" rule of numerical Python: bin width = the smaller
+// of Sturges' (range / (log2 n + 1)) and Freedman-Diaconis' (2 IQR n^(-1/3),
+// quartiles by linear interpolation), Sturges' alone when the IQR is 0; then
+// ceil(range / width) bins spread evenly from min to max. Equal values give
+// one bin from v - 0.5 to v + 0.5. Values that are not finite are left out;
+// none at all give no edges.
+std::vector<double> auto_bin_edges(std::span<const double> values);
+
 // The bin of v: bins are [e_i, e_i+1), the last one closed; -1 outside (or NaN).
 std::ptrdiff_t bin_index(std::span<const double> edges, double v);
 

@@ -121,7 +121,7 @@ TEST(Hist, EmptyAndAllMissingDrawNothing) {
 TEST(Hist, LogBinsLeaveOutNonPositiveValues) {
   Panel p;
   const HistArtist& h = p.ax.hist(std::vector<double>{-1, 0, 1, 10, 100, 1000},
-                                  {.log_bins = true, .stat = HistStat::percent, .density_curves = true});
+                                  {.bins = HistBins::log10, .stat = HistStat::percent, .density_curves = true});
   ASSERT_EQ(h.edges().size(), 31u);
   EXPECT_DOUBLE_EQ(h.edges().front(), 1);
   EXPECT_DOUBLE_EQ(h.edges().back(), 1000);
@@ -139,6 +139,27 @@ TEST(Hist, BarsStickAtZeroAndOutlinesFollowTheNarrowestBin) {
   const AxesLayout layout = p.fig.layouts().front();
   const double bin_pt = layout.transform.x(11) - layout.transform.x(10);
   EXPECT_NEAR(h.outline_width(layout.transform), std::min(1.0, 0.1 * bin_pt), 1e-12);
+}
+
+TEST(Hist, SidewaysBarsForARightMarginal) {
+  Panel p;
+  const std::vector<double> values = {1, 2, 2, 3, 3, 3, 4, 4, 5, 10};
+  const HistArtist& h = p.ax.hist(values, {.bins = HistBins::automatic, .alpha = 0.75, .density_curves = true,
+                                           .value_axis = ValueAxis::y});
+  EXPECT_DOUBLE_EQ(h.edges().front(), 1);
+  EXPECT_DOUBLE_EQ(h.edges().back(), 10);
+  // Counts grow to the right from a sticky 0; the values run up the y axis.
+  EXPECT_DOUBLE_EQ(p.ax.xlim().min, 0);
+  EXPECT_LT(p.ax.ylim().min, 1);
+  EXPECT_GT(p.ax.ylim().max, 10);
+  const std::vector<Point>& curve = h.layers()[0].curve;
+  ASSERT_FALSE(curve.empty());
+  EXPECT_DOUBLE_EQ(curve.front().y, 1);  // value on y, density on x
+  EXPECT_DOUBLE_EQ(curve.back().y, 10);
+  const AxesLayout layout = p.fig.layouts().front();
+  const double bin_pt = std::abs(layout.transform.y(h.edges()[1]) - layout.transform.y(h.edges()[0]));
+  EXPECT_NEAR(h.outline_width(layout.transform), std::min(1.0, 0.1 * bin_pt), 1e-12);
+  EXPECT_NO_THROW(p.fig.render());
 }
 
 TEST(Hist, BadValuesRaiseTheTypedError) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -97,6 +99,33 @@ TEST(Renderer, DashedStrokesAlternate) {
   EXPECT_EQ(c.red(15, 10), 255);   // first gap
   EXPECT_EQ(c.red(25, 10), 0);
   EXPECT_EQ(c.red(15, 30), 0);     // the solid line after it is solid again
+}
+
+TEST(Renderer, StampedMarkersMatchDrawnCircles) {
+  Canvas drawn, stamped;
+  const Stroke edge{Color{1, 1, 1, 0.6}, 0.48 * 4, Cap::butt, Join::round};
+  const Color face{0.2, 0.5, 0.7, 0.6};
+  for (const Point p : {Point{20.3, 20.7}, Point{27.9, 22.1}, Point{60, 20}}) {
+    drawn.renderer.draw_circle(p, 12, face, &edge);
+    stamped.renderer.draw_marker(p, 12, face, &edge);
+  }
+  cairo_surface_flush(drawn.surface);
+  cairo_surface_flush(stamped.surface);
+  const unsigned char* a = cairo_image_surface_get_data(drawn.surface);
+  const unsigned char* b = cairo_image_surface_get_data(stamped.surface);
+  const int stride = cairo_image_surface_get_stride(drawn.surface);
+  int worst = 0;
+  long total = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 4 * 100; ++x) {
+      const int d = std::abs(a[y * stride + x] - b[y * stride + x]);
+      worst = std::max(worst, d);
+      total += d;
+    }
+  // Positions are quantised to a quarter pixel: only edge pixels differ, and little.
+  EXPECT_LE(worst, 40);
+  EXPECT_LT(total / (40.0 * 400), 1.0);
+  EXPECT_EQ(a[20 * stride + 4 * 60], b[20 * stride + 4 * 60]);  // the inside is the same
 }
 
 TEST(Renderer, FilledPolygonWithOutline) {

@@ -139,6 +139,31 @@ TEST(Violins, SingleValueEqualValuesAndEmptyGroups) {
   EXPECT_NO_THROW(empty.fig.render());
 }
 
+TEST(Violins, DrawnBodyInTheDesaturatedColourWithAWhiteMedianMark) {
+  Figure fig(FigureOptions{.width_in = 3, .height_in = 2, .dpi = 288});  // 4 pixels a point
+  Axes& ax = fig.add_axes();
+  const std::vector<double> values = {1, 2, 2.5, 3, 3.2, 3.5, 4, 5, 6};
+  const ViolinArtist& a = ax.violins(values, {.color = Color("#2c8aaf")});
+  ax.set_ylim(-0.5, 0.5);
+  ax.set_y_inverted(true);
+  const ViolinShape& v = a.violins().front();
+  const AxesLayout layout = fig.layouts().front();
+  const RasterImage img = fig.render();
+  auto pixel = [&](double value, double category) {
+    const Point at = layout.transform(value, category);
+    return img.pixel(static_cast<int>(4 * at.x), static_cast<int>(4 * at.y));
+  };
+  const Color body = pixel(v.box.median, 0.15), expected = desaturate(Color("#2c8aaf"), 0.75);
+  EXPECT_NEAR(body.r, expected.r, 1.5 / 255);
+  EXPECT_NEAR(body.g, expected.g, 1.5 / 255);
+  EXPECT_NEAR(body.b, expected.b, 1.5 / 255);
+  const Color median = pixel(v.box.median, 0);
+  EXPECT_GT(median.r, 0.95);
+  EXPECT_GT(median.b, 0.95);
+  const Color outside = pixel(v.value.front() - 0.01, 0.45);  // beyond the violin: the white axes face
+  EXPECT_EQ(to_hex(outside), "#ffffff");
+}
+
 TEST(Violins, BadValuesRaiseTheTypedError) {
   const std::vector<double> values = {1, 2, 3};
   const std::vector<int> hue = {0, 3, 1};

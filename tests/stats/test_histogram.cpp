@@ -58,6 +58,24 @@ TEST(LogBinEdges, EvenInLog10BetweenTheEnds) {
   EXPECT_THROW(log_bin_edges(0, 10, 30), std::invalid_argument);
 }
 
+TEST(AutoBinEdges, SmallerOfSturgesAndFreedmanDiaconis) {
+  // Reference edges from numpy's histogram_bin_edges(..., "auto").
+  std::vector<double> one_to_ten;
+  for (int i = 1; i <= 10; ++i) one_to_ten.push_back(i);
+  const std::vector<double> sturges = auto_bin_edges(one_to_ten);
+  const std::vector<double> expected{1, 2.8, 4.6, 6.4, 8.2, 10};
+  ASSERT_EQ(sturges.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(sturges[i], expected[i], 1e-12);
+  // A long tail: Freedman-Diaconis is narrower, 42 bins of 50 / 42.
+  const std::vector<double> tail{0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 5, 50, std::numeric_limits<double>::quiet_NaN()};
+  const std::vector<double> fd = auto_bin_edges(tail);
+  ASSERT_EQ(fd.size(), 43u);
+  EXPECT_NEAR(fd[1], 50.0 / 42, 1e-12);
+  EXPECT_EQ(fd.back(), 50);
+  EXPECT_EQ(auto_bin_edges(std::vector<double>{3, 3, 3}), (std::vector<double>{2.5, 3.5}));
+  EXPECT_TRUE(auto_bin_edges(std::vector<double>{}).empty());
+}
+
 TEST(BinIndex, HalfOpenBinsWithTheLastClosed) {
   const std::vector<double> edges{0, 1, 2, 3};
   EXPECT_EQ(bin_index(edges, 0), 0);
