@@ -83,19 +83,19 @@ HistRequest request(const Table& t, const std::string& folder, const Split& spli
           .split = split,
           .resolution_dpi = 20,
           .path = folder,
-          .color_mode = ColorMode::white,
+          .color_mode = data::ColorMode::white,
           .populations = kPopulations,
           .palettes = kPalettes};
 }
 
 // hists() with standard output captured.
-struct Run {
+struct Outcome {
   std::optional<HistResult> result;
   std::string out;
 };
-Run run(const HistRequest& r) {
+Outcome run(const HistRequest& r) {
   ::testing::internal::CaptureStdout();
-  Run out;
+  Outcome out;
   try {
     out.result = hists(r);
   } catch (...) {
@@ -160,7 +160,7 @@ TEST(Hists, LayoutsSizesFileNamesAndScale) {
     r.legend = c.legend;
     r.log_scale = c.log_scale;
     r.axes = c.axes;
-    const Run got = run(r);
+    const Outcome got = run(r);
     ASSERT_TRUE(got.result) << c.what;
     EXPECT_EQ(got.out, "") << c.what;
     EXPECT_EQ(got.result->png, dir.text() + "/" + c.file) << c.what;
@@ -183,17 +183,17 @@ TEST(Hists, PanelTitlesAndLegends) {
     for (const auto& e : ax.current_legend()->entries()) out.push_back(e.label);
     return out;
   };
-  const plot::Figure none = hists_figure(request(two, "/unused", parse_split("None")));
+  plot::Figure none = hists_figure(request(two, "/unused", parse_split("None")));
   EXPECT_EQ(titles(none), (std::vector<std::string>{"", "", "All Data Combined"}));
   EXPECT_EQ(legend_of(none.axes(0)), (std::vector<std::string>{"Sample Name", "S1"}));
   EXPECT_EQ(legend_of(none.axes(2)), (std::vector<std::string>{"Sample Name", "S1", "S2"}));
 
-  const plot::Figure single = hists_figure(request(one, "/unused", parse_split("None")));
+  plot::Figure single = hists_figure(request(one, "/unused", parse_split("None")));
   EXPECT_EQ(titles(single), (std::vector<std::string>{""}));
 
   // Every panel lists the whole hue order, also values the sample lacks.
   const Table chips = clusters({{.sample = "S1", .chip = 1}, {.sample = "S2", .chip = 2}});
-  const plot::Figure split = hists_figure(request(chips, "/unused", parse_split("Chip #")));
+  plot::Figure split = hists_figure(request(chips, "/unused", parse_split("Chip #")));
   EXPECT_EQ(titles(split), (std::vector<std::string>{"S1", "S2"}));
   EXPECT_EQ(legend_of(split.axes(0)), (std::vector<std::string>{"Chip #", "1", "2"}));
   EXPECT_EQ(split.axes(1).xaxis().label(), "Diameter (nm)");
@@ -202,7 +202,7 @@ TEST(Hists, PanelTitlesAndLegends) {
   HistRequest no_legend = request(chips, "/unused", parse_split("Chip #"));
   no_legend.legend = false;
   no_legend.stat_Type = parse_hist_stat("Percentage");
-  const plot::Figure bare = hists_figure(no_legend);
+  plot::Figure bare = hists_figure(no_legend);
   EXPECT_EQ(bare.axes(0).current_legend(), nullptr);
   EXPECT_EQ(bare.axes(0).yaxis().label(), "Percent");
 }
@@ -236,11 +236,11 @@ TEST(Hists, AutoScaleLimitsAndTheirFileNames) {
     HistRequest r = request(t, dir.text(), parse_split("Chip #"));
     r.plotting_Stat = c.column;
     r.axes = std::nullopt;
-    const Run got = run(r);
+    const Outcome got = run(r);
     ASSERT_TRUE(got.result) << c.column;
     EXPECT_NE(got.result->png.find(c.limits), std::string::npos) << got.result->png;
     // Every panel spans the whole table's range, whatever its own values.
-    const plot::Figure fig = hists_figure(r);
+    plot::Figure fig = hists_figure(r);
     for (std::size_t i = 0; i < fig.axes_count(); ++i) {
       EXPECT_DOUBLE_EQ(fig.axes(i).xlim().min, c.lo) << c.column << " panel " << i;
       EXPECT_DOUBLE_EQ(fig.axes(i).xlim().max, c.hi) << c.column << " panel " << i;
@@ -254,11 +254,11 @@ TEST(Hists, LogScaleKeepsItsOwnLowerEndForALimitOfZero) {
   HistRequest r = request(t, dir.text(), parse_split("None"));
   r.log_scale = true;
   r.bin_size = -3;  // ignored on a log scale
-  const Run got = run(r);
+  const Outcome got = run(r);
   ASSERT_TRUE(got.result);
   EXPECT_EQ(got.out, "");
   EXPECT_NE(got.result->png.find("_xmin_0.0_xmax_100.0_logscale_Histogram.png"), std::string::npos);
-  const plot::Figure fig = hists_figure(r);
+  plot::Figure fig = hists_figure(r);
   EXPECT_GT(fig.axes(0).xlim().min, 0);
   EXPECT_LT(fig.axes(0).xlim().min, 20);
   EXPECT_DOUBLE_EQ(fig.axes(0).xlim().max, 100);
@@ -296,7 +296,7 @@ TEST(Hists, RejectedValuesPrintTheDataRangeAndWriteNothing) {
     r.alpha = c.alpha;
     r.log_scale = c.log_scale;
     r.svg = true;
-    const Run got = run(r);
+    const Outcome got = run(r);
     EXPECT_FALSE(got.result) << c.what;
     EXPECT_EQ(got.out, c.message) << c.what;
     EXPECT_TRUE(dir.files().empty()) << c.what;
@@ -305,7 +305,7 @@ TEST(Hists, RejectedValuesPrintTheDataRangeAndWriteNothing) {
     // After a correction the next call draws.
     r.bin_size = 10;
     r.alpha = 0.5;
-    const Run again = run(r);
+    const Outcome again = run(r);
     EXPECT_TRUE(again.result) << c.what;
     EXPECT_EQ(again.out, "") << c.what;
   }
@@ -384,12 +384,12 @@ TEST(Hists, LayerColours) {
       {"second lane", lanes, "Lane", 0, 67, P[1]},
       {"the next sample's lane", lanes, "Lane", 1, 57, P[2]},
       {"first sample", none, "None", 0, 27, P[0]},
-      {"second sample", none, "None", 1, 67, P[1]},
+      {"second sample", none, "None", 1, 77, P[1]},  // alone: 72-82
       {"combined: first sample", none, "None", 2, 27, P[0]},
       {"combined: second sample", none, "None", 2, 67, P[1]},
   };
   for (const auto& c : cases) {
-    const Run got = [&] {
+    const Outcome got = [&] {
       ScratchDir dir;
       HistRequest r = drawn(c.table, c.split);
       r.path = dir.text();
@@ -397,7 +397,7 @@ TEST(Hists, LayerColours) {
     }();
     EXPECT_TRUE(got.result) << c.what;
     EXPECT_EQ(got.out, "") << c.what;
-    const plot::Figure fig = hists_figure(drawn(c.table, c.split));
+    plot::Figure fig = hists_figure(drawn(c.table, c.split));
     const plot::RasterImage image = fig.render();
     const double top = fig.axes(c.panel).ylim().max;
     expect_colour(colour_at(fig, image, c.panel, c.x, top * 0.3), plot::Color(c.colour), c.what);
@@ -435,14 +435,17 @@ TEST(Hists, DensityCurvesStayWithinTheirLayersRange) {
   const Table t = clusters(cs);
   HistRequest r = drawn(t, "A Positivity");
   r.resolution_dpi = 100;
-  const plot::Figure fig = hists_figure(r);
+  plot::Figure fig = hists_figure(r);
   const plot::RasterImage image = fig.render();
   const plot::AxesLayout layout = fig.layouts().at(0);
   const double px = fig.dpi() / 72;
   const int x = int(layout.transform.x(50) * px);
   const int axis = int(layout.area.y1 * px);  // bottom of the plot area
-  for (int y = axis - int(8 * px); y < axis - 2; ++y)
-    expect_colour(image.pixel(x, y), plot::Color(1, 1, 1), "x = 50, " + std::to_string(axis - y) + " px up");
+  // Down to the frame line: white background and black frame only, no curve colour.
+  for (int y = axis - int(8 * px); y <= axis + 1; ++y) {
+    const plot::Color c = image.pixel(x, y);
+    EXPECT_LT(std::abs(c.r - c.g) + std::abs(c.g - c.b), 0.05) << "x = 50, " << axis - y << " px up";
+  }
   // The curves are there, over their own bars.
   int coloured = 0;
   for (int y = int(layout.area.y0 * px) + 2; y < axis - 2; ++y) {
@@ -454,11 +457,11 @@ TEST(Hists, DensityCurvesStayWithinTheirLayersRange) {
 
 TEST(Hists, ColourModeSetsTheBackground) {
   const Table t = samples_table(2);
-  for (ColorMode mode : {ColorMode::white, ColorMode::black}) {
+  for (data::ColorMode mode : {data::ColorMode::white, data::ColorMode::black}) {
     HistRequest r = drawn(t, "None");
     r.color_mode = mode;
     const plot::RasterImage image = hists_figure(r).render();
-    expect_colour(image.pixel(1, 1), mode == ColorMode::black ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
+    expect_colour(image.pixel(1, 1), mode == data::ColorMode::black ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
                   std::string(data::color_mode_text(mode)));
   }
 }
