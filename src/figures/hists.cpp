@@ -185,14 +185,15 @@ plot::Figure draw_figure(const HistRequest& r, const Prepared& p) {
   const std::vector<plot::Axes*> axes = fig.panel_column({.panels = layout.panels(), .share_x = false});
   if (r.split.divides()) {
     draw_split_panels(axes, r, p);
-  } else {
-    const auto colours = sample_colours(p.samples, r.palettes.sample);
-    draw_sample_panels(axes, r, p, colours);
     if (layout.tighten) fig.tight_layout(layout.tight_margin);
-    if (layout.combined_panel) draw_combined_panel(*axes.back(), r, p, colours);
     return fig;
   }
+  const auto colours = sample_colours(p.samples, r.palettes.sample);
+  draw_sample_panels(axes, r, p, colours);
+  // The combined panel comes after the layout was tightened, as its title
+  // fits in the gap left for the x label above it.
   if (layout.tighten) fig.tight_layout(layout.tight_margin);
+  if (layout.combined_panel) draw_combined_panel(*axes.back(), r, p, colours);
   return fig;
 }
 

@@ -266,6 +266,23 @@ TEST(Hists, LogScaleKeepsItsOwnLowerEndForALimitOfZero) {
   EXPECT_EQ(got.result->scale, 1u);
 }
 
+TEST(Hists, ASlashInANameStaysInsideTheResultsFolder) {
+  ScratchDir dir;
+  Table t = samples_table(1);
+  t.add(Column::real("Counts/../FOV", t.col("Diameter (nm)").numbers()));
+  HistRequest r = request(t, dir.text(), parse_split("None"));
+  r.plotting_Stat = "Counts/../FOV";
+  ::testing::internal::CaptureStderr();
+  const Outcome got = run(r);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(got.result);
+  const std::string file = "Counts_.._FOV by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram.png";
+  EXPECT_EQ(got.result->png, dir.text() + "/" + file);
+  EXPECT_EQ(dir.files(), std::set<std::string>{file});
+  EXPECT_NE(err.find(file.substr(0, 14)), std::string::npos) << err;
+  EXPECT_EQ(got.out, "");
+}
+
 // --- the guard ----------------------------------------------------------------------------
 
 TEST(Hists, RejectedValuesPrintTheDataRangeAndWriteNothing) {
