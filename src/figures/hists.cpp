@@ -57,7 +57,7 @@ void check_inputs(const HistRequest& r) {
     throw FigureError("hists: the split parameter '" + r.split.text + "' is not a column of the cluster table");
 }
 
-// Steps 1 to 4: grouping and sample order from the table as received, the
+// Preparation: grouping and sample order from the table as received, the
 // positive-value filter of a log scale, and the X limits.
 Prepared prepare(const HistRequest& r) {
   check_inputs(r);
@@ -108,7 +108,7 @@ Panel split_panel(const Prepared& p, std::span<const std::size_t> rows,
 }
 
 // Draws one panel: layered bars on common bins with their density curves,
-// the X limits of step 4, labels, title and legend.
+// the common X limits, labels, title and legend.
 void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const Panel& panel) {
   plot::HistArtist& bars = ax.hist(panel.values, {.bin_width = r.bin_size,
                                                   .log_bins = r.log_scale,
@@ -130,7 +130,7 @@ void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const P
   if (r.legend) ax.legend(bars.legend_entries(), {.title = panel.legend_title, .loc = plot::Loc::best});
 }
 
-// Step 7: one titled panel per sample, layered by the split values (under
+// Under a split: one titled panel per sample, layered by the split values (under
 // "Lane" by the sample's own lanes, coloured by one walk across the samples).
 void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p) {
   const std::vector<Rows> by_sample = rows_by_sample(r.data, p.rows, p.samples);
@@ -150,7 +150,7 @@ void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, 
   }
 }
 
-// Step 8, the sample panels: each sample alone, in its sample colour.
+// Without a split, the sample panels: each sample alone, in its sample colour.
 void draw_sample_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p,
                         const std::map<std::string, std::string, std::less<>>& colours) {
   const std::vector<Rows> by_sample = rows_by_sample(r.data, p.rows, p.samples);
@@ -164,7 +164,7 @@ void draw_sample_panels(std::span<plot::Axes* const> axes, const HistRequest& r,
   }
 }
 
-// Step 8, the extra panel: every cluster of the table, one layer per sample.
+// Without a split, the combined panel: every cluster of the table, one layer per sample.
 void draw_combined_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p,
                          const std::map<std::string, std::string, std::less<>>& colours) {
   const std::vector<std::optional<std::string>> names = cell_texts(r.data.col(sample_name_column));
@@ -174,7 +174,7 @@ void draw_combined_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p
   draw_panel(ax, r, p, panel);
 }
 
-// Steps 7 and 8: the figure with its panels, tightened where the layout says.
+// The figure with its panels, tightened where the layout says.
 plot::Figure draw_figure(const HistRequest& r, const Prepared& p) {
   const HistLayout layout = hist_layout(r.split, p.samples.size());
   const plot::Style style = figure_style(r.color_mode);
@@ -197,7 +197,7 @@ plot::Figure draw_figure(const HistRequest& r, const Prepared& p) {
   return fig;
 }
 
-// Step 9: the file name from the title text and the two limits; a "/" in a
+// The file name from the title text and the two limits; a "/" in a
 // name is no folder.
 std::string file_stem(const HistRequest& r, const Prepared& p) {
   const std::string title = hist_title(r.plotting_Stat, r.split, r.legend);
@@ -219,11 +219,12 @@ std::optional<HistResult> hists(const HistRequest& request) {
   const std::size_t scale = scale_of(request, prepared);
   try {
     const plot::Figure fig = draw_figure(request, prepared);
-    // Step 10: the SVG (when asked for) before the PNG.
+    // The SVG (when asked for) before the PNG.
     std::string png = save_figure(fig, request.path, file_stem(request, prepared), request.svg, {});
     return HistResult{.png = std::move(png), .scale = scale};
   } catch (const plot::InvalidValueError&) {
-    // Step 6: a value the drawing rejects ends the call with the data range.
+    // A value the drawing rejects (a bin width of zero or less, an opacity
+    // outside 0 to 1) ends the call with the data range on standard output.
     const ColumnRange range = column_range(request.data.col(request.plotting_Stat), prepared.rows);
     std::cout << bin_size_message(range.min, range.max) << std::endl;
     return std::nullopt;
