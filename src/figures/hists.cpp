@@ -1,7 +1,234 @@
+// The custom histogram: one panel per sample, layered by the split, in one
+// column of panels; without a split an extra panel overlays the samples.
+
 #include "figures/hists.hpp"
+
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "figures/colours.hpp"
+#include "figures/custom_layout.hpp"
+#include "figures/custom_names.hpp"
+#include "figures/figure_error.hpp"
+#include "figures/grouping.hpp"
+#include "figures/output_files.hpp"
+#include "plot/axes.hpp"
+#include "plot/figure.hpp"
+#include "plot/invalid_value.hpp"
 
 namespace vesiq::figures {
 
 HistStat parse_hist_stat(std::string_view text) { return text == "Percentage" ? HistStat::percentage : HistStat::count; }
+
+namespace {
+
+// What the drawing works on: the sample order and global grouping of the
+// table as received, then the rows left by the positive-value filter and the
+// X limits.
+struct Prepared {
+  std::vector<std::string> samples;  // S panels, fixed before the filter
+  Grouping grouping;                 // empty under "None" and "Lane"
+  Rows rows;                         // after the positive-value filter
+  std::vector<double> values;        // the plotting parameter of every row of the table (NaN: missing)
+  Limit lower, upper;                // X limits, as the file name writes them
+};
+
+// One panel: its clusters, the layer each belongs to (-1: counted for bins
+// and percentages, not drawn) and the layers in drawing and legend order.
+struct Panel {
+  std::vector<double> values;
+  std::vector<int> layer;
+  std::vector<plot::HueLevel> levels;
+  std::string legend_title;
+  std::string title;
+};
+
+void check_inputs(const HistRequest& r) {
+  const table::Column* column = r.data.find(r.plotting_Stat);
+  if (column == nullptr)
+    throw FigureError("hists: the plotting parameter '" + r.plotting_Stat + "' is not a column of the cluster table");
+  if (!column->is_number())
+    throw FigureError("hists: the plotting parameter '" + r.plotting_Stat + "' holds text, not numbers");
+  if (r.split.divides() && !r.data.has(r.split.column()))
+    throw FigureError("hists: the split parameter '" + r.split.text + "' is not a column of the cluster table");
+}
+
+// Preparation: grouping and sample order from the table as received, the
+// positive-value filter of a log scale, and the X limits.
+Prepared prepare(const HistRequest& r) {
+  check_inputs(r);
+  Prepared p;
+  p.grouping = global_grouping({.data = r.data,
+                                .split = r.split,
+                                .populations = r.populations,
+                                .palettes = r.palettes,
+                                .positivity = PositivityColours::first_occurrence});
+  p.samples = sample_order(r.data, r.order);
+  if (p.samples.empty()) throw FigureError("hists: the cluster table has no sample to show");
+
+  const table::Column& column = r.data.col(r.plotting_Stat);
+  p.rows = r.log_scale ? positive_rows(r.data, r.plotting_Stat) : all_rows(r.data);
+  p.values = column.numbers();
+  if (r.axes) {
+    p.lower = (*r.axes)[0];
+    p.upper = (*r.axes)[1];
+  } else {
+    const ColumnRange range = column_range(column, p.rows);
+    p.lower = range.min;
+    p.upper = range.max;
+  }
+  return p;
+}
+
+// The layer of each of `rows` by its split cell: its place in `hue_order`, or -1.
+Panel split_panel(const Prepared& p, std::span<const std::size_t> rows,
+                  const std::vector<std::optional<std::string>>& cells, const std::vector<std::string>& hue_order,
+                  const std::map<std::string, std::string, std::less<>>& colours) {
+  Panel panel;
+  std::map<std::string, int, std::less<>> level_of;
+  for (const std::string& value : hue_order) {
+    level_of.emplace(value, static_cast<int>(panel.levels.size()));
+    const auto colour = colours.find(value);
+    panel.levels.push_back({.label = value,
+                            .color = colour == colours.end() ? std::nullopt
+                                                              : std::optional<plot::Color>(plot::Color(colour->second))});
+  }
+  panel.values.reserve(rows.size());
+  panel.layer.reserve(rows.size());
+  for (std::size_t r : rows) {
+    panel.values.push_back(p.values[r]);
+    const auto it = cells[r] ? level_of.find(*cells[r]) : level_of.end();
+    panel.layer.push_back(it == level_of.end() ? -1 : it->second);
+  }
+  return panel;
+}
+
+// Draws one panel: layered bars on common bins with their density curves,
+// the common X limits, labels, title and legend.
+void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const Panel& panel) {
+  plot::HistArtist& bars = ax.hist(panel.values, {.bin_width = r.bin_size,
+                                                  .log_bins = r.log_scale,
+                                                  .log_bin_count = 30,
+                                                  .stat = r.stat_Type == HistStat::percentage ? plot::HistStat::percent
+                                                                                              : plot::HistStat::count,
+                                                  .hue = panel.layer,
+                                                  .levels = panel.levels,
+                                                  .alpha = r.alpha,
+                                                  .density_curves = true});
+  if (r.log_scale) ax.set_xscale(plot::ScaleType::log);
+  // A limit the axis cannot show (0 on a log axis) leaves that end automatic.
+  const double lower = limit_value(p.lower), upper = limit_value(p.upper);
+  ax.set_xlim({.min = std::isfinite(lower) ? std::optional(lower) : std::nullopt,
+               .max = std::isfinite(upper) ? std::optional(upper) : std::nullopt});
+  ax.set_xlabel(r.plotting_Stat);
+  ax.set_ylabel(r.stat_Type == HistStat::percentage ? "Percent" : "Count");
+  if (!panel.title.empty()) ax.set_title(panel.title);
+  if (r.legend) ax.legend(bars.legend_entries(), {.title = panel.legend_title, .loc = plot::Loc::best});
+}
+
+// Under a split: one titled panel per sample, layered by the split values (under
+// "Lane" by the sample's own lanes, coloured by one walk across the samples).
+void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p) {
+  const std::vector<Rows> by_sample = rows_by_sample(r.data, p.rows, p.samples);
+  const std::vector<std::optional<std::string>> cells = split_cells(r.data, r.split);
+  LaneWalk walk(r.palettes);
+  for (std::size_t s = 0; s < p.samples.size(); ++s) {
+    Panel panel;
+    if (r.split.kind == SplitKind::lane) {
+      const SampleLanes lanes = walk.next(r.data, by_sample[s]);
+      panel = split_panel(p, by_sample[s], cells, lanes.hue_order, lanes.colours);
+    } else {
+      panel = split_panel(p, by_sample[s], cells, p.grouping.hue_order, p.grouping.colours);
+    }
+    panel.legend_title = r.split.text;
+    panel.title = p.samples[s];
+    draw_panel(*axes[s], r, p, panel);
+  }
+}
+
+// Without a split, the sample panels: each sample alone, in its sample colour.
+void draw_sample_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p,
+                        const std::map<std::string, std::string, std::less<>>& colours) {
+  const std::vector<Rows> by_sample = rows_by_sample(r.data, p.rows, p.samples);
+  for (std::size_t s = 0; s < p.samples.size(); ++s) {
+    Panel panel;
+    for (std::size_t row : by_sample[s]) panel.values.push_back(p.values[row]);
+    panel.layer.assign(panel.values.size(), 0);
+    panel.levels.push_back({.label = p.samples[s], .color = plot::Color(colours.at(p.samples[s]))});
+    panel.legend_title = sample_name_label;
+    draw_panel(*axes[s], r, p, panel);
+  }
+}
+
+// Without a split, the combined panel: every cluster of the table, one layer per sample.
+void draw_combined_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p,
+                         const std::map<std::string, std::string, std::less<>>& colours) {
+  const std::vector<std::optional<std::string>> names = cell_texts(r.data.col(sample_name_column));
+  Panel panel = split_panel(p, p.rows, names, p.samples, colours);
+  panel.legend_title = sample_name_label;
+  panel.title = combined_panel_title;
+  draw_panel(ax, r, p, panel);
+}
+
+// The figure with its panels, tightened where the layout says.
+plot::Figure draw_figure(const HistRequest& r, const Prepared& p) {
+  const HistLayout layout = hist_layout(r.split, p.samples.size());
+  const plot::Style style = figure_style(r.color_mode);
+  plot::Figure fig({.width_in = layout.width_in,
+                    .height_in = layout.height_in,
+                    .dpi = static_cast<double>(r.resolution_dpi),
+                    .style = &style});
+  const std::vector<plot::Axes*> axes = fig.panel_column({.panels = layout.panels(), .share_x = false});
+  if (r.split.divides()) {
+    draw_split_panels(axes, r, p);
+    if (layout.tighten) fig.tight_layout(layout.tight_margin);
+    return fig;
+  }
+  const auto colours = sample_colours(p.samples, r.palettes.sample);
+  draw_sample_panels(axes, r, p, colours);
+  // The combined panel comes after the layout was tightened, as its title
+  // fits in the gap left for the x label above it.
+  if (layout.tighten) fig.tight_layout(layout.tight_margin);
+  if (layout.combined_panel) draw_combined_panel(*axes.back(), r, p, colours);
+  return fig;
+}
+
+// The file name from the title text and the two limits; a "/" in a
+// name is no folder.
+std::string file_stem(const HistRequest& r, const Prepared& p) {
+  const std::string title = hist_title(r.plotting_Stat, r.split, r.legend);
+  const SafeName stem = safe_file_name(hist_file_stem(title, p.lower, p.upper, r.log_scale));
+  if (stem.changed) std::cerr << "hists: '/' in the file name written as '_': " << stem.name << '\n';
+  return stem.name;
+}
+
+std::size_t scale_of(const HistRequest& r, const Prepared& p) {
+  return custom_scale(r.split, count_split_values(r.data, r.split, p.rows), count_samples(r.data, p.rows));
+}
+
+}  // namespace
+
+plot::Figure hists_figure(const HistRequest& request) { return draw_figure(request, prepare(request)); }
+
+std::optional<HistResult> hists(const HistRequest& request) {
+  const Prepared prepared = prepare(request);
+  const std::size_t scale = scale_of(request, prepared);
+  try {
+    const plot::Figure fig = draw_figure(request, prepared);
+    // The SVG (when asked for) before the PNG.
+    std::string png = save_figure(fig, request.path, file_stem(request, prepared), request.svg, {});
+    return HistResult{.png = std::move(png), .scale = scale};
+  } catch (const plot::InvalidValueError&) {
+    // A value the drawing rejects (a bin width of zero or less, an opacity
+    // outside 0 to 1) ends the call with the data range on standard output.
+    const ColumnRange range = column_range(request.data.col(request.plotting_Stat), prepared.rows);
+    std::cout << bin_size_message(range.min, range.max) << std::endl;
+    return std::nullopt;
+  }
+}
 
 }  // namespace vesiq::figures

@@ -24,6 +24,7 @@
 #include "data/populations.hpp"
 #include "figures/sample_order.hpp"
 #include "figures/split.hpp"
+#include "plot/figure.hpp"
 #include "table/table.hpp"
 
 namespace vesiq::figures {
@@ -59,5 +60,9 @@ struct HistResult {
 };
 
 std::optional<HistResult> hists(const HistRequest& request);
+
+// The figure that hists() saves, without its guard and without writing files:
+// a rejected value throws plot::InvalidValueError. For tests and tools.
+plot::Figure hists_figure(const HistRequest& request);
 
 }  // namespace vesiq::figures

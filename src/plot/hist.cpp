@@ -190,7 +190,8 @@ HistArtist& Axes::hist(std::span<const double> values, const HistOptions& o) {
     }
   }
 
-  const Color edge = o.edge_color.value_or(style_->patch_edge).faded(o.alpha);
+  // The opacity is the faces' only: the outlines stay opaque.
+  const Color edge = o.edge_color.value_or(style_->patch_edge);
   HistArtist& artist = static_cast<HistArtist&>(
       add(std::make_unique<HistArtist>(edges, std::move(layers), edge, o.edge_width, std::move(labels), o.value_axis)));
   // Curves above all bars, the first layer's on top.

@@ -45,7 +45,7 @@ struct HistOptions {
   std::optional<Color> color = {};
   std::string label = {};
 
-  double alpha = 0.5;                    // opacity of the bar faces and outlines
+  double alpha = 0.5;                    // opacity of the bar faces (outlines stay opaque)
   std::optional<Color> edge_color = {};  // default: the style's patch edge colour
   // Outline width: this, but at most a tenth of the narrowest bin (in points).
   double edge_width = 1.0;
