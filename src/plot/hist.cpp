@@ -24,29 +24,47 @@ constexpr std::size_t kCurvePoints = 200;
 }  // namespace
 
 HistArtist::HistArtist(std::vector<double> edges, std::vector<HistLayer> layers, Color edge_color, double edge_width,
-                       std::vector<std::string> labels)
+                       std::vector<std::string> labels, ValueAxis value_axis)
     : Artist(1),
       edges_(std::move(edges)),
       layers_(std::move(layers)),
       edge_color_(edge_color),
       edge_width_(edge_width),
-      labels_(std::move(labels)) {}
+      labels_(std::move(labels)),
+      value_axis_(value_axis) {}
+
+Box HistArtist::bar_box(const DataTransform& t, std::size_t i, double h) const {
+  const bool along_x = value_axis_ == ValueAxis::x;
+  const double va = along_x ? t.x(edges_[i]) : t.y(edges_[i]);
+  const double vb = along_x ? t.x(edges_[i + 1]) : t.y(edges_[i + 1]);
+  const double ha = along_x ? t.y(0) : t.x(0);
+  const double hb = along_x ? t.y(h) : t.x(h);
+  const double xa = along_x ? va : ha, xb = along_x ? vb : hb;
+  const double ya = along_x ? ha : va, yb = along_x ? hb : vb;
+  return {std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+}
 
 double HistArtist::outline_width(const DataTransform& t) const {
   double narrowest = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i + 1 < edges_.size(); ++i)
-    narrowest = std::min(narrowest, std::abs(t.x(edges_[i + 1]) - t.x(edges_[i])));
+  for (std::size_t i = 0; i + 1 < edges_.size(); ++i) {
+    const double extent = value_axis_ == ValueAxis::x ? t.x(edges_[i + 1]) - t.x(edges_[i])
+                                                      : t.y(edges_[i + 1]) - t.y(edges_[i]);
+    narrowest = std::min(narrowest, std::abs(extent));
+  }
   return std::max(0.0, std::min(edge_width_, 0.1 * narrowest));
 }
 
 void HistArtist::add_bounds(DataBounds& bounds) const {
   if (edges_.size() < 2) return;
-  bounds.add_x(edges_.front());
-  bounds.add_x(edges_.back());
-  bounds.add_y(0);
-  bounds.add_sticky_y(0);
+  const bool along_x = value_axis_ == ValueAxis::x;
+  auto add_value = [&](double v) { along_x ? bounds.add_x(v) : bounds.add_y(v); };
+  auto add_height = [&](double h) { along_x ? bounds.add_y(h) : bounds.add_x(h); };
+  add_value(edges_.front());
+  add_value(edges_.back());
+  add_height(0);
+  along_x ? bounds.add_sticky_y(0) : bounds.add_sticky_x(0);
   for (const HistLayer& layer : layers_)
-    for (double h : layer.heights) bounds.add_y(h);
+    for (double h : layer.heights) add_height(h);
 }
 
 void HistArtist::draw(Renderer& renderer, const DataTransform& t) const {
@@ -56,8 +74,7 @@ void HistArtist::draw(Renderer& renderer, const DataTransform& t) const {
   for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
     for (std::size_t i = 0; i < layer->heights.size(); ++i) {
       if (!(layer->heights[i] > 0)) continue;
-      const double xa = t.x(edges_[i]), xb = t.x(edges_[i + 1]), ya = t.y(0), yb = t.y(layer->heights[i]);
-      const Box box{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+      const Box box = bar_box(t, i, layer->heights[i]);
       renderer.fill_rect(box, layer->color);
       if (width > 0) {
         const Point ring[5] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}, {box.x0, box.y0}};
@@ -71,8 +88,7 @@ void HistArtist::add_obstacles(const DataTransform& t, Obstacles& out) const {
   for (const HistLayer& layer : layers_)
     for (std::size_t i = 0; i < layer.heights.size(); ++i) {
       if (!(layer.heights[i] > 0)) continue;
-      const double xa = t.x(edges_[i]), xb = t.x(edges_[i + 1]), ya = t.y(0), yb = t.y(layer.heights[i]);
-      out.boxes.push_back({std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)});
+      out.boxes.push_back(bar_box(t, i, layer.heights[i]));
     }
 }
 
@@ -161,14 +177,17 @@ HistArtist& Axes::hist(std::span<const double> values, const HistOptions& o) {
       const auto curve = stats::kde_curve(own, 0.0, kCurvePoints);
       if (!curve) continue;
       const double area = static_cast<double>(layers[k].count) * scale * bin_width;
-      for (std::size_t j = 0; j < curve->x.size(); ++j)
-        layers[k].curve.push_back({o.log_bins ? std::pow(10.0, curve->x[j]) : curve->x[j], curve->density[j] * area});
+      for (std::size_t j = 0; j < curve->x.size(); ++j) {
+        const double value = o.log_bins ? std::pow(10.0, curve->x[j]) : curve->x[j];
+        const double height = curve->density[j] * area;
+        layers[k].curve.push_back(o.value_axis == ValueAxis::x ? Point{value, height} : Point{height, value});
+      }
     }
   }
 
   const Color edge = o.edge_color.value_or(style_->patch_edge).faded(o.alpha);
   HistArtist& artist = static_cast<HistArtist&>(
-      add(std::make_unique<HistArtist>(edges, std::move(layers), edge, o.edge_width, std::move(labels))));
+      add(std::make_unique<HistArtist>(edges, std::move(layers), edge, o.edge_width, std::move(labels), o.value_axis)));
   // Curves above all bars, the first layer's on top.
   for (std::size_t k = colors.size(); k-- > 0;) {
     const std::vector<Point>& curve = artist.layers()[k].curve;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plot/artist.hpp"
+#include "plot/density.hpp"
 #include "plot/hue.hpp"
 
 namespace vesiq::plot {
@@ -48,6 +49,10 @@ struct HistOptions {
   // points), scaled to the area of the layer's bars, in the opaque layer colour.
   bool density_curves = false;
   double curve_width = 1.5;
+
+  // Which axis carries the values; the bars grow along the other one (y:
+  // sideways bars, as in the right-hand marginal panel of a joint plot).
+  ValueAxis value_axis = ValueAxis::x;
 };
 
 struct HistLayer {
@@ -60,7 +65,7 @@ struct HistLayer {
 class HistArtist final : public Artist {
  public:
   HistArtist(std::vector<double> edges, std::vector<HistLayer> layers, Color edge_color, double edge_width,
-             std::vector<std::string> labels);
+             std::vector<std::string> labels, ValueAxis value_axis = ValueAxis::x);
 
   const std::vector<double>& edges() const { return edges_; }
   const std::vector<HistLayer>& layers() const { return layers_; }
@@ -76,11 +81,14 @@ class HistArtist final : public Artist {
   bool listed_last() const override { return true; }
 
  private:
+  // The display box of bin i of a bar of height h.
+  Box bar_box(const DataTransform& t, std::size_t i, double h) const;
   std::vector<double> edges_;
   std::vector<HistLayer> layers_;
   Color edge_color_;
   double edge_width_;
   std::vector<std::string> labels_;
+  ValueAxis value_axis_;
 };
 
 }  // namespace vesiq::plot
