@@ -209,7 +209,7 @@ TEST(Grouping, EmptyPalettesAreRefused) {
   const data::Palettes no_sample{{}, {"#000000"}}, no_trend{{"#000000"}, {}};
   EXPECT_THROW(group(t, "FOV", PositivityColours::ascending, kNoPopulations, no_sample), FigureError);
   EXPECT_THROW(group(t, "FOV", PositivityColours::ascending, kNoPopulations, no_trend), FigureError);
-  EXPECT_THROW(LaneWalk(no_sample), FigureError);
+  EXPECT_THROW(LaneWalk{no_sample}, FigureError);
   EXPECT_THROW(LaneWalk(no_trend, true), FigureError);
   EXPECT_NO_THROW(LaneWalk(no_trend, false));
 }
