@@ -141,6 +141,28 @@ TEST(Hist, BarsStickAtZeroAndOutlinesFollowTheNarrowestBin) {
   EXPECT_NEAR(h.outline_width(layout.transform), std::min(1.0, 0.1 * bin_pt), 1e-12);
 }
 
+TEST(Hist, SidewaysBarsSwapTheAxes) {
+  // Values along y, counts along x: the x axis sticks at 0 and the bars sit
+  // between their edges on y, as the marginal histogram right of a joint plot.
+  Panel p;
+  const HistArtist& h =
+      p.ax.hist(std::vector<double>{10, 11, 11, 12, 40}, {.bin_width = 1, .value_axis = ValueAxis::y});
+  EXPECT_DOUBLE_EQ(p.ax.xlim().min, 0);
+  EXPECT_DOUBLE_EQ(p.ax.xlim().max, 2 * 1.05);
+  EXPECT_LT(p.ax.ylim().min, 10);
+  EXPECT_GT(p.ax.ylim().max, 41);
+  const AxesLayout layout = p.fig.layouts().front();
+  const double bin_pt = std::abs(layout.transform.y(11) - layout.transform.y(10));
+  EXPECT_NEAR(h.outline_width(layout.transform), std::min(1.0, 0.1 * bin_pt), 1e-12);
+  // The bin 11..12 holds two values: a bar two counts long, one bin high.
+  Obstacles obstacles;
+  h.add_obstacles(layout.transform, obstacles);
+  const Box bar = obstacles.boxes.at(1);
+  EXPECT_NEAR(bar.x0, layout.transform.x(0), 1e-9);
+  EXPECT_NEAR(bar.x1, layout.transform.x(2), 1e-9);
+  EXPECT_NEAR(bar.height(), bin_pt, 1e-9);
+}
+
 TEST(Hist, BadValuesRaiseTheTypedError) {
   const std::vector<double> values = {1, 2, 3};
   const std::vector<HueLevel> no_colour = {{"A", Color("red")}, {"B", std::nullopt}};
