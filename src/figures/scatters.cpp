@@ -18,6 +18,7 @@
 #include "stats/binned_means.hpp"
 #include "stats/gaussian_kde.hpp"
 #include "stats/natural_order.hpp"
+#include "stats/number_format.hpp"
 
 namespace vesiq::figures {
 
@@ -53,7 +54,7 @@ void check_request(const ScatterRequest& req) {
   if (req.split.divides() && !req.data.has(req.split.column()))
     throw FigureError("scatters: the split parameter '" + req.split.text + "' is not a column of the cluster table");
   if (!(req.alpha >= 0 && req.alpha <= 1))
-    throw FigureError("scatters: the transparency " + std::to_string(req.alpha) + " is not between 0 and 1");
+    throw FigureError("scatters: the transparency " + stats::format_number(req.alpha) + " is not between 0 and 1");
   if (req.trendline && req.bins < 1)
     throw FigureError("scatters: the trend line needs at least 1 bin, not " + std::to_string(req.bins));
   if (req.palettes.sample.empty()) throw FigureError("scatters: the sample palette has no colours");
@@ -152,8 +153,10 @@ plot::ScatterOptions point_style(double alpha) {
   return {.size = point_size, .alpha = alpha, .edge_color = point_edge, .edge_width = point_edge_width};
 }
 
-plot::LegendHandle point_handle(const plot::Color& colour, double alpha) {
-  return plot::LegendHandle::marker(colour.faded(alpha), point_size, point_edge.faded(alpha), point_edge_width);
+// Legend markers are drawn opaque, whatever the points' opacity, so that
+// their colours read clearly.
+plot::LegendHandle point_handle(const plot::Color& colour) {
+  return plot::LegendHandle::marker(colour, point_size, point_edge, point_edge_width);
 }
 
 // A trend line: the mean Y in `bins` bins of X, broken at bins with fewer than
@@ -205,7 +208,7 @@ void split_joint_plot(plot::Figure& fig, const ScatterRequest& req, const Sample
   }
   if (req.legend) {
     std::vector<plot::LegendEntry> entries;
-    for (const plot::HueLevel& level : levels) entries.push_back({level.label, point_handle(*level.color, req.alpha)});
+    for (const plot::HueLevel& level : levels) entries.push_back({level.label, point_handle(*level.color)});
     j.joint.legend(std::move(entries), {.title = req.split.text});
   }
 }
@@ -252,7 +255,7 @@ void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::st
     points.colors = colours;
     ax.scatter(density->x, density->y, points);
     if (req.legend)
-      ax.legend(plot::colormap_legend_entries(density->value, plot::viridis(), {.alpha = req.alpha}), {});
+      ax.legend(plot::colormap_legend_entries(density->value, plot::viridis()), {});
   } else {
     std::cout << heatmap_message << std::endl;
     points.color = plot::Color(req.palettes.sample.front());
