@@ -1,0 +1,389 @@
+#include "figures/scatters.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "figures/colours.hpp"
+#include "figures/custom_layout.hpp"
+#include "figures/custom_names.hpp"
+#include "figures/figure_error.hpp"
+#include "figures/grouping.hpp"
+#include "figures/output_files.hpp"
+#include "plot/colormap.hpp"
+#include "plot/figure.hpp"
+#include "stats/binned_means.hpp"
+#include "stats/gaussian_kde.hpp"
+#include "stats/natural_order.hpp"
+#include "stats/number_format.hpp"
+
+namespace vesiq::figures {
+
+namespace {
+
+constexpr const char* trend_label_suffix = " (Mean +/- SEM)";
+
+// The points: 6 pt markers (an area of 36 square points) with a thin white
+// rim, the opacity applying to face and rim alike.
+constexpr double point_size = 6;
+constexpr double point_edge_width = 0.48;
+const plot::Color point_edge{1, 1, 1};
+
+// Opacity of the bars of the unsplit joint plot's marginal histograms.
+constexpr double marginal_hist_alpha = 0.75;
+
+using ColourMap = std::map<std::string, std::string, std::less<>>;
+
+// --- preparation --------------------------------------------------------------------------
+
+// Checks the request before anything is drawn, so that a bad input writes no file.
+void check_request(const ScatterRequest& req) {
+  auto check_metric = [&](const std::string& column, const char* which) {
+    if (!req.data.has(column))
+      throw FigureError("scatters: the " + std::string(which) + " parameter '" + column +
+                        "' is not a column of the cluster table");
+    if (!req.data.col(column).is_number())
+      throw FigureError("scatters: the " + std::string(which) + " parameter '" + column +
+                        "' holds text, not numbers");
+  };
+  check_metric(req.xAx, "X axis");
+  check_metric(req.yAx, "Y axis");
+  if (req.split.divides() && !req.data.has(req.split.column()))
+    throw FigureError("scatters: the split parameter '" + req.split.text + "' is not a column of the cluster table");
+  if (!(req.alpha >= 0 && req.alpha <= 1))
+    throw FigureError("scatters: the transparency " + stats::format_number(req.alpha) + " is not between 0 and 1");
+  if (req.trendline && req.bins < 1)
+    throw FigureError("scatters: the trend line needs at least 1 bin, not " + std::to_string(req.bins));
+  if (req.palettes.sample.empty()) throw FigureError("scatters: the sample palette has no colours");
+}
+
+// What one call prepares once, before its first figure.
+struct Preparation {
+  std::vector<std::string> samples;  // the sample order
+  std::vector<Rows> rows;            // each sample's clusters, in table order
+  ScatterKind kind = ScatterKind::unsplit_joint;
+  Grouping grouping;                 // global split values, hue order, colours (not "Lane")
+  std::optional<LaneWalk> lanes;     // "Lane": the colour walks across the samples
+  std::vector<std::string> sample_colours;  // "None": one per sample, in sample order
+  std::vector<std::optional<std::string>> split_cells;
+  std::vector<double> x, y;  // the two metrics of every cluster
+  plot::Style style;
+  plot::Color contrast;
+};
+
+Preparation prepare(const ScatterRequest& req) {
+  check_request(req);
+  Preparation p;
+  p.samples = sample_order(req.data, req.order);
+  if (p.samples.empty()) throw FigureError("scatters: the cluster table has no sample to plot");
+  p.rows = rows_by_sample(req.data, all_rows(req.data), p.samples);
+  p.kind = scatter_kind(req.split);
+  if (p.kind == ScatterKind::split_joint) {
+    if (req.split.kind == SplitKind::lane)
+      p.lanes.emplace(req.palettes, req.trendline);
+    else
+      p.grouping = global_grouping({.data = req.data,
+                                    .split = req.split,
+                                    .populations = req.populations,
+                                    .palettes = req.palettes,
+                                    .trend_colours = req.trendline});
+    p.split_cells = split_cells(req.data, req.split);
+  }
+  if (p.kind == ScatterKind::unsplit_joint) p.sample_colours = cycled_colours(p.samples.size(), req.palettes.sample);
+  p.x = req.data.col(req.xAx).numbers();
+  p.y = req.data.col(req.yAx).numbers();
+  p.style = figure_style(req.color_mode);
+  p.contrast = plot::Color(contrast_colour(req.color_mode));
+  return p;
+}
+
+// --- the figure of one sample ------------------------------------------------------------
+
+// The groups of one sample's split joint plot.
+struct SampleGroups {
+  std::vector<std::string> hue_order;
+  ColourMap colours, trend_colours;
+  std::vector<std::string> trend_values;  // the values that get a trend line, in drawing order
+};
+
+SampleGroups sample_groups(const ScatterRequest& req, Preparation& p, const Rows& rows) {
+  if (p.lanes) {
+    SampleLanes l = p.lanes->next(req.data, rows);
+    std::vector<std::string> natural = l.hue_order;
+    stats::sort_natural(natural);
+    return {std::move(l.hue_order), std::move(l.colours), std::move(l.trend_colours), std::move(natural)};
+  }
+  return {p.grouping.hue_order, p.grouping.colours, p.grouping.trend_colours, p.grouping.split_values};
+}
+
+// One sample's clusters: their metrics in table order and, under a split,
+// each one's place in the hue order (-1: not drawn).
+struct SamplePoints {
+  std::vector<double> x, y;
+  std::vector<int> hue;
+};
+
+SamplePoints sample_points(const Preparation& p, const Rows& rows, std::span<const std::string> hue_order) {
+  SamplePoints s;
+  s.x.reserve(rows.size());
+  s.y.reserve(rows.size());
+  for (std::size_t r : rows) {
+    s.x.push_back(p.x[r]);
+    s.y.push_back(p.y[r]);
+  }
+  if (!p.split_cells.empty()) {
+    s.hue.reserve(rows.size());
+    for (std::size_t r : rows) {
+      const auto& cell = p.split_cells[r];
+      const auto it = cell ? std::find(hue_order.begin(), hue_order.end(), *cell) : hue_order.end();
+      s.hue.push_back(it == hue_order.end() ? -1 : static_cast<int>(it - hue_order.begin()));
+    }
+  }
+  return s;
+}
+
+std::string y_label(const ScatterRequest& req) {
+  return req.trendline ? req.yAx + trend_label_suffix : req.yAx;
+}
+
+plot::ScatterOptions point_style(double alpha) {
+  return {.size = point_size, .alpha = alpha, .edge_color = point_edge, .edge_width = point_edge_width};
+}
+
+// Legend markers are drawn opaque, whatever the points' opacity, so that
+// their colours read clearly.
+plot::LegendHandle point_handle(const plot::Color& colour) {
+  return plot::LegendHandle::marker(colour, point_size, point_edge, point_edge_width);
+}
+
+// A trend line: the mean Y in `bins` bins of X, broken at bins with fewer than
+// two clusters, with error bars of one standard error. An empty set draws nothing.
+void trend_line(plot::Axes& ax, std::span<const double> x, std::span<const double> y, int bins,
+                const plot::Color& colour) {
+  const stats::BinnedMeans b = stats::binned_means(x, y, bins);
+  if (b.points.empty()) return;
+  const double nan = std::nan("");
+  std::vector<double> centre, mean, sem;
+  for (std::size_t i = 0; i < b.points.size(); ++i) {
+    centre.push_back((b.edges[i] + b.edges[i + 1]) / 2);
+    mean.push_back(b.points[i] ? b.points[i]->mean : nan);
+    sem.push_back(b.points[i] ? b.points[i]->sem : nan);
+  }
+  ax.trend_line(centre, mean, sem, {.color = colour, .error_width = 1, .cap_size = 2});
+}
+
+// Split joint plot: the points coloured by split value, one filled density
+// curve per split value in each marginal panel, the legend inside the
+// scatter panel, one trend line per split value.
+void split_joint_plot(plot::Figure& fig, const ScatterRequest& req, const SampleGroups& groups,
+                      const SamplePoints& pts) {
+  const plot::JointAxes j = fig.joint_grid({.xlabel = req.xAx, .ylabel = y_label(req)});
+  std::vector<plot::HueLevel> levels;
+  for (const std::string& value : groups.hue_order)
+    levels.push_back({value, plot::Color(groups.colours.at(value))});
+
+  plot::ScatterOptions points = point_style(req.alpha);
+  points.hue = pts.hue;
+  points.levels = levels;
+  j.joint.scatter(pts.x, pts.y, points);
+  j.top.kde(pts.x, {.hue = pts.hue, .levels = levels});
+  j.right.kde(pts.y, {.hue = pts.hue, .levels = levels, .value_axis = plot::ValueAxis::y});
+
+  if (req.trendline) {
+    for (const std::string& value : groups.trend_values) {
+      const auto at = std::find(groups.hue_order.begin(), groups.hue_order.end(), value);
+      if (at == groups.hue_order.end()) continue;
+      const int code = static_cast<int>(at - groups.hue_order.begin());
+      std::vector<double> x, y;
+      for (std::size_t i = 0; i < pts.hue.size(); ++i)
+        if (pts.hue[i] == code) {
+          x.push_back(pts.x[i]);
+          y.push_back(pts.y[i]);
+        }
+      trend_line(j.joint, x, y, req.bins, plot::Color(groups.trend_colours.at(value)));
+    }
+  }
+  if (req.legend) {
+    std::vector<plot::LegendEntry> entries;
+    for (const plot::HueLevel& level : levels) entries.push_back({level.label, point_handle(*level.color)});
+    j.joint.legend(std::move(entries), {.title = req.split.text});
+  }
+}
+
+// The density of every point with both metrics, normalised to add up to 1,
+// and those points; no density when it cannot be estimated (fewer than two
+// points, or all on one line).
+struct Density {
+  std::vector<double> x, y, value;
+};
+
+std::optional<Density> point_density(const SamplePoints& pts) {
+  Density d;
+  for (std::size_t i = 0; i < pts.x.size(); ++i)
+    if (std::isfinite(pts.x[i]) && std::isfinite(pts.y[i])) {
+      d.x.push_back(pts.x[i]);
+      d.y.push_back(pts.y[i]);
+    }
+  try {
+    d.value = stats::GaussianKde2d(d.x, d.y).evaluate_at_data();
+  } catch (const stats::SingularDataError&) {
+    return std::nullopt;
+  }
+  double sum = 0;
+  for (double v : d.value) sum += v;
+  if (!(sum > 0) || !std::isfinite(sum)) return std::nullopt;
+  for (double& v : d.value) v /= sum;
+  return d;
+}
+
+// Density heatmap: one panel, the points coloured by their density on the
+// viridis map; the sample palette's first colour when no density can be had.
+void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::string& sample, const SamplePoints& pts,
+                     const plot::Color& contrast) {
+  plot::Axes& ax = fig.add_axes();
+  ax.set_xlabel(req.xAx);
+  ax.set_ylabel(y_label(req));
+  ax.set_title(sample);
+
+  const std::optional<Density> density = point_density(pts);
+  plot::ScatterOptions points = point_style(req.alpha);
+  if (density) {
+    const std::vector<plot::Color> colours = plot::viridis().map(density->value);
+    points.colors = colours;
+    ax.scatter(density->x, density->y, points);
+    if (req.legend)
+      ax.legend(plot::colormap_legend_entries(density->value, plot::viridis()), {});
+  } else {
+    std::cout << heatmap_message << std::endl;
+    points.color = plot::Color(req.palettes.sample.front());
+    ax.scatter(pts.x, pts.y, points);
+  }
+  if (req.trendline) trend_line(ax, pts.x, pts.y, req.bins, contrast);
+}
+
+// The marginal histogram bins of numbers' "auto" rule: the smaller of the
+// Sturges and Freedman-Diaconis widths (Sturges alone without spread), as
+// many bins as that width needs, spread evenly from the smallest value to
+// the largest. Returned as the width the histogram mark steps by.
+std::optional<double> auto_bin_width(std::span<const double> values) {
+  std::vector<double> v;
+  for (double x : values)
+    if (std::isfinite(x)) v.push_back(x);
+  if (v.empty()) return std::nullopt;
+  std::sort(v.begin(), v.end());
+  const double n = static_cast<double>(v.size());
+  const double range = v.back() - v.front();
+  if (!(range > 0)) return 1.0;
+  auto quantile = [&](double q) {
+    const double at = q * (n - 1);
+    const std::size_t lo = static_cast<std::size_t>(at);
+    const std::size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
+  };
+  const double iqr = quantile(0.75) - quantile(0.25);
+  double width = range / (std::log2(n) + 1);
+  if (iqr > 0) width = std::min(width, 2 * iqr * std::cbrt(1 / n));
+  const double bins = std::ceil(range / width);
+  // A hair wider than range / bins, so that stepping from the smallest value
+  // ends on the largest and rounding adds no empty bin beyond it.
+  return range / bins * (1 + 1e-9);
+}
+
+// Unsplit joint plot: the points and the two marginal histograms in the
+// sample's colour, no legend, one trend line in the contrast colour.
+void unsplit_joint_plot(plot::Figure& fig, const ScatterRequest& req, const SamplePoints& pts,
+                        const plot::Color& colour, const plot::Color& contrast) {
+  const plot::JointAxes j = fig.joint_grid({.xlabel = req.xAx, .ylabel = y_label(req)});
+  plot::ScatterOptions points = point_style(req.alpha);
+  points.color = colour;
+  j.joint.scatter(pts.x, pts.y, points);
+  if (const auto w = auto_bin_width(pts.x))
+    j.top.hist(pts.x, {.bin_width = *w, .color = colour, .alpha = marginal_hist_alpha});
+  if (const auto w = auto_bin_width(pts.y))
+    j.right.hist(pts.y,
+                 {.bin_width = *w, .color = colour, .alpha = marginal_hist_alpha, .value_axis = plot::ValueAxis::y});
+  if (req.trendline) trend_line(j.joint, pts.x, pts.y, req.bins, contrast);
+}
+
+// --- limits, names, saving ---------------------------------------------------------------
+
+void set_limits(plot::Figure& fig, const ScatterRequest& req) {
+  if (!req.axes) return;  // auto-scale: the automatic range of points and trend lines
+  const std::array<double, 4>& a = *req.axes;
+  plot::Axes& scatter_panel = fig.axes(0);  // the marginal panels follow through their shared axes
+  scatter_panel.set_xlim(a[0], a[1]);
+  scatter_panel.set_ylim(a[2], a[3]);
+}
+
+// Tick labels change with the data and the limits: fit the decorations into
+// the figure once everything is drawn. A joint plot keeps the small gaps
+// between its panels, and its figure title gets room above the top panel.
+void fit_layout(plot::Figure& fig, ScatterKind kind) {
+  fig.tight_layout({.keep_gaps = kind != ScatterKind::density_heatmap});
+}
+
+// The limits a file name carries: the manual ones, or the data range of all
+// the sample's clusters (also those not drawn).
+std::array<Limit, 4> name_limits(const ScatterRequest& req, const Rows& rows) {
+  if (req.axes) {
+    const std::array<double, 4>& a = *req.axes;
+    return {a[0], a[1], a[2], a[3]};
+  }
+  const ColumnRange x = column_range(req.data.col(req.xAx), rows);
+  const ColumnRange y = column_range(req.data.col(req.yAx), rows);
+  return {x.min, x.max, y.min, y.max};
+}
+
+std::string file_name(const ScatterRequest& req, const std::string& sample, const Rows& rows) {
+  const std::string title = scatter_title(req.yAx, req.xAx, sample, req.split);
+  const SafeName safe = safe_file_name(scatter_file_stem(title, name_limits(req, rows), req.legend));
+  if (safe.changed)
+    std::cerr << "scatters: '/' is not a path separator in a title; the file of sample '" << sample
+              << "' is named '" << safe.name << "'\n";
+  return safe.name;
+}
+
+// SVG first when asked for, then the PNG. The unsplit joint plot is cropped
+// to its drawn content; the other kinds keep their full 5 x 5 inches.
+std::string save(const plot::Figure& fig, const ScatterRequest& req, ScatterKind kind, const std::string& name) {
+  return save_figure(fig, req.path, name, req.svg, {.crop = kind == ScatterKind::unsplit_joint});
+}
+
+}  // namespace
+
+std::string scatters(const ScatterRequest& req) {
+  Preparation p = prepare(req);
+  std::string last_png;
+  for (std::size_t s = 0; s < p.samples.size(); ++s) {
+    const std::string& sample = p.samples[s];
+    const Rows& rows = p.rows[s];
+    plot::Figure fig({.width_in = scatter_figure_in,
+                      .height_in = scatter_figure_in,
+                      .dpi = static_cast<double>(req.resolution_dpi),
+                      .style = &p.style});
+    switch (p.kind) {
+      case ScatterKind::split_joint: {
+        const SampleGroups groups = sample_groups(req, p, rows);
+        split_joint_plot(fig, req, groups, sample_points(p, rows, groups.hue_order));
+        fig.set_title(sample);
+        break;
+      }
+      case ScatterKind::density_heatmap:
+        density_heatmap(fig, req, sample, sample_points(p, rows, {}), p.contrast);
+        break;
+      case ScatterKind::unsplit_joint:
+        unsplit_joint_plot(fig, req, sample_points(p, rows, {}), plot::Color(p.sample_colours[s]), p.contrast);
+        fig.set_title(sample);
+        break;
+    }
+    set_limits(fig, req);
+    fit_layout(fig, p.kind);
+    last_png = save(fig, req, p.kind, file_name(req, sample, rows));
+  }
+  return last_png;
+}
+
+}  // namespace vesiq::figures
