@@ -109,6 +109,23 @@ void joint(const fs::path& out, double dpi) {
   fig.save(out);
 }
 
+// Views whose log ticks differ: one decade (labelled minors), no decade
+// (linear minors), a single minor in view, many decades.
+void log_ticks(const fs::path& out, double dpi) {
+  plot::Figure fig({.width_in = 6, .height_in = 5, .dpi = dpi});
+  const std::vector<std::pair<double, double>> views = {{30, 300}, {120, 180}, {9.5, 25}, {1e-3, 1e6}};
+  std::vector<plot::Axes*> panels = fig.panel_column({.panels = views.size(), .share_x = false});
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    plot::Axes& ax = *panels[i];
+    ax.set_xscale(plot::ScaleType::log);
+    ax.set_xlim(views[i].first, views[i].second);
+    ax.set_yticks(std::vector<double>{});
+    ax.scatter(std::vector<double>{views[i].first * 1.1, views[i].second / 1.1}, std::vector<double>{0.5, 0.5});
+  }
+  fig.tight_layout();
+  fig.save(out);
+}
+
 void categories(const fs::path& out, double dpi) {
   plot::Figure fig({.width_in = 6, .height_in = 3, .dpi = dpi});
   plot::Axes& ax = fig.add_axes();
@@ -118,7 +135,7 @@ void categories(const fs::path& out, double dpi) {
   for (int i = 0; i < 3; ++i) {
     const std::vector<double> v = lognormal(60, std::log(50.0 * (i + 1)), 0.6, 20 + unsigned(i));
     std::vector<double> yy(v.size(), double(i));
-    ax.scatter(v, yy, {.color = plot::Color(kPalette[std::size_t(i)]), .alpha = 0.7, .size = 5});
+    ax.scatter(v, yy, {.color = plot::Color(kPalette[std::size_t(i)]), .size = 5, .alpha = 0.7});
   }
   ax.set_xlabel("Diameter (nm)");
   fig.tight_layout();
@@ -148,7 +165,8 @@ int main(int argc, char** argv) {
     stacked_panels(folder / ("stacked_panels" + suffix), dpi);
     joint(folder / ("joint_grid" + suffix), dpi);
     categories(folder / ("categories" + suffix), dpi);
-    for (const char* name : {"log_histogram", "stacked_panels", "joint_grid", "categories"})
+    log_ticks(folder / ("log_ticks" + suffix), dpi);
+    for (const char* name : {"log_histogram", "stacked_panels", "joint_grid", "categories", "log_ticks"})
       std::cout << (folder / (std::string(name) + suffix)).string() << "\n";
   }
   plot::set_dark_style(false);
