@@ -34,6 +34,27 @@ void keep_points_whole(plot::Figure& fig, plot::Axes& ax, const std::vector<doub
   fig.tight_layout();
 }
 
+// With points low, middle and high in a narrow plot (one sample), every place
+// the legend may take inside the plot covers some of them. Raises the top
+// until the band above the highest point holds the legend, where the
+// best-location search then finds it a free place.
+void make_room_for_legend(plot::Figure& fig, plot::Axes& ax, const std::vector<double>& values, double diameter) {
+  double highest = -std::numeric_limits<double>::infinity();
+  for (double v : values) highest = std::max(highest, v);
+  if (!(highest > 0) || !std::isfinite(highest)) return;
+  const double pad = ax.style().legend_border_axes_pad * ax.style().legend_font_size;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const plot::AxesLayout layout = fig.layouts().at(0);
+    if (!layout.legend || layout.legend->covered == 0) return;
+    const double height = layout.area.height();
+    // Legend, the pads above and below it, the point's radius and its rim.
+    const double band = layout.legend->frame.height() + 2 * pad + diameter / 2 + 1;
+    if (!(height > 2 * band)) return;
+    ax.set_ylim(0, std::max(ax.ylim().max, highest / (1 - band / height)) * (1 + 1e-3 * attempt));
+    fig.tight_layout();
+  }
+}
+
 }  // namespace
 
 plot::Figure cluster_count_figure(const table::Table& means, std::span<const std::size_t> lanelens,
@@ -100,6 +121,7 @@ plot::Figure cluster_count_figure(const table::Table& means, std::span<const std
 
   fig.tight_layout();
   keep_points_whole(fig, ax, py, 5);
+  make_room_for_legend(fig, ax, py, 5);
   return fig;
 }
 

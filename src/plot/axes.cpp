@@ -186,7 +186,8 @@ void Axes::set_yscale(ScaleType type) { set_yscale(make_scale(type)); }
 void Axes::share_x(Axes& other) {
   if (&other == this || x_group_ == other.x_group_) return;
   const std::shared_ptr<Group> joined = x_group_;
-  for (Axes* a : *other.x_group_) {
+  const Group members = *other.x_group_;  // a copy: the loop lets go of the old group
+  for (Axes* a : members) {
     a->x_.set_scale(x_.shared_scale());
     a->x_.fixed = x_.fixed;
     a->x_.inverted = x_.inverted;
@@ -198,7 +199,8 @@ void Axes::share_x(Axes& other) {
 void Axes::share_y(Axes& other) {
   if (&other == this || y_group_ == other.y_group_) return;
   const std::shared_ptr<Group> joined = y_group_;
-  for (Axes* a : *other.y_group_) {
+  const Group members = *other.y_group_;  // a copy: the loop lets go of the old group
+  for (Axes* a : members) {
     a->y_.set_scale(y_.shared_scale());
     a->y_.fixed = y_.fixed;
     a->y_.inverted = y_.inverted;

@@ -146,6 +146,9 @@ class Axes {
   void legend(std::vector<LegendEntry> entries, LegendOptions options);
   // What the automatic legend lists.
   std::vector<LegendEntry> labelled_entries() const;
+  // What the automatic legend placement keeps clear of: the display extents
+  // of the marks.
+  Obstacles obstacles(const DataTransform& t) const;
   const Legend* current_legend() const { return legend_ ? &*legend_ : nullptr; }
 
   // --- used by the figure ----------------------------------------------------
@@ -161,7 +164,6 @@ class Axes {
   void for_group(bool x, F&& f);
   Color next_color();
   Color resolve(const std::optional<Color>& c);
-  Obstacles obstacles(const DataTransform& t) const;
 
   const Style* style_;
   Axis x_{Side::bottom}, y_{Side::left};

@@ -151,6 +151,8 @@ Axes& Figure::axes(std::size_t index) {
   return *panels_[index].axes;
 }
 
+const Axes& Figure::axes(std::size_t index) const { return const_cast<Figure*>(this)->axes(index); }
+
 void Figure::set_grid(Grid grid) {
   if (grid.rows < 1 || grid.cols < 1) throw std::invalid_argument("a grid needs at least one row and one column");
   auto check_ratios = [](const std::vector<double>& r, int n, const char* what) {

@@ -116,6 +116,7 @@ class Figure {
 
   Axes& add_axes(GridCell cell = {});
   Axes& axes(std::size_t index = 0);
+  const Axes& axes(std::size_t index = 0) const;
   std::size_t axes_count() const { return panels_.size(); }
 
   // Height and width ratios may be zero (a panel of no height) but not

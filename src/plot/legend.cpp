@@ -107,13 +107,17 @@ LegendLayout Legend::layout(const Box& area, const Obstacles& obstacles, const S
   Point corner;
   if (options_.loc == Loc::best) {
     int best_bad = -1;
+    // The frame's edge line reaches half its width beyond the box, and a
+    // mark touching it looks covered: keep half a point more clear.
+    const double clearance = style.legend_edge_width / 2 + 0.5;
     for (Loc loc : kCandidates) {
       const Point c = anchored(loc, w, h, parent, axes_pad);
-      const int bad = badness(Box::from_bounds(c.x, c.y, w, h), obstacles);
+      const int bad = badness(Box::from_bounds(c.x, c.y, w, h).padded(clearance), obstacles);
       if (best_bad < 0 || bad < best_bad) {
         best_bad = bad;
         corner = c;
         out.loc = loc;
+        out.covered = bad;
       }
       if (bad == 0) break;
     }

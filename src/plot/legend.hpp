@@ -46,6 +46,9 @@ struct LegendOptions {
 struct LegendLayout {
   Box frame;
   Loc loc = Loc::best;  // the location used (never `best`)
+  // How many marks the legend covers where it was placed (always 0 unless
+  // every place the best-location search tried covers something).
+  int covered = 0;
   PlacedText title;
   struct Row {
     Box handle;  // the handle box: 2 em wide, 0.7 em high, bottom on the label baseline

@@ -5,10 +5,11 @@
 // Structure (one idea per file):
 //   figure.hpp   Figure: size, resolution, grid of axes, tight layout, saving
 //   axes.hpp     Axes: the verbs that add marks, limits, ticks, labels, legend
+//   axis.hpp     Axis: one axis (side, scale, limits, major/minor ticks, labels)
 //   marks.hpp    bars, error bars, lines, segments, scatter (+ their artists)
 //   swarm.hpp    swarm layout of points on a categorical axis
 //   legend.hpp   legend layout and placement (named, best, anchored)
-//   scale.hpp    axis scales (linear; the place for a log scale)
+//   scale.hpp    axis scales (linear, base-10 log with decade/minor ticks)
 //   ticker.hpp   tick locator and label formatter
 //   artist.hpp   the Artist interface: bounds, drawing, legend entry
 //   renderer.hpp the Cairo renderer of primitives
@@ -16,14 +17,15 @@
 //   style.hpp    light and dark styles, the process-wide dark switch
 //   color.hpp    colour texts
 //
-// Planned extension points: a LogScale (scale.hpp) set with set_xscale /
-// set_yscale; stacked panels with shared x and height ratios (Figure grids
-// with height_ratios, plus sharing of view limits between axes); joint grids
-// (a 6 x 6 grid with spanning cells); violins, histograms with density curves
-// and filled areas as new Artist subclasses added with Axes::add; colour maps
-// as a function from values to Color feeding ScatterOptions::colors.
+// Panel arrangements: Figure::panel_column (stacked panels sharing x, height
+// ratios) and Figure::joint_grid (scatter panel with marginal panels); any
+// two axes can share an axis with Axes::share_x / share_y.
+// Extension points: violins, histograms with density curves and filled areas
+// as new Artist subclasses added with Axes::add; colour maps as a function
+// from values to Color feeding ScatterOptions::colors.
 
 #include "plot/axes.hpp"
+#include "plot/axis.hpp"
 #include "plot/color.hpp"
 #include "plot/figure.hpp"
 #include "plot/legend.hpp"

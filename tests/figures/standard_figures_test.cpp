@@ -9,6 +9,7 @@
 #include "data/populations.hpp"
 #include "figure_test_util.hpp"
 #include "plot/plot_test_util.hpp"
+#include "figures/norm_columns.hpp"
 #include "figures/standard_figures.hpp"
 #include "plot/axes.hpp"
 #include "plot/legend.hpp"
@@ -388,6 +389,81 @@ TEST(StandardFigures, FollowTheOrderList) {
             order);
   EXPECT_EQ(tick_texts(cluster_count_figure(t, lens, 72, ColorMode::white, std::nullopt, pal)),
             (std::vector<std::string>{"S1", "S2", "S3"}));
+}
+
+}  // namespace
+}  // namespace vesiq::figures
+
+// --- legends never cover data ---------------------------------------------------------
+
+namespace vesiq::figures {
+namespace {
+
+// The first mark (marker, bar, error bar stem or cap) the legend covers, or "".
+std::string covered_mark(const plot::Figure& fig) {
+  const plot::AxesLayout L = fig.layouts().at(0);
+  if (!L.legend) return "no legend";
+  const plot::Obstacles o = fig.axes().obstacles(L.transform);
+  const plot::Box f = L.legend->frame.padded(0.5);  // with its edge line
+  for (const plot::Box& b : o.boxes)
+    if (f.overlaps_strictly(b)) return "mark at " + std::to_string(b.x0) + ", " + std::to_string(b.y0);
+  for (const auto& line : o.lines)
+    for (std::size_t i = 1; i < line.size(); ++i)
+      if (plot::segment_meets_box(line[i - 1], line[i], f)) return "line near " + std::to_string(line[i].y);
+  return "";
+}
+
+TEST(Legends, OneSampleClusterCountsLegendCoversNoPoint) {
+  const data::Palettes pal = data::builtin_palettes();
+  const std::vector<std::vector<Dataset>> cases = {
+      {{.sample = "S", .evs = 126}, {.sample = "S", .evs = 131}, {.sample = "S", .evs = 147}},
+      {{.sample = "S", .chip = 1, .evs = 59}, {.sample = "S", .chip = 2, .evs = 120},
+       {.sample = "S", .chip = 1, .evs = 199}, {.sample = "S", .chip = 2, .evs = 190}},
+      {{.sample = "S", .chip = 1, .evs = 20}, {.sample = "S", .chip = 2, .evs = 25},
+       {.sample = "S", .chip = 3, .evs = 200}, {.sample = "S", .chip = 1, .evs = 205},
+       {.sample = "S", .chip = 2, .evs = 110}},
+      // Evenly spread: every place inside covers one point; the first tried
+      // (upper right) used to cover the top one.
+      {{.sample = "S", .evs = 10}, {.sample = "S", .evs = 50}, {.sample = "S", .evs = 100}, {.sample = "S", .evs = 150}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (int dpi : {100, 300}) {
+      const plot::Figure fig = cluster_count_figure(means_table(cases[i], {}), lanelens_of(1), dpi, "White",
+                                                    std::nullopt, pal);
+      EXPECT_EQ(covered_mark(fig), "") << "case " << i << " at " << dpi << " dpi";
+    }
+  }
+}
+
+// n samples of two datasets whose clusters all fall in the three populations:
+// the normalised stacks reach 100 %, the last one up into the corner where the
+// legend anchored beside the plot may reach in.
+table::Table full_stacks_table(std::size_t n, const std::string& prefix) {
+  std::vector<Dataset> rows;
+  for (std::size_t s = 0; s < n; ++s) {
+    for (int d = 0; d < 2; ++d) {
+      const std::int64_t a = 5 + 3 * std::int64_t(s) + d, b = 8 + d, ab = 4 + 2 * d;
+      rows.push_back({.sample = prefix + std::to_string(s + 1), .evs = a + b + ab, .populations = {a, b, ab}});
+    }
+  }
+  table::Table t = means_table(rows, kTwoChannelPops);
+  add_norm_columns(t, kPops2);
+  return t;
+}
+
+TEST(Legends, NormalizedBiotypeLegendCoversNoBarWithLongNames) {
+  const data::Palettes pal = data::builtin_palettes();
+  for (std::size_t n : {1u, 2u, 4u, 8u}) {
+    for (std::size_t longest : {4u, 30u}) {
+      const table::Table t = full_stacks_table(n, longest > 15 ? "Plasma EV isolate (SEC) " : "S");
+      for (Measure m : {Measure::counts, Measure::percentages}) {
+        const plot::Figure fig =
+            biotype_distribution_figure(t, m, lanelens_of(longest), 100, kPops2, "White", std::nullopt, pal);
+        EXPECT_EQ(covered_mark(fig), "") << n << " samples, names of " << longest
+                                         << (m == Measure::percentages ? ", normalized" : ", counts");
+      }
+    }
+  }
 }
 
 }  // namespace

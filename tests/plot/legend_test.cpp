@@ -100,3 +100,69 @@ TEST(Legend, AnchoredAtAPointInAxesFractions) {
 
 }  // namespace
 }  // namespace vesiq::plot
+
+namespace vesiq::plot {
+namespace {
+
+// The best-location search keeps clear of whole marks, not only of their
+// centres or vertices: each case puts one mark where the first candidate
+// (upper right) would cover part of it, so the legend must go elsewhere.
+TEST(Legend, BestLocationKeepsClearOfWholeMarks) {
+  struct Case {
+    const char* what;
+    void (*add)(Axes&);
+  };
+  const Case cases[] = {
+      {"a large marker whose centre lies outside the legend",
+       [](Axes& ax) { ax.scatter(std::vector<double>{1}, std::vector<double>{1}, {.size = 30}); }},
+      {"an error bar stem without caps through the upper right",
+       [](Axes& ax) {
+         ax.error_bars(std::vector<double>{0.97}, std::vector<double>{0.5}, std::vector<double>{0.5});
+       }},
+  };
+  for (const Case& c : cases) {
+    Figure fig({.width_in = 6, .height_in = 4, .dpi = 72});
+    Axes& ax = fig.add_axes();
+    c.add(ax);
+    ax.set_xlim(0, 1);
+    ax.set_ylim(0, 1);
+    ax.legend({{"entry", LegendHandle::patch(Color{1, 0, 0})}}, {});
+    const AxesLayout L = fig.layouts()[0];
+    EXPECT_NE(L.legend->loc, Loc::upper_right) << c.what;
+    EXPECT_EQ(L.legend->covered, 0) << c.what;
+  }
+}
+
+// A mark that the frame's edge line would touch counts as covered.
+TEST(Legend, BestLocationLeavesRoomForTheFrameLine) {
+  for (const double gap : {0.3, 2.0}) {
+    Figure fig({.width_in = 6, .height_in = 4, .dpi = 72});
+    Axes& ax = fig.add_axes();
+    ax.set_xlim(0, 1);
+    ax.set_ylim(0, 1);
+    ax.legend({{"entry", LegendHandle::patch(Color{1, 0, 0})}}, {});
+    const AxesLayout free = fig.layouts()[0];
+    ASSERT_EQ(free.legend->loc, Loc::upper_right);
+    // A bar under the upper right place, its top `gap` points below the frame.
+    const double top = free.transform.y_inverse(free.legend->frame.y1 + gap);
+    ax.bars(std::vector<double>{0.95}, std::vector<double>{top}, {.width = 0.1});
+    const AxesLayout L = fig.layouts()[0];
+    EXPECT_EQ(L.legend->loc, gap < 1 ? Loc::upper_left : Loc::upper_right) << gap;
+  }
+}
+
+TEST(Legend, CrowdedPlotsReportWhatTheLegendCovers) {
+  Figure fig({.width_in = 2, .height_in = 2, .dpi = 72});
+  Axes& ax = fig.add_axes();
+  std::vector<double> x, y;
+  for (int i = 0; i <= 20; ++i)
+    for (int j = 0; j <= 20; ++j) x.push_back(i / 20.0), y.push_back(j / 20.0);
+  ax.scatter(x, y);
+  ax.legend({{"entry", LegendHandle::patch(Color{1, 0, 0})}}, {});
+  const AxesLayout L = fig.layouts()[0];
+  EXPECT_GT(L.legend->covered, 0);
+  EXPECT_EQ(L.legend->loc, Loc::upper_right);  // ties go to the first candidate
+}
+
+}  // namespace
+}  // namespace vesiq::plot

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,20 @@ namespace {
 // Label markup as plain text: the exponent after '^', thin spaces dropped
 // ("10<span …>2</span>" -> "10^2", "3 × 10…" -> "3×10^1").
 std::string plain(const std::string& markup) {
-  std::string s = std::regex_replace(markup, std::regex("<span[^>]*>"), "^");
-  s = std::regex_replace(s, std::regex("</span>"), "");
-  return std::regex_replace(s, std::regex("\u2009"), "");
+  std::string out;
+  for (std::size_t i = 0; i < markup.size();) {
+    if (markup.compare(i, 7, "</span>") == 0) {
+      i += 7;
+    } else if (markup.compare(i, 5, "<span") == 0) {
+      out += '^';
+      i = markup.find('>', i) + 1;
+    } else if (markup.compare(i, 3, "\u2009") == 0) {
+      i += 3;
+    } else {
+      out += markup[i++];
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> nonempty_plain(const std::vector<std::string>& labels) {
