@@ -15,6 +15,7 @@
 //   text.hpp     Pango text measurement and placement
 //   style.hpp    light and dark styles, the process-wide dark switch
 //   color.hpp    colour texts
+//   raster_strips.hpp  raster output in strips and tiles (PNGs up to 65,535 px a side)
 //
 // Planned extension points: a LogScale (scale.hpp) set with set_xscale /
 // set_yscale; stacked panels with shared x and height ratios (Figure grids
