@@ -15,6 +15,7 @@
 
 #include "plot/atomic_file.hpp"
 #include "plot/png_writer.hpp"
+#include "plot/raster_strips.hpp"
 #include "plot/renderer.hpp"
 #include "plot/ticker.hpp"
 #include "plot/warnings.hpp"
@@ -28,15 +29,31 @@ std::string inches(double v) { return format_number(v); }
 // 1.1 * 300 = 330.00000000000006.
 long pixels(double inches_, double dpi) { return static_cast<long>(std::floor(inches_ * dpi + 1e-9)); }
 
+// The largest whole resolution at which a figure of the given size fits in
+// kMaxPixels a side (0 when not even 1 dpi fits).
+long largest_dpi(double width_in, double height_in) {
+  long dpi = static_cast<long>(std::floor(kMaxPixels / std::max(width_in, height_in)));
+  while (dpi > 0 && (pixels(width_in, static_cast<double>(dpi)) > kMaxPixels ||
+                     pixels(height_in, static_cast<double>(dpi)) > kMaxPixels))
+    --dpi;
+  return dpi;
+}
+
+// Checked before anything is drawn.
 void check_raster_size(double width_in, double height_in, double dpi) {
   const long w = pixels(width_in, dpi), h = pixels(height_in, dpi);
   if (w < 1 || h < 1)
     throw std::invalid_argument("figure of " + inches(width_in) + " x " + inches(height_in) + " in at " +
                                 inches(dpi) + " dpi has no pixels");
-  if (w > kMaxPixels || h > kMaxPixels)
-    throw std::invalid_argument("figure of " + std::to_string(w) + " x " + std::to_string(h) + " pixels (" +
-                                inches(width_in) + " x " + inches(height_in) + " in at " + inches(dpi) +
-                                " dpi) is too large: at most " + std::to_string(kMaxPixels) + " pixels a side");
+  if (w > kMaxPixels || h > kMaxPixels) {
+    const long fits = largest_dpi(width_in, height_in);
+    throw std::invalid_argument(
+        "figure of " + std::to_string(w) + " x " + std::to_string(h) + " pixels (" + inches(width_in) + " x " +
+        inches(height_in) + " in at " + inches(dpi) + " dpi) is too large: at most " + std::to_string(kMaxPixels) +
+        " pixels a side" +
+        (fits > 0 ? ", which this size reaches at " + std::to_string(fits) + " dpi or less"
+                  : ", more than this size has even at 1 dpi"));
+  }
 }
 
 void check_cell(const Grid& g, const GridCell& c) {
@@ -75,25 +92,6 @@ std::string lower_extension(const std::filesystem::path& p) {
 cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
   auto* f = static_cast<std::FILE*>(closure);
   return std::fwrite(data, 1, length, f) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
-// Converts one row of premultiplied native-endian ARGB32 to RGBA.
-void unpremultiply_row(const unsigned char* src, int width, std::uint8_t* out) {
-  const auto* px = reinterpret_cast<const std::uint32_t*>(src);
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t v = px[x];
-    const unsigned a = v >> 24;
-    unsigned r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
-    if (a != 255 && a != 0) {
-      r = (r * 255 + a / 2) / a;
-      g = (g * 255 + a / 2) / a;
-      b = (b * 255 + a / 2) / a;
-    }
-    out[4 * x] = static_cast<std::uint8_t>(r);
-    out[4 * x + 1] = static_cast<std::uint8_t>(g);
-    out[4 * x + 2] = static_cast<std::uint8_t>(b);
-    out[4 * x + 3] = static_cast<std::uint8_t>(a);
-  }
 }
 
 struct Surface {
@@ -364,25 +362,14 @@ RasterImage Figure::render(const SaveOptions& options) const {
   const Box view = output_box(options);
   check_raster_size(view.width() / 72, view.height() / 72, dpi_);
   const PixelSize size = pixel_size(options);
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
-  if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(std::string("cannot create an image of ") + std::to_string(size.width) + " x " +
-                             std::to_string(size.height) + " pixels: " +
-                             cairo_status_to_string(cairo_surface_status(surface.s)));
-  {
-    Context ctx(surface.s);
-    draw(ctx.cr, dpi_ / 72, view);
-  }
-  cairo_surface_flush(surface.s);
   RasterImage image;
   image.width = size.width;
   image.height = size.height;
   image.rgba.resize(static_cast<std::size_t>(size.width) * size.height * 4);
-  const unsigned char* data = cairo_image_surface_get_data(surface.s);
-  const int stride = cairo_image_surface_get_stride(surface.s);
+  StripRaster raster(size.width, size.height, [&](cairo_t* cr) { draw(cr, dpi_ / 72, view); }, options.strips);
+  const std::size_t row_bytes = static_cast<std::size_t>(size.width) * 4;
   for (int y = 0; y < size.height; ++y)
-    unpremultiply_row(data + static_cast<std::ptrdiff_t>(y) * stride, size.width,
-                      image.rgba.data() + static_cast<std::size_t>(y) * size.width * 4);
+    std::memcpy(image.rgba.data() + static_cast<std::size_t>(y) * row_bytes, raster.row(y), row_bytes);
   return image;
 }
 
@@ -390,22 +377,16 @@ void Figure::save_png(const std::filesystem::path& path, const SaveOptions& opti
   const Box view = output_box(options);
   check_raster_size(view.width() / 72, view.height() / 72, dpi_);
   const PixelSize size = pixel_size(options);
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
-  if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot create an image for '" + path.string() + "': " +
-                             cairo_status_to_string(cairo_surface_status(surface.s)));
-  {
-    Context ctx(surface.s);
-    draw(ctx.cr, dpi_ / 72, view);
-  }
-  cairo_surface_flush(surface.s);
-  const unsigned char* data = cairo_image_surface_get_data(surface.s);
-  const int stride = cairo_image_surface_get_stride(surface.s);
+  StripRaster raster(size.width, size.height, [&](cairo_t* cr) { draw(cr, dpi_ / 72, view); }, options.strips);
+  const std::size_t row_bytes = static_cast<std::size_t>(size.width) * 4;
   AtomicFile file(path);
-  write_png(
-      file.stream(), size.width, size.height,
-      [&](int y, std::uint8_t* row) { unpremultiply_row(data + static_cast<std::ptrdiff_t>(y) * stride, size.width, row); },
-      PngSettings{dpi_, 6});
+  try {
+    write_png(
+        file.stream(), size.width, size.height,
+        [&](int y, std::uint8_t* row) { std::memcpy(row, raster.row(y), row_bytes); }, PngSettings{dpi_, 6});
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("cannot write '" + path.string() + "': " + e.what());
+  }
   file.commit();
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "plot/axes.hpp"
+#include "plot/raster_strips.hpp"
 #include "plot/style.hpp"
 
 namespace vesiq::plot {
@@ -91,6 +92,8 @@ struct SaveOptions {
   // plus `pad_in` inches on every side; otherwise the whole figure.
   bool crop = false;
   double pad_in = 0.1;
+  // Raster output is rendered in strips of at most this much memory.
+  StripLimits strips = {};
 };
 
 struct PixelSize {
@@ -108,7 +111,8 @@ struct RasterImage {
 class Figure {
  public:
   // Throws std::invalid_argument for a non-positive size or resolution and
-  // for a figure larger than the renderer can hold (32767 pixels a side).
+  // for a figure larger than a PNG file can hold (kMaxPixels a side); the
+  // message names the size and the largest resolution that fits.
   explicit Figure(FigureOptions options = {});
   Figure(Figure&&) noexcept;
   Figure& operator=(Figure&&) noexcept;
@@ -144,6 +148,8 @@ class Figure {
   void tight_layout(TightLayoutOptions options);
 
   // By extension: ".png" or ".svg". Written to a temporary file and renamed.
+  // PNG rows are rendered strip by strip and streamed to the file, so memory
+  // stays bounded by options.strips whatever the figure's size.
   void save(const std::filesystem::path& path, const SaveOptions& options = {}) const;
   void save_png(const std::filesystem::path& path, const SaveOptions& options = {}) const;
   void save_svg(const std::filesystem::path& path, const SaveOptions& options = {}) const;
@@ -180,7 +186,8 @@ class Figure {
   std::string title_ = {};
 };
 
-// The largest raster side in pixels.
-inline constexpr int kMaxPixels = 32767;
+// The largest raster side in pixels. Beyond Cairo's own limit (32767) the
+// picture is rendered in strips and tiles (raster_strips.hpp).
+inline constexpr int kMaxPixels = 65535;
 
 }  // namespace vesiq::plot

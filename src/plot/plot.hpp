@@ -16,6 +16,7 @@
 //   text.hpp     Pango text measurement and placement
 //   style.hpp    light and dark styles, the process-wide dark switch
 //   color.hpp    colour texts
+//   raster_strips.hpp  raster output in strips and tiles (PNGs up to 65,535 px a side)
 //
 // Panel arrangements: Figure::panel_column (stacked panels sharing x, height
 // ratios) and Figure::joint_grid (scatter panel with marginal panels); any

@@ -56,7 +56,12 @@ bool encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
   png_set_text(png, info, &text, 1);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
-    rows(y, row);
+    try {
+      rows(y, row);
+    } catch (...) {  // the row source failed (outside libpng): release libpng's state
+      png_destroy_write_struct(&png, &info);
+      throw;
+    }
     png_write_row(png, row);
   }
   png_write_end(png, info);

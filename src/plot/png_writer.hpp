@@ -8,7 +8,8 @@
 
 namespace vesiq::plot {
 
-// Fills the `width` * 4 bytes (RGBA) of row `y`.
+// Fills the `width` * 4 bytes (RGBA) of row `y`; rows are asked for top to
+// bottom, once each. An exception it throws propagates out of write_png.
 using PngRowSource = std::function<void(int y, std::uint8_t* rgba)>;
 
 struct PngSettings {

@@ -17,8 +17,8 @@
 // points crowd, the totals are far larger and the distance shrinks: a first
 // pass adds every term of points closer than sqrt(40) (over 2e-9 each), which
 // gives each total a lower bound 2^e; a second pass adds the farther terms
-// only out to r^2 = 2 (53 - e) ln 2 + 0.53 for the smaller e of the two
-// points. Points are bucketed in square cells of side sqrt(74) / 6; a point
+// only out to r^2 = 2 (53 - e) ln 2 + 0.53, with e from the smallest total in
+// either of the two points' cells. Points are bucketed in square cells of side sqrt(74) / 6; a point
 // meets the points of another cell in the pass whose range holds its distance
 // to that cell's square (a lower bound of its distance to each of them), and
 // then every pair is summed. Points of one cell always meet each other.
@@ -57,7 +57,6 @@ constexpr double kMaxCell = 1073741824.0;
 constexpr double kFarAway = 1e100;
 
 using Vec = double __attribute__((vector_size(kLanes * sizeof(double))));
-using Bits = std::uint64_t __attribute__((vector_size(kLanes * sizeof(double))));
 
 [[gnu::always_inline]] inline Vec splat(double v) { return Vec{} + v; }
 

@@ -33,11 +33,28 @@ GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, std::string path, std::stri
     tk_.call("toplevel", top_);
     tk_.call("wm", "title", top_, plot + title_suffix);
     // The window stays, titled and empty, when the file cannot be read.
-    full_ = tk::read_png(path_);
+    std::vector<std::uint8_t> png = tk::read_file(path_);
+    try {
+        full_size_ = tk::png_size(png);
+    } catch (const tk::Error& e) {
+        throw tk::Error("PNG file '" + path_ + "': " + e.what());
+    }
+    const bool too_large = full_size_.width > largest_held_side || full_size_.height > largest_held_side ||
+                           static_cast<std::size_t>(full_size_.width) * static_cast<std::size_t>(full_size_.height) * 4 >
+                               largest_held_bytes;
+    if (too_large) {
+        png_ = std::move(png);
+    } else {
+        try {
+            full_ = tk::decode_png(png);
+        } catch (const tk::Error& e) {
+            throw tk::Error("PNG file '" + path_ + "': " + e.what());
+        }
+    }
 
     try {
         commands_.push_back(tk_.protocol(top_, "WM_DELETE_WINDOW", [this] { on_close(); }));
-        shown_ = std::make_unique<tk::Photo>(tk_, tk::resize(full_, shown_width(), shown_height()));
+        shown_ = std::make_unique<tk::Photo>(tk_, picture(shown_width(), shown_height()));
         tk_.call("label", image_label(), "-image", shown_->name(), "-borderwidth", 0, "-highlightthickness", 0,
                  "-padx", 0, "-pady", 0);
         tk_.call("pack", image_label(), "-fill", "both", "-expand", 1);
@@ -62,8 +79,19 @@ GenericPlotWindow::~GenericPlotWindow() {
     for (const std::string& name : commands_) tk_.delete_command(name);
 }
 
-int GenericPlotWindow::shown_width() const { return scaled(zoom_, full_.width); }
-int GenericPlotWindow::shown_height() const { return scaled(zoom_, full_.height); }
+int GenericPlotWindow::shown_width() const { return scaled(zoom_, full_size_.width); }
+int GenericPlotWindow::shown_height() const { return scaled(zoom_, full_size_.height); }
+
+tk::Image GenericPlotWindow::picture(int width, int height) const {
+    if (!png_.empty()) {
+        try {
+            return tk::decode_png_resized(png_, width, height);
+        } catch (const tk::Error& e) {
+            throw tk::Error("PNG file '" + path_ + "': " + e.what());
+        }
+    }
+    return tk::resize(full_, width, height);
+}
 
 void GenericPlotWindow::zoom_in() {
     if (!open_) return;
@@ -83,7 +111,7 @@ void GenericPlotWindow::show() {
     const int w = shown_width(), h = shown_height();
     tk_.call("wm", "geometry", top_, std::to_string(w) + "x" + std::to_string(h));
     // Always from the full-size picture, never from the one shown.
-    shown_->put(tk::resize(full_, w, h));
+    shown_->put(picture(w, h));
 }
 
 void GenericPlotWindow::on_close() {
@@ -92,6 +120,7 @@ void GenericPlotWindow::on_close() {
     if (tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
     shown_.reset();
     full_ = tk::Image{};
+    png_ = {};
 }
 
 }  // namespace vesiq::ui

@@ -6,7 +6,11 @@
 //   // window "Cluster Counts A: Zoom in, S: Zoom out", 630 x 525 for a 1800 x 1500 figure
 //
 // The file is decoded once; every zoom resizes that full-size picture afresh
-// (bicubic), so zooming in and out loses no detail. The window's size and the
+// (bicubic), so zooming in and out loses no detail. A picture too large to
+// hold decoded (a side over 32767 pixels or over 128 MiB of pixels, as the
+// widest figures are) is kept as its PNG data instead, and every zoom decodes
+// it row by row straight into the resize: still from the full-size pixels,
+// with memory for the shown picture only. The window's size and the
 // shown picture are zoom x the full size, each cut to a whole pixel count.
 // Zoom in adds 0.05 without limit; zoom out subtracts 0.05 while the zoom is
 // greater than 0.1. Because 0.05 has no exact binary value the steps from
@@ -16,6 +20,8 @@
 // When the file cannot be read, the constructor throws after the titled
 // window has been made; that window stays, empty, until the user closes it.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +29,7 @@
 #include "tk/image.hpp"
 #include "tk/interp.hpp"
 #include "tk/photo.hpp"
+#include "tk/streamed_resize.hpp"
 
 namespace vesiq::ui {
 
@@ -54,8 +61,12 @@ public:
     const std::string& toplevel() const { return top_; }
     std::string image_label() const { return top_ + ".image"; }
     // The full-size picture's size, and the shown picture's (zoom x full, cut).
-    int full_width() const { return full_.width; }
-    int full_height() const { return full_.height; }
+    int full_width() const { return full_size_.width; }
+    int full_height() const { return full_size_.height; }
+    // Whether the full-size picture is decoded anew at each zoom.
+    bool decodes_per_zoom() const { return !png_.empty(); }
+    static constexpr int largest_held_side = 32767;
+    static constexpr std::size_t largest_held_bytes = std::size_t{128} << 20;
     int shown_width() const;
     int shown_height() const;
     // The Tk photo image in the label ("" once closed).
@@ -63,13 +74,16 @@ public:
 
 private:
     void show();
+    tk::Image picture(int width, int height) const;
 
     tk::Interp& tk_;
     std::string path_;
     std::string top_;
     double zoom_;
     bool open_ = true;
-    tk::Image full_;
+    tk::PictureSize full_size_;
+    tk::Image full_;                 // the decoded picture, when held
+    std::vector<std::uint8_t> png_;  // or its PNG data, when too large
     std::unique_ptr<tk::Photo> shown_;
     std::vector<std::string> commands_;
 };

@@ -188,6 +188,34 @@ TEST_F(ViewerTest, ShownPictureIsTheFullSizeResizedOnce) {
     EXPECT_GT(differ_from_twice, 0);
 }
 
+TEST_F(ViewerTest, OpensAFigureWiderThanCairosLimitFromItsFullPixels) {
+    // 40,000 pixels wide: kept as PNG data and decoded row by row at each zoom.
+    full_ = pattern(40000, 60);
+    write_png(figure_, full_);
+    GenericPlotWindow& v = open(0.35);
+    EXPECT_TRUE(v.decodes_per_zoom());
+    EXPECT_EQ(v.full_width(), 40000);
+    EXPECT_EQ(v.full_height(), 60);
+    EXPECT_EQ(photo_size(), (Size{14000, 21}));
+    for (const char* k : {"s", "s"}) press(k);
+    ASSERT_EQ(photo_size(), (Size{10000, 15}));  // 0.25
+    // The shown pixels are the full picture resized once, not the first view resized again.
+    const tk::Image once = tk::resize(full_, 10000, 15);
+    const std::string photo = v.photo_name();
+    for (int y = 1; y < 15; y += 4)
+        for (int x = 3; x < 10000; x += 997) {
+            std::vector<int> shown;
+            for (const std::string& c : tk_->split_list(tk_->call(photo, "get", x, y))) shown.push_back(std::stoi(c));
+            ASSERT_EQ(shown.size(), 3u);
+            auto p = once.pixel(x, y);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], p[c], 2) << "pixel " << x << "," << y;
+        }
+    // An ordinary figure is held decoded.
+    full_ = pattern(300, 200);
+    write_png(figure_, full_);
+    EXPECT_FALSE(open(0.35).decodes_per_zoom());
+}
+
 TEST_F(ViewerTest, KeyPressResetsASizeGivenByDragging) {
     GenericPlotWindow& v = open(0.35);
     tk_->call("wm", "geometry", v.toplevel(), "300x200");

@@ -1,0 +1,95 @@
+// Strip rendering: tiles with a device offset, converted to straight RGBA.
+
+#include "plot/raster_strips.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace vesiq::plot {
+namespace {
+
+// Converts one row of premultiplied native-endian ARGB32 to RGBA.
+void unpremultiply_row(const unsigned char* src, int width, std::uint8_t* out) {
+  const auto* px = reinterpret_cast<const std::uint32_t*>(src);
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t v = px[x];
+    const unsigned a = v >> 24;
+    unsigned r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
+    if (a != 255 && a != 0) {
+      r = (r * 255 + a / 2) / a;
+      g = (g * 255 + a / 2) / a;
+      b = (b * 255 + a / 2) / a;
+    }
+    out[4 * x] = static_cast<std::uint8_t>(r);
+    out[4 * x + 1] = static_cast<std::uint8_t>(g);
+    out[4 * x + 2] = static_cast<std::uint8_t>(b);
+    out[4 * x + 3] = static_cast<std::uint8_t>(a);
+  }
+}
+
+struct Surface {
+  cairo_surface_t* s;
+  explicit Surface(cairo_surface_t* surface) : s(surface) {}
+  ~Surface() { cairo_surface_destroy(s); }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+};
+
+struct Context {
+  cairo_t* cr;
+  explicit Context(cairo_surface_t* s) : cr(cairo_create(s)) {}
+  ~Context() { cairo_destroy(cr); }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+};
+
+}  // namespace
+
+StripRaster::StripRaster(int width, int height, Draw draw, const StripLimits& limits)
+    : width_(width), height_(height), draw_(std::move(draw)) {
+  if (width < 1 || height < 1)
+    throw std::invalid_argument("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                                " pixels has no pixels");
+  tile_width_ = std::clamp(limits.max_tile_side, 1, std::min(width, kCairoMaxSide));
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+  const std::size_t rows = std::max<std::size_t>(1, limits.max_strip_bytes / row_bytes);
+  strip_height_ = static_cast<int>(std::min<std::size_t>({rows, static_cast<std::size_t>(height),
+                                                          static_cast<std::size_t>(kCairoMaxSide),
+                                                          static_cast<std::size_t>(std::max(limits.max_tile_side, 1))}));
+}
+
+const std::uint8_t* StripRaster::row(int y) {
+  if (y < 0 || y >= height_) throw std::out_of_range("row outside the picture");
+  if (strip_first_ < 0 || y < strip_first_ || y >= strip_first_ + strip_height_) render_strip(y - y % strip_height_);
+  return rgba_.data() + static_cast<std::size_t>(y - strip_first_) * width_ * 4;
+}
+
+void StripRaster::render_strip(int first_row) {
+  const int rows = std::min(strip_height_, height_ - first_row);
+  rgba_.resize(static_cast<std::size_t>(width_) * strip_height_ * 4);
+  strip_first_ = -1;  // until complete
+  for (int x0 = 0; x0 < width_; x0 += tile_width_) {
+    const int columns = std::min(tile_width_, width_ - x0);
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, columns, rows));
+    if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS)
+      throw std::runtime_error("cannot create an image of " + std::to_string(columns) + " x " +
+                               std::to_string(rows) + " pixels: " +
+                               cairo_status_to_string(cairo_surface_status(surface.s)));
+    // The tile's pixel (0, 0) is the picture's (x0, first_row).
+    cairo_surface_set_device_offset(surface.s, -x0, -first_row);
+    {
+      Context ctx(surface.s);
+      draw_(ctx.cr);
+    }
+    cairo_surface_flush(surface.s);
+    const unsigned char* data = cairo_image_surface_get_data(surface.s);
+    const int stride = cairo_image_surface_get_stride(surface.s);
+    for (int y = 0; y < rows; ++y)
+      unpremultiply_row(data + static_cast<std::ptrdiff_t>(y) * stride, columns,
+                        rgba_.data() + (static_cast<std::size_t>(y) * width_ + x0) * 4);
+  }
+  strip_first_ = first_row;
+}
+
+}  // namespace vesiq::plot

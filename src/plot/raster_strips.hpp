@@ -1,0 +1,72 @@
+#pragma once
+// Raster output of any size up to 65,535 pixels a side, with memory bounded by
+// a strip rather than the whole picture.
+//
+// Cairo image surfaces hold at most 32,767 pixels a side. The picture is
+// rendered as horizontal strips of full-width rows; a strip wider than that
+// limit is drawn as tiles side by side. Every tile draws the whole picture
+// through a device offset, so the drawing code sees the same coordinates,
+// pixel snapping included, as in a one-piece render.
+//
+// Strips give exactly the pixels of a one-piece render. Tiles (only needed
+// beyond 32,767 pixels wide) may not: Cairo cuts shapes at a tile's left and
+// right edges, and in a pixel row where such a cut ends part-way the
+// rasteriser samples the row line by line instead of whole, which moves the
+// antialiased edge pixels of slanted strokes in that row by a few levels.
+//
+//   StripRaster raster({width, height}, [&](cairo_t* cr) { draw(cr); }, {});
+//   for (int y = 0; y < height; ++y) consume(raster.row(y));
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vesiq::plot {
+
+// Cairo's largest image surface side.
+inline constexpr int kCairoMaxSide = 32767;
+
+struct StripLimits {
+  // Bytes of one strip's picture (one RGBA copy; the Cairo tile is at most as
+  // large). A picture that fits is rendered in one piece.
+  std::size_t max_strip_bytes = std::size_t{64} << 20;
+  // Widest tile drawn at once; wider strips are drawn in several tiles.
+  int max_tile_side = kCairoMaxSide;
+};
+
+class StripRaster {
+ public:
+  // Draws the whole picture in device pixels (origin at its top-left corner)
+  // on the context it is given; called once per tile.
+  using Draw = std::function<void(cairo_t*)>;
+
+  // Throws std::invalid_argument for a size below 1 pixel.
+  StripRaster(int width, int height, Draw draw, const StripLimits& limits = {});
+  StripRaster(const StripRaster&) = delete;
+  StripRaster& operator=(const StripRaster&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int strip_height() const { return strip_height_; }
+
+  // Row y as 8-bit RGBA, not premultiplied (width * 4 bytes), valid until the
+  // next call. Rows are meant to be asked for top to bottom; asking for a row
+  // outside the current strip renders the strip that holds it. Throws
+  // std::runtime_error when Cairo cannot make the tile surface.
+  const std::uint8_t* row(int y);
+
+ private:
+  void render_strip(int first_row);
+
+  int width_, height_;
+  Draw draw_;
+  int tile_width_;
+  int strip_height_;
+  int strip_first_ = -1;
+  std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace vesiq::plot
