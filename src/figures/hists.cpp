@@ -110,8 +110,8 @@ Panel split_panel(const Prepared& p, std::span<const std::size_t> rows,
 // Draws one panel: layered bars on common bins with their density curves,
 // the common X limits, labels, title and legend.
 void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const Panel& panel) {
-  plot::HistArtist& bars = ax.hist(panel.values, {.bin_width = r.bin_size,
-                                                  .log_bins = r.log_scale,
+  plot::HistArtist& bars = ax.hist(panel.values, {.bins = r.log_scale ? plot::HistBins::log10 : plot::HistBins::width,
+                                                  .bin_width = r.bin_size,
                                                   .log_bin_count = 30,
                                                   .stat = r.stat_Type == HistStat::percentage ? plot::HistStat::percent
                                                                                               : plot::HistStat::count,

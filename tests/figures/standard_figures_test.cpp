@@ -428,7 +428,7 @@ TEST(Legends, OneSampleClusterCountsLegendCoversNoPoint) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     for (int dpi : {100, 300}) {
-      const plot::Figure fig = cluster_count_figure(means_table(cases[i], {}), lanelens_of(1), dpi, "White",
+      const plot::Figure fig = cluster_count_figure(means_table(cases[i], {}), lanelens_of(1), dpi, data::ColorMode::white,
                                                     std::nullopt, pal);
       EXPECT_EQ(covered_mark(fig), "") << "case " << i << " at " << dpi << " dpi";
     }
@@ -458,7 +458,7 @@ TEST(Legends, NormalizedBiotypeLegendCoversNoBarWithLongNames) {
       const table::Table t = full_stacks_table(n, longest > 15 ? "Plasma EV isolate (SEC) " : "S");
       for (Measure m : {Measure::counts, Measure::percentages}) {
         const plot::Figure fig =
-            biotype_distribution_figure(t, m, lanelens_of(longest), 100, kPops2, "White", std::nullopt, pal);
+            biotype_distribution_figure(t, m, lanelens_of(longest), 100, kPops2, data::ColorMode::white, std::nullopt, pal);
         EXPECT_EQ(covered_mark(fig), "") << n << " samples, names of " << longest
                                          << (m == Measure::percentages ? ", normalized" : ", counts");
       }
