@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "plot/atomic_file.hpp"
+#include "base/atomic_file.hpp"
 #include "plot/png_writer.hpp"
 #include "plot/renderer.hpp"
 #include "plot/ticker.hpp"
@@ -28,16 +28,6 @@ std::string inches(double v) { return format_number(v); }
 // 1.1 * 300 = 330.00000000000006.
 long pixels(double inches_, double dpi) { return static_cast<long>(std::floor(inches_ * dpi + 1e-9)); }
 
-void check_raster_size(double width_in, double height_in, double dpi) {
-  const long w = pixels(width_in, dpi), h = pixels(height_in, dpi);
-  if (w < 1 || h < 1)
-    throw std::invalid_argument("figure of " + inches(width_in) + " x " + inches(height_in) + " in at " +
-                                inches(dpi) + " dpi has no pixels");
-  if (w > kMaxPixels || h > kMaxPixels)
-    throw std::invalid_argument("figure of " + std::to_string(w) + " x " + std::to_string(h) + " pixels (" +
-                                inches(width_in) + " x " + inches(height_in) + " in at " + inches(dpi) +
-                                " dpi) is too large: at most " + std::to_string(kMaxPixels) + " pixels a side");
-}
 
 void check_cell(const Grid& g, const GridCell& c) {
   if (c.row < 0 || c.col < 0 || c.row_span < 1 || c.col_span < 1 || c.row + c.row_span > g.rows ||
@@ -299,6 +289,17 @@ void Figure::draw(cairo_t* cr, double ppp, const Box& view) const {
   cairo_restore(cr);
 }
 
+void check_raster_size(double width_in, double height_in, double dpi) {
+  const long w = pixels(width_in, dpi), h = pixels(height_in, dpi);
+  if (w < 1 || h < 1)
+    throw std::invalid_argument("figure of " + inches(width_in) + " x " + inches(height_in) + " in at " +
+                                inches(dpi) + " dpi has no pixels");
+  if (w > kMaxPixels || h > kMaxPixels)
+    throw std::invalid_argument("figure of " + std::to_string(w) + " x " + std::to_string(h) + " pixels (" +
+                                inches(width_in) + " x " + inches(height_in) + " in at " + inches(dpi) +
+                                " dpi) is too large: at most " + std::to_string(kMaxPixels) + " pixels a side");
+}
+
 RasterImage Figure::render(const SaveOptions& options) const {
   const Box view = output_box(options);
   check_raster_size(view.width() / 72, view.height() / 72, dpi_);
@@ -340,17 +341,21 @@ void Figure::save_png(const std::filesystem::path& path, const SaveOptions& opti
   cairo_surface_flush(surface.s);
   const unsigned char* data = cairo_image_surface_get_data(surface.s);
   const int stride = cairo_image_surface_get_stride(surface.s);
-  AtomicFile file(path);
-  write_png(
-      file.stream(), size.width, size.height,
-      [&](int y, std::uint8_t* row) { unpremultiply_row(data + static_cast<std::ptrdiff_t>(y) * stride, size.width, row); },
-      PngSettings{dpi_, 6});
+  base::AtomicFile file(path);
+  try {
+    write_png(
+        file.stream(), size.width, size.height,
+        [&](int y, std::uint8_t* row) { unpremultiply_row(data + static_cast<std::ptrdiff_t>(y) * stride, size.width, row); },
+        PngSettings{dpi_, 6});
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("cannot write '" + path.string() + "': " + e.what());
+  }
   file.commit();
 }
 
 void Figure::save_svg(const std::filesystem::path& path, const SaveOptions& options) const {
   const Box view = output_box(options);
-  AtomicFile file(path);
+  base::AtomicFile file(path);
   {
     Surface surface(cairo_svg_surface_create_for_stream(write_to_file, file.stream(), view.width(), view.height()));
     cairo_svg_surface_set_document_unit(surface.s, CAIRO_SVG_UNIT_PT);

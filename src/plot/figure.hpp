@@ -133,4 +133,8 @@ class Figure {
 // The largest raster side in pixels.
 inline constexpr int kMaxPixels = 32767;
 
+// Throws std::invalid_argument when a figure of this size has no pixel or
+// more than kMaxPixels on a side at `dpi`.
+void check_raster_size(double width_in, double height_in, double dpi);
+
 }  // namespace vesiq::plot

@@ -192,16 +192,20 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
         const char* fixture;  // "" for an empty folder
         std::vector<std::string> args;
         std::string diagnostic;  // the start of standard error
-        bool sample_file_written;  // "sample_name.csv" written anew (Go's steps 1 and 2 done)
+        // "sample_name.csv" written anew: only once every input has been checked and the
+        // classification has worked; a run that fails before leaves the user's names alone.
+        bool sample_file_written;
+        std::string sample_file = "";  // replaces the fixture's "sample_name.csv" when set
     };
+    const std::string long_dataset = std::string(40000, 'L') + "_FOV1";
     const Case cases[] = {
         {"no cluster result file", "", {"--channel0", "CD81"}, "vesiq-batch: results folder", false},
         {"a channel the files lack",
          "two_channels",
          {"--channel0", "CD81", "--channel2", "CD9"},
          "vesiq-batch: preProcess: ",
-         true},
-        {"no channel named", "three_lanes", {}, "vesiq-batch: preProcess: ", true},
+         false},
+        {"no channel named", "three_lanes", {}, "vesiq-batch: preProcess: ", false},
         {"an unknown lane to exclude",
          "three_lanes",
          {"--channel0", "CD81", "--exclude", "Chip9_LaneZ9_"},
@@ -212,23 +216,45 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
          {"--channel0", "CD81", "--exclude", "Chip1_LaneA1_", "--exclude", "Chip1_LaneB1_", "--exclude",
           "Chip1_LaneC1_", "--exclude", "Chip1_LaneD1_"},
          "vesiq-batch: no lane is included",
-         true},
+         false},
         {"an order that leaves a sample out",
          "three_lanes",
          {"--channel0", "CD81", "--order", "Sample 2", "--order", "Sample 10"},
          "vesiq-batch: --order: every sample of the run must be given once; missing ''",  // lane C1
-         true},
+         false},
+        // Known before the first figure: nothing is written at all.
         {"a palette too short for three channels' biotypes",
          "three_lanes",
          {"--channel0", "CD81", "--channel1", "CD63", "--channel2", "CD9", "--dpi", "20"},
          "vesiq-batch: stackedHists: ",
-         true},
+         false},
+        {"figures too large for the resolution", "three_lanes", {"--channel0", "CD81", "--dpi", "9000"},
+         "vesiq-batch: clusterCount: figure of ", false},
+        {"a dataset name too long for a workbook cell", "three_lanes", {"--channel0", "CD81", "--dpi", "20"},
+         "vesiq-batch: summaryStats: ", false},
+        // An existing "sample_name.csv" that cannot be read is never replaced by blank names.
+        {"sample names with a short row", "three_lanes", {"--channel0", "CD81", "--dpi", "20"},
+         "vesiq-batch: cannot read the sample names: ", false,
+         ",Lane,Sample Name,Chip #\nChip1_LaneA1_,Chip1_LaneA1_,S1\n"},
+        {"sample names with an unclosed quote", "three_lanes", {"--channel0", "CD81", "--dpi", "20"},
+         "vesiq-batch: cannot read the sample names: ", false,
+         ",Lane,Sample Name,Chip #\nChip1_LaneA1_,Chip1_LaneA1_,\"S1,1\n"},
+        {"sample names without the chip column", "three_lanes", {"--channel0", "CD81", "--dpi", "20"},
+         "vesiq-batch: cannot read the sample names: ", false, ",Lane,Sample Name\nChip1_LaneA1_,Chip1_LaneA1_,S1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir());
         if (*c.fixture) copy_fixture(c.fixture, dir());
         else fs::create_directories(dir());
+        if (!c.sample_file.empty()) std::ofstream(dir() / "sample_name.csv") << c.sample_file;
+        if (std::string(c.what).starts_with("a dataset name")) {
+            const fs::path results = dir() / "batch1_results_batch.csv";
+            std::string text = slurp(results);
+            const std::string first = "Chip1_LaneA1_FOV1,";
+            text.replace(text.find(first), first.size() - 1, long_dataset);
+            std::ofstream(results) << text;
+        }
         // The fixtures' files differ from what Go writes for them (a lane
         // added, names cleaned), so a rewritten file shows.
         const std::string before = *c.fixture ? slurp(dir() / "sample_name.csv") : "";
@@ -243,7 +269,13 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "one line: " << o.err;
         const bool rewritten = fs::exists(dir() / "sample_name.csv") && slurp(dir() / "sample_name.csv") != before;
         EXPECT_EQ(rewritten, c.sample_file_written);
+        if (!c.sample_file.empty()) {
+            const std::string line = "sample_name.csv: line ";
+            if (!std::string(c.what).ends_with("chip column")) EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+        }
         EXPECT_TRUE(workbooks_in(dir()).empty());
+        for (const std::string& name : files_in(dir()))
+            EXPECT_FALSE(name.ends_with(".png") || name.starts_with(".")) << name;
         if (std::string(c.what).starts_with("every lane")) {
             EXPECT_EQ(o.out,
                       "deleting lane Chip1_LaneA1_\ndeleting lane Chip1_LaneB1_\n"
@@ -264,6 +296,7 @@ TEST_F(BatchTest, WrongCommandLinesExitWithTwoAndWriteNothing) {
         {d, "--dpi", "many"},
         {d, "--dpi", "0"},
         {d, "--dpi", "-300"},
+        {d, "--dpi", "16384"},  // no figure can be that large
         {d, "--colour-mode", "Black"},
         {d, "--svg=yes"},
         {d, d},
