@@ -288,8 +288,7 @@ int main(int argc, char** argv) {
     try {
         options = parse_options(argc, argv);
     } catch (const UsageError& e) {
-        base::report(e.what());
-        std::fputs("Try 'vesiq-batch --help'.\n", stderr);
+        base::report(std::string(e.what()) + "; try 'vesiq-batch --help'");
         return 2;
     }
     if (options.help) {

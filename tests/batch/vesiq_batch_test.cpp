@@ -5,6 +5,10 @@
 // command lines.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -313,6 +317,44 @@ TEST_F(BatchTest, WrongCommandLinesExitWithTwoAndWriteNothing) {
     }
     EXPECT_EQ(files_in(dir()), (std::set<std::string>{"batch1_results_batch.csv", "sample_name.csv"}));
     EXPECT_EQ(slurp(dir() / "sample_name.csv"), slurp(fs::path(VESIQ_FIXTURES) / "batch/three_lanes/sample_name.csv"));
+}
+
+// Interrupted while a file is being written: the hidden temporary file goes
+// with the program, which ends with 128 + the signal number.
+TEST_F(BatchTest, AnInterruptedRunLeavesNoTemporaryFile) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(dir());
+        copy_fixture("three_lanes", dir());
+        const fs::path out = folder_.path() / "out.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        std::vector<std::string> args = {batch, dir().string(), "--channel0", "CD81", "--channel1", "CD63", "--svg"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Wait for a temporary file to show, then interrupt.
+        bool seen = false;
+        int status = 0;
+        while (!seen && ::waitpid(pid, &status, WNOHANG) == 0) {
+            for (const std::string& name : files_in(dir())) seen |= name.starts_with(".");
+            if (seen) ::kill(pid, signal);
+            else ::usleep(200);
+        }
+        if (seen) ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (!seen) {
+            ADD_FAILURE() << "the run ended before a temporary file was seen: " << slurp(out);
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal: no handler";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        for (const std::string& name : files_in(dir())) EXPECT_FALSE(name.starts_with(".")) << name;
+    }
 }
 
 TEST_F(BatchTest, HelpDescribesEveryOption) {
