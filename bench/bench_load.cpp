@@ -82,6 +82,21 @@ void BM_ReadOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 
+// A header-only file of N columns (half of them repeating a name): reading must stay linear
+// in the number of columns.
+void BM_WideHeader(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::string text;
+    for (std::size_t c = 0; c < n; ++c) text += (c ? "," : "") + ("c" + std::to_string(c % (n / 2 + 1)));
+    text += '\n';
+    for (auto _ : state) {
+        vesiq::table::Table t = vesiq::table::read_csv_text(text);
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetComplexityN(static_cast<std::int64_t>(n));
+}
+
+BENCHMARK(BM_WideHeader)->RangeMultiplier(4)->Range(1 << 12, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_LoadResults)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadConcatSort)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,9 +7,13 @@
 #include "analysis/lanelens.hpp"
 #include "data/preprocess.hpp"
 #include "figures/cluster_count.hpp"
+#include "figures/colours.hpp"
+#include "figures/figure_size.hpp"
 #include "figures/merged_hists.hpp"
 #include "figures/stacked_hists.hpp"
+#include "plot/figure.hpp"
 #include "workbook/summary_stats.hpp"
+#include "workbook/workbook_writer.hpp"
 
 namespace vesiq::analysis {
 
@@ -36,6 +40,59 @@ auto step(const StepObserver& observer, const char* name, F&& body) {
     }
 }
 
+// What the figures and the workbook will need, checked before the first file
+// is written, so that a run that cannot finish leaves no figure behind: the
+// palette against the populations and channels, each standard figure's pixel
+// size, the texts against the workbook's cell limit. A failure names the step
+// that would have failed.
+void check_before_writing(const RunInputs& in, const data::PreProcessResult& classified,
+                          const std::vector<std::size_t>& lens) {
+    const auto in_step = [](const char* name, auto&& check) {
+        try {
+            check();
+        } catch (const std::exception& e) {
+            throw RunError(name, e.what());
+        }
+    };
+    const std::size_t samples = lens.size();
+    const auto fits = [&](figures::StandardFigure figure) {
+        const figures::StandardLayout l = figures::standard_layout(figure, samples, lens);
+        plot::check_raster_size(l.width_in, l.height_in, in.resolution_dpi);
+    };
+    in_step("clusterCount", [&] {
+        figures::cycled_colours(1, in.palettes.sample);
+        fits(figures::StandardFigure::cluster_counts);
+    });
+    in_step("stackedHists", [&] {
+        figures::biotype_colours(classified.populations.size(), in.palettes.sample);
+        fits(figures::StandardFigure::biotype_distribution);
+    });
+    in_step("summaryStats", [&] {
+        const auto check_text = [](std::string_view text, const std::string& what) {
+            if (text.size() > workbook::max_cell_text && workbook::utf8_length(text) > workbook::max_cell_text)
+                throw std::length_error(what + " has " + std::to_string(workbook::utf8_length(text)) +
+                                        " characters; a workbook cell holds at most " +
+                                        std::to_string(workbook::max_cell_text));
+        };
+        for (const data::Channel& c : in.channels) check_text(c.name, "the name of channel " + c.key);
+        for (const table::Table* t : {&classified.data_mean_by_dataset, &in.samples}) {
+            for (std::size_t c = 0; c < t->column_count(); ++c) {
+                const table::Column& col = t->at(c);
+                check_text(col.name(), "the column name '" + col.name().substr(0, 60) + "'");
+                if (col.type() != table::ColumnType::text) continue;
+                const auto& texts = col.texts();
+                for (std::size_t r = 0; r < texts.size(); ++r)
+                    check_text(texts[r], "the \"" + col.name() + "\" text '" + texts[r].substr(0, 60) + "...'");
+            }
+        }
+    });
+    if (in.channels.size() > 1)
+        in_step("mergedHists", [&] {
+            figures::marker_colours(in.channels.size(), in.palettes.sample);
+            fits(figures::StandardFigure::marker_positivity);
+        });
+}
+
 }  // namespace
 
 RunResult run_analysis(RunInputs in, const StepObserver& observer) {
@@ -50,6 +107,10 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
 
     // 2. Lengths of the sample names, for the figures' height and labels.
     const std::vector<std::size_t> lens = step(observer, "lanelens", [&] { return lanelens(classified.data); });
+
+    // Nothing is written before everything that can be known beforehand is checked.
+    check_before_writing(in, classified, lens);
+    if (in.before_writing) in.before_writing();
 
     // Every figure takes its style from the run's own color mode, so a white
     // run after a black one in the same program gets light figures again.

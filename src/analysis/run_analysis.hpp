@@ -17,8 +17,13 @@
 //   r.cluster_counts_png  // folder + "/Cluster Counts by FOV.png"
 //   r.graph_params.data   // the classified cluster table
 //
-// A failing step stops the run: RunError whose message starts with the step's
-// name ("stackedHists: ..."). Files written by earlier steps remain.
+// Before step 3 writes anything, what can be known beforehand is checked: the
+// palette against the populations and channels, every standard figure's pixel
+// size at the run's resolution, every text of the workbook against its cell
+// limit. Such a failure names the step that would have failed and leaves no
+// file behind. A failing step stops the run: RunError whose message starts
+// with the step's name ("stackedHists: ..."). Files written by earlier steps
+// remain.
 
 #include <chrono>
 #include <filesystem>

@@ -9,6 +9,7 @@
 //   in.folder = "/data/run1";
 //   in.order = std::vector<std::string>{"S2", "S1"};   // std::nullopt: natural order
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ struct RunInputs {
     bool show_graphs = true;
     data::Palettes palettes;
     SampleOrder order;
+    // Called once the classification has succeeded and everything the
+    // figures and the workbook need has been checked, just before the first
+    // file is written (the headless run writes "sample_name.csv" here).
+    std::function<void()> before_writing;
 };
 
 }  // namespace vesiq::analysis

@@ -7,11 +7,13 @@
 #include "app/file_path_entry.hpp"
 #include "app/logo.hpp"
 #include "app/wizard.hpp"
+#include "base/atomic_file.hpp"
 #include "tk/interp.hpp"
 #include "tk/theme.hpp"
 
 int main() {
     using namespace vesiq;
+    base::install_signal_cleanup();
     try {
         tk::Image logo = app::decode_logo();
         tk::Interp tk;

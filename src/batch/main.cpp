@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -20,10 +21,15 @@
 #include <vector>
 
 #include "analysis/run_analysis.hpp"
+#include "base/atomic_file.hpp"
+#include "base/diagnostics.hpp"
 #include "data/load_results.hpp"
 #include "data/sample_table.hpp"
 #include "data/whole_number.hpp"
 #include "data/color_mode.hpp"
+#include "figures/figure_size.hpp"
+#include "plot/figure.hpp"
+#include "plot/style.hpp"
 
 namespace {
 
@@ -39,9 +45,10 @@ every cluster, writes the standard figures ("Cluster Counts by FOV", both
 "Summary Statistics {date time}.xlsx", all into FOLDER.
 
 Sample names and chip numbers come from FOLDER/sample_name.csv as an earlier run
-left it; a lane missing from it gets an empty sample name and chip 1. The file
-is then written again, every lane in it, as the Experiment Details window's Go
-writes it.
+left it; a lane missing from it gets an empty sample name and chip 1. A file
+that cannot be read stops the run and is left as it is. Once every input has
+been checked, the file is written again, every lane in it, as the Experiment
+Details window's Go writes it.
 
 Options:
   --channel0 NAME       name of channel 0 (e.g. CD81); a channel without a name
@@ -125,8 +132,11 @@ Options parse_options(int argc, char** argv) {
         else if (arg == "--dpi") {
             const std::string text = value();
             std::optional<std::int64_t> dpi = data::parse_whole_number(text);
-            if (!dpi || *dpi < 1 || *dpi > 100000)
-                throw UsageError("--dpi needs a whole number from 1 to 100000, not '" + text + "'");
+            const int most = figures::max_standard_dpi();
+            if (!dpi || *dpi < 1 || *dpi > most)
+                throw UsageError("--dpi needs a whole number from 1 to " + std::to_string(most) +
+                                 " (no figure can be larger than " + std::to_string(plot::kMaxPixels) +
+                                 " pixels a side), not '" + text + "'");
             o.dpi = static_cast<int>(*dpi);
         } else if (arg == "--exclude") o.exclude.push_back(value());
         else if (arg == "--keep-lane-names") {
@@ -199,6 +209,9 @@ int run(const Options& o) {
                                                      .color_mode = o.color_mode,
                                                      .svg = o.svg});
     times.end("load_results");
+    // An unreadable "sample_name.csv" stops the run before anything is written: starting from
+    // empty names would overwrite the user's names with blanks.
+    if (!loaded.prefill_problem.empty()) throw std::runtime_error(loaded.prefill_problem);
 
     for (const std::string& lane : o.exclude)
         if (std::find(loaded.lanes.begin(), loaded.lanes.end(), lane) == loaded.lanes.end())
@@ -212,7 +225,6 @@ int run(const Options& o) {
     const std::set<std::string> excluded(o.exclude.begin(), o.exclude.end());
     for (data::LaneEntry& e : entries) e.include = !excluded.contains(e.lane);
     table::Table samples = data::make_sample_table(entries, o.keep_lane_names);
-    data::write_sample_file(samples, o.folder);
     std::vector<std::string> out_lanes;
     for (const data::LaneEntry& e : entries)
         if (!e.include) {
@@ -232,6 +244,9 @@ int run(const Options& o) {
     in.svg = o.svg;
     in.show_graphs = false;
     in.palettes = loaded.palettes;
+    // "sample_name.csv" is written once classification has worked and the figures' and the
+    // workbook's needs are checked: a run that cannot start leaves it as it was.
+    in.before_writing = [&] { data::write_sample_file(samples, o.folder); };
     if (in.samples.rows() == 0) throw std::runtime_error("no lane is included");
     times.end("sample table");
 
@@ -267,11 +282,13 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    base::set_program_name("vesiq-batch");
+    base::install_signal_cleanup();
     Options options;
     try {
         options = parse_options(argc, argv);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "vesiq-batch: %s\nTry 'vesiq-batch --help'.\n", e.what());
+        base::report(std::string(e.what()) + "; try 'vesiq-batch --help'");
         return 2;
     }
     if (options.help) {
@@ -280,11 +297,11 @@ int main(int argc, char** argv) {
     }
     try {
         return run(options);
+    } catch (const std::bad_alloc&) {
+        base::report("out of memory");
+        return 1;
     } catch (const std::exception& e) {
-        std::string message = e.what();
-        for (char& c : message)
-            if (c == '\n' || c == '\r') c = ' ';
-        std::fprintf(stderr, "vesiq-batch: %s\n", message.c_str());
+        base::report(e.what());
         return 1;
     }
 }

@@ -1,7 +1,8 @@
 #include "data/load_results.hpp"
 
 #include <algorithm>
-#include <iostream>
+
+#include "base/diagnostics.hpp"
 
 #include "data/load_files.hpp"
 #include "data/load_lanes.hpp"
@@ -106,11 +107,13 @@ LoadedResults load_results(const LoadRequest& request) {
     // 2. Read them all, rows appended in file order.
     std::vector<table::FileRows> file_rows;
     table::Table clusters;
+    std::vector<std::string> warnings;
     try {
-        clusters = table::read_csv_files(files, {}, &file_rows);
+        clusters = table::read_csv_files(files, {.warnings = &warnings}, &file_rows);
     } catch (const table::TableError& e) {
         throw LoadError(e.what());
     }
+    for (const std::string& w : warnings) base::warn(w);
     RowOrigins origins(std::move(file_rows));
 
     // 3. Rows all of whose cells are missing go.
@@ -143,8 +146,8 @@ LoadedResults load_results(const LoadRequest& request) {
     Renumbering renumbering = renumber_datasets(clusters);
     out.unresolved_datasets = renumbering.unresolved;
     for (const auto& name : renumbering.unresolved)
-        std::cerr << "dataset '" << name
-                  << "' carries several dataset ids but has no field-of-view number; its acquisitions stay one dataset\n";
+        base::warn("dataset '" + name +
+                   "' carries several dataset ids but has no field-of-view number; its acquisitions stay one dataset");
 
     // 8.-10.
     out.channels = make_channel_map(request.channel0, request.channel1, request.channel2);
@@ -155,7 +158,7 @@ LoadedResults load_results(const LoadRequest& request) {
     try {
         out.prefill = read_prefill(folder);
     } catch (const LoadError& e) {
-        std::cerr << e.what() << "; the sample names start empty\n";
+        out.prefill_problem = e.what();
     }
     return out;
 }

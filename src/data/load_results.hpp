@@ -10,6 +10,7 @@
 //   r.clusters    // cluster table as loaded: all result-file columns + "Lane", "FOV"
 //   r.palettes    // from the first *.json of the folder, or the built-in palettes
 //   r.prefill     // rows of an earlier "sample_name.csv" (load_prefill.hpp), or empty
+//   r.prefill_problem  // why an existing "sample_name.csv" could not be read, or ""
 //
 // Steps, in order: find the "*results_batch.csv" files (listing order, no subfolders, no
 // dot-files); read them into one table (column union); drop rows whose cells are all missing;
@@ -46,6 +47,11 @@ struct LoadedResults {
     bool svg = false;
     Palettes palettes;
     table::Table prefill;
+    // Why an existing "sample_name.csv" could not be read (it names the file and line); empty
+    // when it was read or there is none. The prefill is then empty. The headless run stops on
+    // it; the Experiment Details window reports it and keeps the file as "sample_name.csv.bak"
+    // before its Go writes a new one.
+    std::string prefill_problem;
     // Dataset names left as one dataset although they carry several ids (no field-of-view part).
     std::vector<std::string> unresolved_datasets;
 };

@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+
+#include "base/read_file.hpp"
 
 #include "data/load_error.hpp"
 
@@ -25,6 +26,38 @@ bool is_colour_text(std::string_view text) {
 
 namespace {
 
+// A rejected entry as messages quote it: its JSON text, cut to 60 characters.
+std::string quoted_entry(const nlohmann::json& v) {
+    std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > 60) {
+        std::size_t cut = 57;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
+}
+
+// How deep arrays and objects nest, outside strings; stops counting past `limit`.
+std::size_t nesting_depth(std::string_view json, std::size_t limit) {
+    std::size_t depth = 0, deepest = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 std::vector<std::string> colour_list(const nlohmann::json& doc, const char* member, std::string_view source) {
     const std::string where = "palette file '" + std::string(source) + "'";
     auto it = doc.find(member);
@@ -37,7 +70,7 @@ std::vector<std::string> colour_list(const nlohmann::json& doc, const char* memb
         const auto& v = (*it)[i];
         if (!v.is_string() || !is_colour_text(v.get_ref<const std::string&>()))
             throw LoadError(where + ": \"" + member + "\" entry " + std::to_string(i + 1) + " (" +
-                            v.dump() + ") is not a colour text such as \"#f6a971\"");
+                            quoted_entry(v) + ") is not a colour text such as \"#f6a971\"");
         out.push_back(v.get<std::string>());
     }
     return out;
@@ -46,6 +79,10 @@ std::vector<std::string> colour_list(const nlohmann::json& doc, const char* memb
 }  // namespace
 
 Palettes parse_palettes(std::string_view json, std::string_view source) {
+    // The parser and the document's destructor recurse once per level: a palette needs two.
+    if (nesting_depth(json, max_palette_depth) > max_palette_depth)
+        throw LoadError("palette file '" + std::string(source) + "' nests lists or objects more than " +
+                        std::to_string(max_palette_depth) + " deep");
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(json.begin(), json.end());
@@ -64,13 +101,13 @@ Palettes parse_palettes(std::string_view json, std::string_view source) {
 }
 
 Palettes read_palette_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(file, ec))
-        throw LoadError("cannot read palette file '" + file.string() + "'");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_palettes(text.str(), file.string());
+    std::string text;
+    try {
+        text = base::read_regular_file(file, max_palette_bytes);
+    } catch (const base::FileReadError& e) {
+        throw LoadError(std::string("palette file: ") + e.what() + " (a palette file holds two short lists of colours)");
+    }
+    return parse_palettes(text, file.string());
 }
 
 }  // namespace vesiq::data

@@ -1,6 +1,9 @@
 #include "figures/figure_size.hpp"
 
 #include <algorithm>
+#include <cmath>
+
+#include "plot/figure.hpp"
 
 namespace vesiq::figures {
 
@@ -26,6 +29,16 @@ StandardLayout standard_layout(StandardFigure figure, std::size_t samples, std::
   out.height_in = tall ? 8 : 5;
   out.rotation = tall ? 90 : 45;
   return out;
+}
+
+int max_standard_dpi() {
+  double smallest = 1e9;
+  for (StandardFigure f :
+       {StandardFigure::cluster_counts, StandardFigure::biotype_distribution, StandardFigure::marker_positivity}) {
+    const StandardLayout l = standard_layout(f, 1, {});
+    smallest = std::min({smallest, l.width_in, l.height_in});
+  }
+  return static_cast<int>(std::floor(plot::kMaxPixels / smallest));
 }
 
 }  // namespace vesiq::figures

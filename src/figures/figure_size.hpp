@@ -29,4 +29,8 @@ bool has_long_names(std::span<const std::size_t> lanelens);
 
 StandardLayout standard_layout(StandardFigure figure, std::size_t samples, std::span<const std::size_t> lanelens);
 
+// The highest resolution at which every run's figures can still be made: the
+// smallest side any standard figure has, at the largest raster side.
+int max_standard_dpi();
+
 }  // namespace vesiq::figures

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "plot/atomic_file.hpp"
+#include "base/atomic_file.hpp"
 #include "plot/png_writer.hpp"
 #include "plot/raster_strips.hpp"
 #include "plot/renderer.hpp"
@@ -39,22 +39,6 @@ long largest_dpi(double width_in, double height_in) {
   return dpi;
 }
 
-// Checked before anything is drawn.
-void check_raster_size(double width_in, double height_in, double dpi) {
-  const long w = pixels(width_in, dpi), h = pixels(height_in, dpi);
-  if (w < 1 || h < 1)
-    throw std::invalid_argument("figure of " + inches(width_in) + " x " + inches(height_in) + " in at " +
-                                inches(dpi) + " dpi has no pixels");
-  if (w > kMaxPixels || h > kMaxPixels) {
-    const long fits = largest_dpi(width_in, height_in);
-    throw std::invalid_argument(
-        "figure of " + std::to_string(w) + " x " + std::to_string(h) + " pixels (" + inches(width_in) + " x " +
-        inches(height_in) + " in at " + inches(dpi) + " dpi) is too large: at most " + std::to_string(kMaxPixels) +
-        " pixels a side" +
-        (fits > 0 ? ", which this size reaches at " + std::to_string(fits) + " dpi or less"
-                  : ", more than this size has even at 1 dpi"));
-  }
-}
 
 void check_cell(const Grid& g, const GridCell& c) {
   if (c.row < 0 || c.col < 0 || c.row_span < 1 || c.col_span < 1 || c.row + c.row_span > g.rows ||
@@ -358,6 +342,22 @@ void Figure::draw(cairo_t* cr, double ppp, const Box& view) const {
   cairo_restore(cr);
 }
 
+void check_raster_size(double width_in, double height_in, double dpi) {
+  const long w = pixels(width_in, dpi), h = pixels(height_in, dpi);
+  if (w < 1 || h < 1)
+    throw std::invalid_argument("figure of " + inches(width_in) + " x " + inches(height_in) + " in at " +
+                                inches(dpi) + " dpi has no pixels");
+  if (w > kMaxPixels || h > kMaxPixels) {
+    const long fits = largest_dpi(width_in, height_in);
+    throw std::invalid_argument(
+        "figure of " + std::to_string(w) + " x " + std::to_string(h) + " pixels (" + inches(width_in) + " x " +
+        inches(height_in) + " in at " + inches(dpi) + " dpi) is too large: at most " + std::to_string(kMaxPixels) +
+        " pixels a side" +
+        (fits > 0 ? ", which this size reaches at " + std::to_string(fits) + " dpi or less"
+                  : ", more than this size has even at 1 dpi"));
+  }
+}
+
 RasterImage Figure::render(const SaveOptions& options) const {
   const Box view = output_box(options);
   check_raster_size(view.width() / 72, view.height() / 72, dpi_);
@@ -379,7 +379,7 @@ void Figure::save_png(const std::filesystem::path& path, const SaveOptions& opti
   const PixelSize size = pixel_size(options);
   StripRaster raster(size.width, size.height, [&](cairo_t* cr) { draw(cr, dpi_ / 72, view); }, options.strips);
   const std::size_t row_bytes = static_cast<std::size_t>(size.width) * 4;
-  AtomicFile file(path);
+  base::AtomicFile file(path);
   try {
     write_png(
         file.stream(), size.width, size.height,
@@ -392,7 +392,7 @@ void Figure::save_png(const std::filesystem::path& path, const SaveOptions& opti
 
 void Figure::save_svg(const std::filesystem::path& path, const SaveOptions& options) const {
   const Box view = output_box(options);
-  AtomicFile file(path);
+  base::AtomicFile file(path);
   {
     Surface surface(cairo_svg_surface_create_for_stream(write_to_file, file.stream(), view.width(), view.height()));
     cairo_svg_surface_set_document_unit(surface.s, CAIRO_SVG_UNIT_PT);

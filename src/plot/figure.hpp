@@ -190,4 +190,8 @@ class Figure {
 // picture is rendered in strips and tiles (raster_strips.hpp).
 inline constexpr int kMaxPixels = 65535;
 
+// Throws std::invalid_argument when a figure of this size has no pixel or
+// more than kMaxPixels on a side at `dpi`.
+void check_raster_size(double width_in, double height_in, double dpi);
+
 }  // namespace vesiq::plot

@@ -5,7 +5,9 @@
 #include <png.h>
 
 #include <cmath>
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,8 +16,27 @@ namespace vesiq::plot {
 namespace {
 
 struct ErrorState {
+  std::FILE* out = nullptr;
+  int system_error = 0;  // errno of the first failed write or flush
   char message[256] = "";
 };
+
+// libpng's own fwrite-based writer loses errno: these keep it.
+void on_write(png_structp png, png_bytep data, png_size_t length) {
+  auto* state = static_cast<ErrorState*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, state->out) != length) {
+    state->system_error = errno ? errno : EIO;
+    png_error(png, "write error");
+  }
+}
+
+void on_flush(png_structp png) {
+  auto* state = static_cast<ErrorState*>(png_get_io_ptr(png));
+  if (std::fflush(state->out) != 0) {
+    state->system_error = errno ? errno : EIO;
+    png_error(png, "write error");
+  }
+}
 
 void on_error(png_structp png, png_const_charp msg) {
   auto* state = static_cast<ErrorState*>(png_get_error_ptr(png));
@@ -40,7 +61,8 @@ bool encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
     if (!state->message[0]) std::snprintf(state->message, sizeof state->message, "out of memory");
     return false;
   }
-  png_init_io(png, out);
+  state->out = out;
+  png_set_write_fn(png, state, on_write, on_flush);
   png_set_compression_level(png, settings.compression_level);
   // Figures are mostly long runs repeated from row to row: the "up" filter
   // alone compresses them as well as adaptive filtering, at half the time.
@@ -66,6 +88,11 @@ bool encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
+  // The last bytes may still sit in the stream's buffer.
+  if (std::fflush(out) != 0) {
+    state->system_error = errno ? errno : EIO;
+    return false;
+  }
   return true;
 }
 
@@ -75,8 +102,10 @@ void write_png(std::FILE* out, int width, int height, const PngRowSource& rows, 
   if (width <= 0 || height <= 0) throw std::invalid_argument("PNG image must have a positive size");
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
   ErrorState state;
-  if (!encode(out, width, height, rows, settings, row.data(), &state))
+  if (!encode(out, width, height, rows, settings, row.data(), &state)) {
+    if (state.system_error) throw std::runtime_error(std::strerror(state.system_error));
     throw std::runtime_error(std::string("PNG encoding failed: ") + state.message);
+  }
 }
 
 }  // namespace vesiq::plot

@@ -17,7 +17,9 @@ struct PngSettings {
   int compression_level = 6;  // zlib 0..9
 };
 
-// Writes to an open file; throws std::runtime_error on libpng failures.
+// Writes to an open file and flushes it. Throws std::runtime_error whose
+// message is the system error ("No space left on device") when writing
+// fails, else libpng's reason.
 void write_png(std::FILE* out, int width, int height, const PngRowSource& rows, const PngSettings& settings);
 
 }  // namespace vesiq::plot

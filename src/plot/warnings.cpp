@@ -2,8 +2,9 @@
 
 #include "plot/warnings.hpp"
 
-#include <iostream>
 #include <string>
+
+#include "base/diagnostics.hpp"
 
 namespace vesiq::plot {
 namespace {
@@ -23,7 +24,7 @@ void warn(std::string_view message) {
   if (handler()) {
     handler()(message);
   } else {
-    std::cerr << "warning: " << message << '\n';
+    base::warn(message);
   }
 }
 

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vesiq::table {
 
@@ -263,9 +265,23 @@ struct Builder {
     bool flipped = false;  // became text in this file after holding values of another type
     std::size_t first_text_line = 0;
 
-    void start_file() {
+    // The first cell that reads as no finite number although the column may be a number column
+    // (a not-a-number marker such as "NA", "inf", 1e999): where it stands, for a warning.
+    std::size_t file = 0;  // the file being read, counted from 0
+    std::size_t odd_file = 0, odd_line = 0;
+    std::string odd_text;
+
+    void start_file(std::size_t file_number) {
         saw_number = saw_bool = saw_text = flipped = false;
         first_text_line = 0;
+        file = file_number;
+    }
+
+    [[gnu::noinline, gnu::cold]] void note_odd(std::string_view cell, std::size_t line) {
+        if (odd_line) return;
+        odd_file = file;
+        odd_line = line;
+        odd_text = cell.substr(0, 24);
     }
 
     Kind file_kind() const {
@@ -333,6 +349,7 @@ struct Builder {
     // Any cell, as a text.
     [[gnu::noinline]] void add(std::string_view cell, bool empty_as_text, std::size_t line) {
         const bool missing = empty_as_text ? false : (cell.empty() || is_missing_marker(cell));
+        if (missing && !cell.empty()) note_odd(cell, line);
         if (state == State::text) {
             if (missing) {
                 add_missing();
@@ -362,6 +379,7 @@ struct Builder {
                     return;
                 }
                 if (parse_real(cell, d)) {
+                    if (!std::isfinite(d)) note_odd(cell, line);
                     to_real();
                     reals.push_back(d);
                     ++rows;
@@ -371,6 +389,7 @@ struct Builder {
                 break;
             case State::real:
                 if (parse_real(cell, d)) {
+                    if (!std::isfinite(d)) note_odd(cell, line);
                     reals.push_back(d);
                     ++rows;
                     saw_number = true;
@@ -397,6 +416,7 @@ struct Builder {
                     return;
                 }
                 if (parse_real(cell, d)) {
+                    if (!std::isfinite(d)) note_odd(cell, line);
                     to_real();
                     reals.push_back(d);
                     ++rows;
@@ -435,6 +455,8 @@ struct Builder {
             double d;
             auto r = fast_float::from_chars(p, end, d);
             if (r.ec == std::errc() && (r.ptr == end || ends_cell(*r.ptr))) {
+                if (!std::isfinite(d)) [[unlikely]]
+                    note_odd(std::string_view(p, static_cast<std::size_t>(r.ptr - p)), line);
                 reals.push_back(d);
                 ++rows;
                 saw_number |= d == d;
@@ -515,23 +537,41 @@ public:
             throw CsvError("cannot read '" + file.string() + "': it is a folder");
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
             throw CsvError("cannot read '" + file.string() + "': it is not a regular file");
-        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd_ < 0) throw CsvError("cannot open '" + file.string() + "': " + std::strerror(errno));
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            size_ = static_cast<std::size_t>(st.st_size);
-            void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
-            if (m != MAP_FAILED) {
-                map_ = m;
-                ::madvise(m, size_, MADV_SEQUENTIAL);
-                return;
+        try {
+            struct stat st {};
+            if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode))
+                throw CsvError("cannot read '" + file.string() + "': it is not a regular file");
+            // A binary file shows a NUL byte in its first block: refused before the rest is read.
+            char head[1 << 16];
+            ssize_t got_head;
+            do got_head = ::pread(fd_, head, sizeof head, 0);
+            while (got_head < 0 && errno == EINTR);
+            if (got_head < 0) throw CsvError("cannot read '" + file.string() + "': " + std::strerror(errno));
+            if (const void* nul = std::memchr(head, 0, static_cast<std::size_t>(got_head)))
+                throw CsvError(file.string() + ": binary content (a NUL byte on line " +
+                               std::to_string(1 + std::count(static_cast<const char*>(head), static_cast<const char*>(nul), '\n')) +
+                               "), not a CSV text file");
+            if (S_ISREG(st.st_mode) && st.st_size > 0) {
+                size_ = static_cast<std::size_t>(st.st_size);
+                void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+                if (m != MAP_FAILED) {
+                    map_ = m;
+                    ::madvise(m, size_, MADV_SEQUENTIAL);
+                    return;
+                }
             }
+            char buf[1 << 16];
+            ssize_t got;
+            while ((got = ::read(fd_, buf, sizeof buf)) > 0) copy_.append(buf, static_cast<std::size_t>(got));
+            if (got < 0) throw CsvError("cannot read '" + file.string() + "': " + std::strerror(errno));
+        } catch (...) {
+            ::close(fd_);
+            throw;
         }
-        char buf[1 << 16];
-        ssize_t got;
-        while ((got = ::read(fd_, buf, sizeof buf)) > 0) copy_.append(buf, static_cast<std::size_t>(got));
-        if (got < 0) throw CsvError("cannot read '" + file.string() + "': " + std::strerror(errno));
     }
+
     ~FileBytes() {
         if (map_) ::munmap(map_, size_);
         if (fd_ >= 0) ::close(fd_);
@@ -582,7 +622,7 @@ public:
             if (check_bytes(names[c]) != Bytes::fine)
                 throw CsvError(source + ": line " + std::to_string(header_line) + ", column " +
                                std::to_string(c + 1) + ": invalid UTF-8 in the column name");
-        unique_names(names);
+        unique_names(names, source, header_line);
         if (!estimated_) estimate_rows(p, end);
 
         // The file's columns among all columns.
@@ -607,7 +647,7 @@ public:
                 Builder& b = columns_[slots[c]].b;
                 b.truncate(rows_before);
                 if (forced[c] && b.state != State::text) b.start_text();
-                b.start_file();
+                b.start_file(sources_.size() - 1);
             }
             if (row_lines) row_lines->clear();
             const std::size_t n = read_rows(data, end, data_line, source, names, slots, row_lines);
@@ -644,9 +684,11 @@ public:
     }
 
     Table finish() {
-        Table t;
-        for (auto& col : columns_) t.add(col.b.finish(std::move(col.name)));
-        return t;
+        if (options_.warnings) odd_value_warnings();
+        std::vector<Column> columns;
+        columns.reserve(columns_.size());
+        for (auto& col : columns_) columns.push_back(col.b.finish(std::move(col.name)));
+        return Table(std::move(columns));
     }
 
 private:
@@ -658,15 +700,27 @@ private:
         std::size_t kind_line = 0;    // its first text cell, for text
     };
 
-    static void unique_names(std::vector<std::string>& names) {
-        for (std::size_t c = 1; c < names.size(); ++c) {
-            if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(c), names[c]) ==
-                names.begin() + static_cast<std::ptrdiff_t>(c))
-                continue;
-            for (int k = 1;; ++k) {
+    // A repeated name gets ".1", ".2", ... (the first free one); the first column of a name keeps
+    // it, and a warning tells which column is used. Linear in the number of columns.
+    void unique_names(std::vector<std::string>& names, const std::string& source, std::size_t header_line) {
+        std::unordered_set<std::string> all(names.begin(), names.end());
+        std::unordered_map<std::string, std::size_t> first;  // name -> its first column
+        std::unordered_map<std::string, int> next;          // name -> the next suffix to try
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            auto [it, added] = first.emplace(names[c], c);
+            if (added) continue;
+            if (options_.warnings && next.find(names[c]) == next.end())
+                options_.warnings->push_back(source + ": line " + std::to_string(header_line) + ": column " +
+                                             std::to_string(c + 1) + " repeats the name " + quote_name(names[c]) +
+                                             " of column " + std::to_string(it->second + 1) +
+                                             "; column " + std::to_string(it->second + 1) + " is the one used");
+            int& k = next.emplace(names[c], 1).first->second;
+            for (;; ++k) {
                 std::string alt = names[c] + "." + std::to_string(k);
-                if (std::find(names.begin(), names.end(), alt) == names.end()) {
+                if (all.insert(alt).second) {
+                    first.emplace(alt, c);
                     names[c] = std::move(alt);
+                    ++k;
                     break;
                 }
             }
@@ -766,6 +820,20 @@ private:
                        std::to_string(cells) + " cells, the header " + std::to_string(ncol) + " columns");
     }
 
+    // One warning per number column that holds a not-a-number marker or a number that is not
+    // finite: the values are kept (missing, infinite), but a count of "inf" is worth a word.
+    void odd_value_warnings() const {
+        for (const Col& col : columns_) {
+            const Builder& b = col.b;
+            if (!b.odd_line || (b.state != State::whole && b.state != State::real)) continue;
+            const bool marker = is_missing_marker(b.odd_text);
+            options_.warnings->push_back(sources_[b.odd_file] + ": line " + std::to_string(b.odd_line) +
+                                         ": column " + quote_name(col.name) + " holds " + quote_name(b.odd_text) +
+                                         (marker ? ", read as a missing value" : ", read as a number that is not finite") +
+                                         " (the first such cell of the column)");
+        }
+    }
+
     CsvOptions options_;
     std::size_t total_bytes_;
     bool estimated_ = false;
@@ -785,10 +853,14 @@ Table read_csv_text(std::string_view content, std::string_view source, const Csv
 }
 
 Table read_csv(const std::filesystem::path& file, const CsvOptions& options) {
-    FileBytes bytes(file);
-    Reader reader(options, bytes.view().size());
-    reader.read(bytes.view(), file.string(), nullptr);
-    return reader.finish();
+    try {
+        FileBytes bytes(file);
+        Reader reader(options, bytes.view().size());
+        reader.read(bytes.view(), file.string(), nullptr);
+        return reader.finish();
+    } catch (const std::bad_alloc&) {
+        throw CsvError("out of memory reading '" + file.string() + "'");
+    }
 }
 
 Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOptions& options,
@@ -802,14 +874,22 @@ Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOpti
     Reader reader(options, total);
     if (origins) origins->clear();
     std::size_t first_row = 0;
-    for (const auto& file : files) {
-        FileBytes bytes(file);
-        FileRows rows{file, first_row, 0, {}};
-        rows.rows = reader.read(bytes.view(), file.string(), &rows.steps);
-        first_row += rows.rows;
-        if (origins) origins->push_back(std::move(rows));
+    const std::filesystem::path* current = nullptr;
+    try {
+        for (const auto& file : files) {
+            current = &file;
+            FileBytes bytes(file);
+            FileRows rows{file, first_row, 0, {}};
+            rows.rows = reader.read(bytes.view(), file.string(), &rows.steps);
+            first_row += rows.rows;
+            if (origins) origins->push_back(std::move(rows));
+        }
+        current = nullptr;
+        return reader.finish();
+    } catch (const std::bad_alloc&) {
+        throw CsvError(current ? "out of memory reading '" + current->string() + "'"
+                               : std::string("out of memory building the table of the files read"));
     }
-    return reader.finish();
 }
 
 std::size_t FileRows::line_of(std::size_t row) const {

@@ -16,8 +16,9 @@
 // Numbers are parsed locale-independently and exactly (fast_float / from_chars).
 //
 // Errors throw CsvError naming the source and, where it applies, the line and column: ragged
-// rows (more or fewer cells than the header), an unterminated quote, invalid UTF-8, a binary file,
-// an empty file, a file that cannot be opened.
+// rows (more or fewer cells than the header), an unterminated quote, invalid UTF-8, a binary file
+// (told from its first block, before the rest is read), an empty file, a file that cannot be
+// opened or is not a regular file, a file too large for the memory ("out of memory").
 //
 //   Table t = read_csv(folder / "a_results_batch.csv");
 //   Table p = read_csv(folder / "sample_name.csv", {.empty_as_text = true});
@@ -25,6 +26,7 @@
 
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +46,11 @@ struct CsvOptions {
     bool empty_as_text = false;
     // Read every column as text, cells exactly as written (no typing).
     bool all_text = false;
+    // When set, receives one line per surprise that does not stop the reading, each naming the
+    // file and line: a repeated column name (the first column of the name is the one read by
+    // name), and per number column its first not-a-number marker or number that is not finite
+    // ("NA", "inf", 1e999), read as missing or infinite as data-frame libraries read them.
+    std::vector<std::string>* warnings = nullptr;
 };
 
 Table read_csv(const std::filesystem::path& file, const CsvOptions& options = {});

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
+
+#include "base/atomic_file.hpp"
 
 namespace vesiq::table {
 
@@ -39,21 +40,15 @@ std::string to_csv_text(const Table& table) {
 
 void write_csv(const Table& table, const std::filesystem::path& file) {
     const std::string text = to_csv_text(table);
-    std::filesystem::path tmp = file;
-    tmp += ".tmp" + std::to_string(std::random_device{}());
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw TableError("cannot write '" + file.string() + "': " + std::strerror(errno));
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-        std::remove(tmp.c_str());
-        throw TableError("cannot write '" + file.string() + "': write error");
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
-        throw TableError("cannot write '" + file.string() + "': " + ec.message());
+    try {
+        base::AtomicFile out(file);
+        if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size())
+            throw TableError("cannot write '" + file.string() + "': " + std::strerror(errno));
+        out.commit();
+    } catch (const TableError&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw TableError(e.what());
     }
 }
 

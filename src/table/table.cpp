@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <unordered_set>
 
 namespace vesiq::table {
 
@@ -11,6 +12,20 @@ void Table::no_column(std::string_view name) const {
         msg += (i ? ", '" : " '") + columns_[i].name() + "'";
     msg += columns_.empty() ? " none)" : ")";
     throw TableError(msg);
+}
+
+Table::Table(std::vector<Column> columns) {
+    std::unordered_set<std::string_view> names;
+    names.reserve(columns.size());
+    for (const Column& c : columns) {
+        if (!names.insert(c.name()).second)
+            throw TableError("the table already has a column '" + c.name() + "'");
+        if (c.size() != columns.front().size())
+            throw TableError("column '" + c.name() + "' has " + std::to_string(c.size()) + " rows, the table " +
+                             std::to_string(columns.front().size()));
+    }
+    rows_ = columns.empty() ? 0 : columns.front().size();
+    columns_ = std::move(columns);
 }
 
 Column* Table::find(std::string_view name) {

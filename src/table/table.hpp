@@ -47,6 +47,9 @@ namespace vesiq::table {
 class Table {
 public:
     Table() = default;
+    // The columns in this order; throws TableError for a repeated name or columns of different
+    // lengths. Linear in the number of columns (add() one by one is quadratic).
+    explicit Table(std::vector<Column> columns);
 
     std::size_t rows() const { return rows_; }
     std::size_t column_count() const { return columns_.size(); }

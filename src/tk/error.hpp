@@ -14,8 +14,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes the one-line diagnostic "vesiq: <message>" to standard error.
-// Line breaks in the message become spaces so that it stays one line.
+// Writes the one-line diagnostic "vesiq: <message>" to standard error
+// (base/diagnostics.hpp).
 void report_error(std::string_view message);
 
 }  // namespace vesiq::tk

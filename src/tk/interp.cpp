@@ -6,15 +6,11 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include "base/diagnostics.hpp"
+
 namespace vesiq::tk {
 
-void report_error(std::string_view message) {
-    std::string line = "vesiq: ";
-    for (char c : message) line += (c == '\n' || c == '\r') ? ' ' : c;
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-}
+void report_error(std::string_view message) { base::report(message); }
 
 namespace {
 

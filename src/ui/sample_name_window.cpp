@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+
+#include "base/diagnostics.hpp"
+#include "data/load_prefill.hpp"
 
 #include "ui/whole_number.hpp"
 
@@ -40,6 +44,11 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
       keep_lane_names_(tk, "0"),
       choose_order_(tk, "1"),
       resolution_(tk, std::to_string(resolution_default)) {
+    if (!loaded.prefill_problem.empty()) {
+        base::report(loaded.prefill_problem + "; the sample names start empty, and Go keeps the old file as " +
+                     data::sample_file_name + ".bak");
+        unreadable_sample_file_ = path_field_.get() + "/" + data::sample_file_name;
+    }
     try {
         frame_.open(title, [this] { on_close(); });
         build_heading();
@@ -223,6 +232,15 @@ void SampleNameWindow::on_go() {
     // 2. "sample_name.csv", every lane included, in the folder as the path
     // field reads now.
     const std::string folder = path_field_.get();
+    const std::string file = folder + "/" + data::sample_file_name;
+    if (!unreadable_sample_file_.empty() && file == unreadable_sample_file_) {
+        // The file could not be read: kept beside the new one, never overwritten.
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+            std::filesystem::rename(file, file + ".bak", ec);
+        if (ec) throw EntryError("cannot keep the unreadable '" + file + "' as '" + file + ".bak': " + ec.message());
+        unreadable_sample_file_.clear();
+    }
     write_sample_file(samples, folder);
 
     // 3. The exclusions, from the cluster table as loaded.

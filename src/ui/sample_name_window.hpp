@@ -46,7 +46,9 @@ public:
     // Opens the window as a new toplevel. `loaded` supplies the lane list,
     // channel map, cluster table, color mode, SVG option, palettes and the
     // prefill table; `path_field` and `logo` belong to the start window and
-    // must outlive this window (the path field is read at every Go).
+    // must outlive this window (the path field is read at every Go). When
+    // loading could not read an existing "sample_name.csv", the reason goes
+    // to standard error and the window starts without prefill.
     SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, const tk::Var& path_field, const tk::Photo& logo);
     // Destroys the toplevel if it is still open, and the window's commands.
     ~SampleNameWindow();
@@ -117,6 +119,9 @@ private:
     data::ColorMode color_mode_ = data::ColorMode::white;
     bool svg_ = false;
     data::Palettes palettes_;
+    // The "sample_name.csv" that loading could not read; the first Go into
+    // its folder keeps it as "sample_name.csv.bak" before writing a new one.
+    std::string unreadable_sample_file_;
 
     std::vector<LaneFields> rows_;
     tk::Var show_graphs_, keep_lane_names_, choose_order_, resolution_;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
+#include "base/atomic_file.hpp"
 #include "workbook/sheet_layout.hpp"
 #include "workbook/workbook_error.hpp"
 
@@ -56,6 +56,31 @@ std::string valid_utf8(const std::string& s) {
   }
   return out;
 }
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+std::string excel_cell_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '_' && i + 6 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X') && is_hex(s[i + 2]) &&
+        is_hex(s[i + 3]) && is_hex(s[i + 4]) && is_hex(s[i + 5]) && s[i + 6] == '_') {
+      out += "_x005F";
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+std::size_t utf8_length(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+namespace {
 
 struct Formats {
   lxw_format* heading;  // column headers and group titles
@@ -134,7 +159,7 @@ class SheetWriter {
   }
 
   void text(std::size_t r, std::size_t c, const std::string& s, lxw_format* format) {
-    check(worksheet_write_string(ws_, row(r), col(c), valid_utf8(s).c_str(), format), r, c);
+    check(worksheet_write_string(ws_, row(r), col(c), excel_cell_text(valid_utf8(s)).c_str(), format), r, c);
   }
 
   void cell(std::size_t r, std::size_t c, const Cell& value, lxw_format* format) {
@@ -165,37 +190,27 @@ class SheetWriter {
   const Formats& formats_;
 };
 
-// The temporary file beside the target, removed again unless it was renamed into place.
+// The workbook's file: written by libxlsxwriter under the temporary name,
+// then renamed into place. Failures name the target.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::filesystem::path& target) : target_(target) {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) fail(std::strerror(errno));
-    // mkstemp makes the file private; give it the mode an ordinary new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    path_ = pattern;
-  }
-  ~TemporaryFile() {
-    if (!path_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove(path_, ignored);
+    try {
+      file_.emplace(target);
+      file_->close_stream();
+    } catch (const std::runtime_error& e) {
+      throw WorkbookError(std::string("summary workbook: ") + e.what());
     }
   }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return file_->temp_path(); }
 
   void rename_into_place() {
-    std::error_code ec;
-    std::filesystem::rename(path_, target_, ec);
-    if (ec) fail(ec.message());
-    path_.clear();
+    try {
+      file_->commit();
+    } catch (const std::runtime_error& e) {
+      throw WorkbookError(std::string("summary workbook: ") + e.what());
+    }
   }
 
   [[noreturn]] void fail(const std::string& why) const {
@@ -204,7 +219,7 @@ class TemporaryFile {
 
  private:
   std::filesystem::path target_;
-  std::filesystem::path path_;
+  std::optional<base::AtomicFile> file_;
 };
 
 // Owns the libxlsxwriter workbook until it is closed; an unclosed one is freed unwritten.

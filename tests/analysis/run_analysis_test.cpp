@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -170,21 +172,38 @@ TEST_F(RunAnalysisTest, ClassificationFailureWritesNothing) {
     EXPECT_EQ(files_in(dir()), fixture_files);
 }
 
-TEST_F(RunAnalysisTest, PaletteTooShortForTheBiotypesStopsAfterTheClusterCounts) {
-    RunInputs in = inputs_for(dir(), "CD81", "CD63", "CD9", {"a", "b", "c"});
-    in.palettes.sample = {"#112233", "#445566"};  // seven populations need seven colours
-    EXPECT_THROW(
-        {
-            try {
-                run_analysis(in);
-            } catch (const RunError& e) {
-                EXPECT_EQ(e.step(), "stackedHists") << e.what();
-                throw;
-            }
-        },
-        RunError);
-    EXPECT_TRUE(files_in(dir()).contains("Cluster Counts by FOV.png"));
-    EXPECT_TRUE(workbooks_in(dir()).empty());
+// What can be known before the first file is checked before it: the run
+// fails naming the step that would have failed, and writes nothing.
+TEST_F(RunAnalysisTest, FailuresKnownBeforehandStopTheRunBeforeAnyFileIsWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(RunInputs&)> spoil;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"a palette too short for the biotypes",
+         [](RunInputs& in) { in.palettes.sample = {"#112233", "#445566"}; },  // seven populations, two colours
+         "stackedHists"},
+        {"the biotype figure too large for the resolution", [](RunInputs& in) { in.resolution_dpi = 5000; },
+         "stackedHists"},
+        {"a channel name too long for a workbook cell",
+         [](RunInputs& in) { in.channels[1].name = std::string(40000, 'M'); }, "summaryStats"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunInputs in = inputs_for(dir(), "CD81", "CD63", "CD9", {"a", "b", "c"});
+        c.spoil(in);
+        bool about_to_write = false;
+        in.before_writing = [&] { about_to_write = true; };
+        try {
+            run_analysis(in);
+            ADD_FAILURE() << "no error";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.step(), c.step) << e.what();
+        }
+        EXPECT_FALSE(about_to_write);
+        EXPECT_EQ(files_in(dir()), fixture_files);
+    }
 }
 
 TEST_F(RunAnalysisTest, TwoRunsLeaveOneSetOfFiguresAndTwoWorkbooks) {

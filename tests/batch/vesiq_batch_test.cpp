@@ -5,6 +5,10 @@
 // command lines.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -192,16 +196,20 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
         const char* fixture;  // "" for an empty folder
         std::vector<std::string> args;
         std::string diagnostic;  // the start of standard error
-        bool sample_file_written;  // "sample_name.csv" written anew (Go's steps 1 and 2 done)
+        // "sample_name.csv" written anew: only once every input has been checked and the
+        // classification has worked; a run that fails before leaves the user's names alone.
+        bool sample_file_written;
+        std::string sample_file = "";  // replaces the fixture's "sample_name.csv" when set
     };
+    const std::string long_dataset = std::string(40000, 'L') + "_FOV1";
     const Case cases[] = {
         {"no cluster result file", "", {"--channel0", "CD81"}, "vesiq-batch: results folder", false},
         {"a channel the files lack",
          "two_channels",
          {"--channel0", "CD81", "--channel2", "CD9"},
          "vesiq-batch: preProcess: ",
-         true},
-        {"no channel named", "three_lanes", {}, "vesiq-batch: preProcess: ", true},
+         false},
+        {"no channel named", "three_lanes", {}, "vesiq-batch: preProcess: ", false},
         {"an unknown lane to exclude",
          "three_lanes",
          {"--channel0", "CD81", "--exclude", "Chip9_LaneZ9_"},
@@ -212,23 +220,45 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
          {"--channel0", "CD81", "--exclude", "Chip1_LaneA1_", "--exclude", "Chip1_LaneB1_", "--exclude",
           "Chip1_LaneC1_", "--exclude", "Chip1_LaneD1_"},
          "vesiq-batch: no lane is included",
-         true},
+         false},
         {"an order that leaves a sample out",
          "three_lanes",
          {"--channel0", "CD81", "--order", "Sample 2", "--order", "Sample 10"},
          "vesiq-batch: --order: every sample of the run must be given once; missing ''",  // lane C1
-         true},
+         false},
+        // Known before the first figure: nothing is written at all.
         {"a palette too short for three channels' biotypes",
          "three_lanes",
          {"--channel0", "CD81", "--channel1", "CD63", "--channel2", "CD9", "--dpi", "20"},
          "vesiq-batch: stackedHists: ",
-         true},
+         false},
+        {"figures too large for the resolution", "three_lanes", {"--channel0", "CD81", "--dpi", "9000"},
+         "vesiq-batch: clusterCount: figure of ", false},
+        {"a dataset name too long for a workbook cell", "three_lanes", {"--channel0", "CD81", "--dpi", "20"},
+         "vesiq-batch: summaryStats: ", false},
+        // An existing "sample_name.csv" that cannot be read is never replaced by blank names.
+        {"sample names with a short row", "three_lanes", {"--channel0", "CD81", "--dpi", "20"},
+         "vesiq-batch: cannot read the sample names: ", false,
+         ",Lane,Sample Name,Chip #\nChip1_LaneA1_,Chip1_LaneA1_,S1\n"},
+        {"sample names with an unclosed quote", "three_lanes", {"--channel0", "CD81", "--dpi", "20"},
+         "vesiq-batch: cannot read the sample names: ", false,
+         ",Lane,Sample Name,Chip #\nChip1_LaneA1_,Chip1_LaneA1_,\"S1,1\n"},
+        {"sample names without the chip column", "three_lanes", {"--channel0", "CD81", "--dpi", "20"},
+         "vesiq-batch: cannot read the sample names: ", false, ",Lane,Sample Name\nChip1_LaneA1_,Chip1_LaneA1_,S1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir());
         if (*c.fixture) copy_fixture(c.fixture, dir());
         else fs::create_directories(dir());
+        if (!c.sample_file.empty()) std::ofstream(dir() / "sample_name.csv") << c.sample_file;
+        if (std::string(c.what).starts_with("a dataset name")) {
+            const fs::path results = dir() / "batch1_results_batch.csv";
+            std::string text = slurp(results);
+            const std::string first = "Chip1_LaneA1_FOV1,";
+            text.replace(text.find(first), first.size() - 1, long_dataset);
+            std::ofstream(results) << text;
+        }
         // The fixtures' files differ from what Go writes for them (a lane
         // added, names cleaned), so a rewritten file shows.
         const std::string before = *c.fixture ? slurp(dir() / "sample_name.csv") : "";
@@ -243,7 +273,13 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "one line: " << o.err;
         const bool rewritten = fs::exists(dir() / "sample_name.csv") && slurp(dir() / "sample_name.csv") != before;
         EXPECT_EQ(rewritten, c.sample_file_written);
+        if (!c.sample_file.empty()) {
+            const std::string line = "sample_name.csv: line ";
+            if (!std::string(c.what).ends_with("chip column")) EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+        }
         EXPECT_TRUE(workbooks_in(dir()).empty());
+        for (const std::string& name : files_in(dir()))
+            EXPECT_FALSE(name.ends_with(".png") || name.starts_with(".")) << name;
         if (std::string(c.what).starts_with("every lane")) {
             EXPECT_EQ(o.out,
                       "deleting lane Chip1_LaneA1_\ndeleting lane Chip1_LaneB1_\n"
@@ -264,6 +300,7 @@ TEST_F(BatchTest, WrongCommandLinesExitWithTwoAndWriteNothing) {
         {d, "--dpi", "many"},
         {d, "--dpi", "0"},
         {d, "--dpi", "-300"},
+        {d, "--dpi", "16384"},  // no figure can be that large
         {d, "--colour-mode", "Black"},
         {d, "--svg=yes"},
         {d, d},
@@ -280,6 +317,44 @@ TEST_F(BatchTest, WrongCommandLinesExitWithTwoAndWriteNothing) {
     }
     EXPECT_EQ(files_in(dir()), (std::set<std::string>{"batch1_results_batch.csv", "sample_name.csv"}));
     EXPECT_EQ(slurp(dir() / "sample_name.csv"), slurp(fs::path(VESIQ_FIXTURES) / "batch/three_lanes/sample_name.csv"));
+}
+
+// Interrupted while a file is being written: the hidden temporary file goes
+// with the program, which ends with 128 + the signal number.
+TEST_F(BatchTest, AnInterruptedRunLeavesNoTemporaryFile) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(dir());
+        copy_fixture("three_lanes", dir());
+        const fs::path out = folder_.path() / "out.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        std::vector<std::string> args = {batch, dir().string(), "--channel0", "CD81", "--channel1", "CD63", "--svg"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Wait for a temporary file to show, then interrupt.
+        bool seen = false;
+        int status = 0;
+        while (!seen && ::waitpid(pid, &status, WNOHANG) == 0) {
+            for (const std::string& name : files_in(dir())) seen |= name.starts_with(".");
+            if (seen) ::kill(pid, signal);
+            else ::usleep(200);
+        }
+        if (seen) ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (!seen) {
+            ADD_FAILURE() << "the run ended before a temporary file was seen: " << slurp(out);
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal: no handler";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        for (const std::string& name : files_in(dir())) EXPECT_FALSE(name.starts_with(".")) << name;
+    }
 }
 
 TEST_F(BatchTest, HelpDescribesEveryOption) {

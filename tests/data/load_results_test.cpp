@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 
 #include "data/load_files.hpp"
 #include "data/load_results.hpp"
@@ -28,7 +35,7 @@ std::string load_error(const std::string& folder) {
     return "no error";
 }
 
-void expect_mentions(const std::string& msg, std::initializer_list<std::string> parts) {
+void expect_mentions(const std::string& msg, const std::vector<std::string>& parts) {
     for (const auto& p : parts) EXPECT_NE(msg.find(p), std::string::npos) << msg << "\n  lacks: " << p;
 }
 
@@ -220,6 +227,77 @@ TEST(LoadResults, BadPaletteFilesStopTheLoad) {
     }
 }
 
+// Palette files meant to hurt: deep nesting, huge entries, files that are no files.
+TEST(LoadResults, HostilePaletteFilesAreRefusedWithAClearMessage) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string long_entry = std::string(R"({"sample_palette": [")") + std::string(5000, 'x') +
+                                   R"("], "sample_trendline_palette": ["#000000"]})";
+    const std::string deep_entry = std::string(R"({"sample_palette": [)") + std::string(60, '[') +
+                                   std::string(60, ']') + R"(], "sample_trendline_palette": ["#000000"]})";
+    struct Case {
+        const char* what;
+        std::string json;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"100,000 nested lists", deep, {"more than 64 deep"}},
+        {"a nested entry", "{\"sample_palette\": " + deep + ", \"sample_trendline_palette\": []}", {"more than 64 deep"}},
+        {"a long entry", long_entry, {"\"sample_palette\" entry 1", "xxx..."}},
+        {"a deep entry", deep_entry, {"\"sample_palette\" entry 1", "[[[..."}},
+        {"over 1 MiB", "{\"sample_palette\": [\"#000000\"], \"x\": \"" + std::string(1 << 20, ' ') + "\"}",
+         {"larger than 1 MiB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        dir.write("x_results_batch.csv", kHeader + "A_FOV1,1,0.1\n");
+        dir.write("p.json", c.json);
+        const std::string msg = load_error(dir.text());
+        expect_mentions(msg, {"p.json"});
+        expect_mentions(msg, c.expected);
+        EXPECT_LT(msg.size(), 300u) << "a rejected entry is quoted short";
+    }
+    // A FIFO would block the read for ever, a link to /dev/zero feed it without end.
+    TempFolder dir;
+    dir.write("x_results_batch.csv", kHeader + "A_FOV1,1,0.1\n");
+    ASSERT_EQ(::mkfifo((dir.path() / "a.json").c_str(), 0600), 0);
+    expect_mentions(load_error(dir.text()), {"a.json", "not a regular file"});
+    std::filesystem::remove(dir.path() / "a.json");
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "a.json");
+    expect_mentions(load_error(dir.text()), {"a.json", "not a regular file"});
+}
+
+// A large binary file is refused from its first block, before the rest is read: a sparse
+// file of 1 GiB of zero bytes costs no memory to refuse.
+TEST(LoadResults, ABinaryResultFileIsRefusedFromItsFirstBlock) {
+    TempFolder dir;
+    const std::filesystem::path big = dir.path() / "big_results_batch.csv";
+    std::ofstream(big) << "dataset,dataset id\n";
+    std::filesystem::resize_file(big, std::uintmax_t{1} << 30);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        bool refused = false;
+        try {
+            load(dir.text());
+        } catch (const data::LoadError& e) {
+            refused = std::string(e.what()).find("binary") != std::string::npos;
+        }
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const long grown_mib = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        ::_exit(!refused ? 2 : grown_mib > 256 ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "not refused as binary";
+    EXPECT_NE(WEXITSTATUS(status), 3) << "the whole file was read first";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(LoadResults, BadResultFilesNameFileLineAndColumn) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> files;
@@ -271,15 +349,111 @@ TEST(LoadResults, PrefillFromSampleNames) {
     EXPECT_EQ(p.col("Chip #").type(), table::ColumnType::text);  // an empty chip cell
     EXPECT_EQ(p.col("Chip #").text(0), "");
 
-    // A malformed file or one lacking a column: reported, and the load goes on without prefill.
-    for (std::string bad : {std::string(",Lane,Sample Name\nA_,A_,s\n"), std::string(",Lane,Sample Name,Chip #\nA_,\"s\n")}) {
-        dir.write("sample_name.csv", bad);
-        ::testing::internal::CaptureStderr();
-        data::LoadedResults r = load(dir.text());
-        std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(r.prefill.rows(), 0u);
-        EXPECT_EQ(r.prefill.column_count(), 0u);
-        EXPECT_NE(err.find("sample_name.csv"), std::string::npos) << err;
-        EXPECT_EQ(r.lanes.size(), 1u);
+    // A malformed file: the load goes on without prefill and keeps the reason, naming the file.
+    dir.write("sample_name.csv", ",Lane,Sample Name\nA_,A_,s\n");
+    ::testing::internal::CaptureStderr();
+    data::LoadedResults r = load(dir.text());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // the caller decides what to say
+    EXPECT_EQ(r.prefill.rows(), 0u);
+    EXPECT_EQ(r.prefill.column_count(), 0u);
+    expect_mentions(r.prefill_problem, {"sample_name.csv", "\"Chip #\""});
+    EXPECT_EQ(r.lanes.size(), 1u);
+}
+
+// sample_name.csv as users save it from a spreadsheet.
+TEST(LoadResults, PrefillReadsWhatSpreadsheetsSave) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string name_of_a;  // "Sample Name" of lane A_
+        std::int64_t chip_of_a;
+    };
+    const Case cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF,Lane,Sample Name,Chip #\r\nA_,A_,Plasma \xC3\xA9,2\r\n", "Plasma \xC3\xA9", 2},
+        {"Windows-1252", ",Lane,Sample Name,Chip #\r\nA_,A_,Plasma \xE9 \x80,2\r\n", "Plasma \xC3\xA9 \xE2\x82\xAC", 2},
+        {"semicolons", ";Lane;Sample Name;Chip #\nA_;A_;Plasma, day 1;3\n", "Plasma, day 1", 3},
+        {"semicolons and quotes", ";Lane;Sample Name;Chip #\nA_;A_;\"a;b\"\"c\";4\n", "a;b\"c", 4},
+        {"semicolons, Windows-1252", ";Lane;Sample Name;Chip #\r\nA_;A_;\xC4rzte;5\r\n", "\xC3\x84rzte", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        dir.write("x_results_batch.csv", kHeader + "A_FOV1,1,0.1\n");
+        dir.write("sample_name.csv", c.bytes);
+        const data::LoadedResults r = load(dir.text());
+        EXPECT_EQ(r.prefill_problem, "");
+        ASSERT_EQ(r.prefill.rows(), 1u);
+        EXPECT_EQ(r.prefill.col("Lane").text(0), "A_");
+        EXPECT_EQ(r.prefill.col("Sample Name").text(0), c.name_of_a);
+        ASSERT_EQ(r.prefill.col("Chip #").type(), table::ColumnType::whole);
+        EXPECT_EQ(r.prefill.col("Chip #").wholes()[0], c.chip_of_a);
     }
 }
+
+// What still cannot be read is told, with the file and line, never taken as "no names".
+TEST(LoadResults, AnUnreadablePrefillIsReportedWithFileAndLine) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a short row", ",Lane,Sample Name,Chip #\nA_,A_,s,1\nB_,B_\n", {"line 3", "cells"}},
+        {"an unclosed quote", ",Lane,Sample Name,Chip #\nA_,A_,\"s,1\n", {"line 2", "unterminated"}},
+        {"a missing column", ",Lane,Name,Chip #\nA_,A_,s,1\n", {"\"Sample Name\""}},
+        {"semicolons and a short row", ";Lane;Sample Name;Chip #\nA_;A_;s\n", {"line 2"}},
+        {"binary", std::string(",Lane,Sample Name,Chip #\nA_,A_,") + '\0' + ",1\n", {"binary"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        dir.write("x_results_batch.csv", kHeader + "A_FOV1,1,0.1\n");
+        dir.write("sample_name.csv", c.bytes);
+        const data::LoadedResults r = load(dir.text());
+        EXPECT_EQ(r.prefill.rows(), 0u);
+        expect_mentions(r.prefill_problem, {(dir.path() / "sample_name.csv").string()});
+        expect_mentions(r.prefill_problem, c.expected);
+    }
+    // Not a regular file: refused without reading (a FIFO would block for ever).
+    TempFolder dir;
+    dir.write("x_results_batch.csv", kHeader + "A_FOV1,1,0.1\n");
+    ASSERT_EQ(::mkfifo((dir.path() / "sample_name.csv").c_str(), 0600), 0);
+    expect_mentions(load(dir.text()).prefill_problem, {"sample_name.csv", "not a regular file"});
+    if (::geteuid() != 0) {  // root reads every file
+        std::filesystem::remove(dir.path() / "sample_name.csv");
+        dir.write("sample_name.csv", ",Lane,Sample Name,Chip #\nA_,A_,s,1\n");
+        std::filesystem::permissions(dir.path() / "sample_name.csv", std::filesystem::perms::none);
+        expect_mentions(load(dir.text()).prefill_problem, {"sample_name.csv", "Permission denied"});
+    }
+}
+
+// Values read as pandas reads them, with one warning per column naming the first file and line.
+TEST(LoadResults, SurprisingValuesAndRepeatedColumnNamesAreWarnedAbout) {
+    TempFolder dir;
+    dir.write("a_results_batch.csv",
+              "dataset,dataset id,Counts in Channel 0,Skew,Area (nm^2),Area (nm^2)\n"
+              "A_FOV1,1,3,0.1,10,20\n"
+              "A_FOV1,1,inf,0.1,10,20\n"
+              "A_FOV2,2,1e999,NA,10,20\n");
+    dir.write("b_results_batch.csv",
+              "dataset,dataset id,Counts in Channel 0,Skew,Area (nm^2)\nB_FOV1,3,2,0.2,7\n");
+    ::testing::internal::CaptureStderr();
+    const data::LoadedResults r = load(dir.text());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    // The values stay as read: infinite counts, a missing skew; the first "Area (nm^2)" is used.
+    const auto& counts = r.clusters.col("Counts in Channel 0").reals();
+    EXPECT_EQ(std::count_if(counts.begin(), counts.end(), [](double v) { return std::isinf(v); }), 2);
+    EXPECT_EQ(r.clusters.col("Area (nm^2)").wholes()[0], 10);
+    EXPECT_TRUE(r.clusters.has("Area (nm^2).1"));
+
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << err;
+    const std::string a = (dir.path() / "a_results_batch.csv").string();
+    for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("vesiq: warning: " + a)) << line;
+    expect_mentions(err, {a + ": line 1: column 6 repeats the name 'Area (nm^2)' of column 5",
+                          a + ": line 3: column 'Counts in Channel 0' holds 'inf'",
+                          a + ": line 4: column 'Skew' holds 'NA', read as a missing value"});
+}
+

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -118,6 +124,38 @@ TEST(Output, FailuresNameTheFileAndKeepTheOldOne) {
   }
   EXPECT_THROW(fig.save(dir / "figure.jpg"), std::invalid_argument);
   EXPECT_FALSE(std::filesystem::exists(dir / "figure.jpg"));
+}
+
+// A write that fails part-way (here: the process may write files of 1 KiB only) names the
+// file and the system's reason, keeps the old file and leaves no temporary file.
+TEST(Output, AFailedPngWriteNamesTheFileAndTheSystemError) {
+  ScratchDir dir;
+  const auto path = dir / "Biotype Distribution by Sample.png";
+  { std::ofstream(path) << "old"; }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    int code = 1;
+    try {
+      simple_figure(6, 5, 300).save(path);
+    } catch (const std::runtime_error& e) {
+      const std::string m = e.what();
+      code = m.find(path.string()) == std::string::npos ? 2 : m.find("File too large") == std::string::npos ? 3 : 0;
+      if (code) std::fprintf(stderr, "message: %s\n", m.c_str());
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: the file is not named, 3: no system error";
+  EXPECT_EQ(read_file(path), "old");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1);
 }
 
 TEST(Output, ImpossibleFigureSizesAreRejected) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 
@@ -117,8 +118,47 @@ TEST(CsvReader, EmptyAsTextReadsEmptyCellsAsEmptyTexts) {
 }
 
 TEST(CsvReader, RepeatedHeaderNamesAreMadeUnique) {
-    Table t = read_csv_text("a,a,a\n1,2,3\n");
-    EXPECT_EQ(t.names(), (std::vector<std::string>{"a", "a.1", "a.2"}));
+    struct Case {
+        const char* header;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"a,a,a", {"a", "a.1", "a.2"}},
+        {"a,a,a.1,a", {"a", "a.2", "a.1", "a.3"}},  // a suffix already in the header is skipped
+        {"a.1,a,a", {"a.1", "a", "a.2"}},
+        {"b,a,b,a,b", {"b", "a", "b.1", "a.1", "b.2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        Table t = read_csv_text(std::string(c.header) + "\n", "t.csv", {.warnings = &warnings});
+        EXPECT_EQ(t.names(), c.names) << c.header;
+    }
+    // One warning per repeated name, naming the line and the column that is used.
+    std::vector<std::string> warnings;
+    read_csv_text("x,Skew,Area,Area,Area\n1,2,3,4,5\n", "t.csv", {.warnings = &warnings});
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "t.csv: line 1: column 4 repeats the name 'Area' of column 3; column 3 is the one used"}));
+    // 100,000 columns of a header-only file, every name twice: linear, not quadratic.
+    std::string wide;
+    for (int c = 0; c < 100000; ++c) wide += (c ? ",c" : "c") + std::to_string(c / 2);
+    Table w = read_csv_text(wide + "\n");
+    ASSERT_EQ(w.column_count(), 100000u);
+    EXPECT_EQ(w.at(99999).name(), "c49999.1");
+}
+
+TEST(CsvReader, NumbersThatAreNotFiniteAreKeptAndNoted) {
+    std::vector<std::string> warnings;
+    Table t = read_csv_text("n,m,k,s\n1,2,3,x\ninf,NA,4,inf\n1e999,-inf,5,y\n", "t.csv", {.warnings = &warnings});
+    EXPECT_TRUE(std::isinf(t.col("n").reals()[1]));
+    EXPECT_TRUE(std::isinf(t.col("n").reals()[2]));
+    EXPECT_TRUE(std::isnan(t.col("m").reals()[1]));
+    EXPECT_EQ(t.col("m").reals()[2], -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(t.col("s").type(), ColumnType::text);  // a text column is nobody's number
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "t.csv: line 3: column 'n' holds 'inf', read as a number that is not finite "
+                            "(the first such cell of the column)",
+                            "t.csv: line 3: column 'm' holds 'NA', read as a missing value (the first such cell "
+                            "of the column)"}));
 }
 
 TEST(CsvReader, HeaderOnlyFileHasNoRows) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "details_fixture.hpp"
@@ -265,6 +266,33 @@ TEST_F(DetailsTest, PrefillTakesTheFirstRowOfALaneAndIgnoresABadFile) {
             EXPECT_EQ(tk_->call(w.chip_entry(i), "get"), c.chips[i]) << c.file;
         }
     }
+}
+
+// An existing file that cannot be read is told once, and kept as
+// "sample_name.csv.bak" before Go writes the new one: the user's names are
+// never lost to blanks.
+TEST_F(DetailsTest, AnUnreadableSampleFileIsReportedAndKeptAsBak) {
+    write_results({"A1_", "B2_"});
+    const std::string unreadable = ",Lane,Sample Name,Chip #\nA1_,A1_,\"Plasma,1\n";
+    folder_.write("sample_name.csv", unreadable);
+    ::testing::internal::CaptureStderr();
+    SampleNameWindow& w = open();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.starts_with("vesiq: cannot read the sample names: " + sample_file().string() + ": line 2"));
+    EXPECT_NE(err.find("sample_name.csv.bak"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(tk_->call(w.name_entry(0), "get"), "");
+    EXPECT_EQ(read_file(sample_file()), unreadable);  // opening changes nothing
+
+    type(w.name_entry(0), "S1");
+    EXPECT_EQ(press_go(w).err, "");
+    EXPECT_EQ(read_file(sample_file().string() + ".bak"), unreadable);
+    EXPECT_EQ(read_file(sample_file()), ",Lane,Sample Name,Chip #\nA1_,A1_,S1,1\nB2_,B2_,,1\n");
+    // A second Go replaces the new file and leaves the kept one alone.
+    type(w.name_entry(0), "S2");
+    EXPECT_EQ(press_go(w).err, "");
+    EXPECT_EQ(read_file(sample_file().string() + ".bak"), unreadable);
+    EXPECT_NE(read_file(sample_file()).find("S2"), std::string::npos);
 }
 
 TEST_F(DetailsTest, HostileTextIsShownAndWrittenExactly) {

@@ -13,15 +13,33 @@ import re
 import sys
 
 from openpyxl import load_workbook
+import openpyxl.reader.excel
+from openpyxl.cell.text import Text
+from openpyxl.xml.constants import SHEET_MAIN_NS
+from openpyxl.xml.functions import iterparse
 
 
 # Characters that XML cannot hold are written as _xHHHH_ (ECMA-376, ST_Xstring); spreadsheet
-# programs show the character itself.
+# programs show the character itself, and "_x005F_" is how a stored text keeps an "_" that
+# starts such a run. One pass over the stored text, as a spreadsheet program reads it.
 ESCAPED = re.compile(r"_x([0-9A-Fa-f]{4})_")
 
 
 def unescape(text):
     return ESCAPED.sub(lambda m: chr(int(m.group(1), 16)), text)
+
+
+def stored_strings(xml_source):
+    """The shared strings exactly as stored (openpyxl drops every "x005F_" on its own)."""
+    strings = []
+    for _, node in iterparse(xml_source):
+        if node.tag == "{%s}si" % SHEET_MAIN_NS:
+            strings.append(Text.from_tree(node).content)
+            node.clear()
+    return strings
+
+
+openpyxl.reader.excel.read_string_table = stored_strings
 
 
 def cell_entry(cell):

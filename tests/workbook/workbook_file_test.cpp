@@ -8,6 +8,7 @@
 
 #include "workbook/file_name.hpp"
 #include "workbook/summary_stats.hpp"
+#include "workbook/workbook_writer.hpp"
 #include "workbook_expect.hpp"
 
 namespace vesiq::workbook::testing {
@@ -126,11 +127,21 @@ TEST(WorkbookFile, NothingWrittenForNoChannelOrMoreThanThree) {
   EXPECT_TRUE(folder.entries().empty());
 }
 
-// Texts reach the sheet exactly: markup characters, a tab, a control character.
+// Texts reach the sheet exactly: markup characters, a tab, a control character, and a text
+// that the format would read as an escaped character ("_x0042_" is "B" unless escaped itself).
 TEST(WorkbookFile, TextsAreWrittenAsTheyAre) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"_x0042_", "_x005F_x0042_"}, Case{"a_X00e9_b", "a_x005F_X00e9_b"},
+                        Case{"__x0041__x0042_", "__x005F_x0041__x005F_x0042_"}, Case{"_x004_", "_x004_"},
+                        Case{"_x00G1_", "_x00G1_"}, Case{"_x0041", "_x0041"}})
+    EXPECT_EQ(excel_cell_text(c.typed), c.stored) << c.typed;
+
   TempFolder folder;
   Table samples = sample_table();
-  const std::string odd = "<Sample & \"2\">\tA\x01";
+  const std::string odd = "<Sample & \"2\">\tA\x01 _x0042_";
   for (std::size_t r : {1, 3}) samples.col("Sample Name").texts()[r] = odd;
   const auto sheets = read_workbook(write(classify(kTwo, samples), folder.path(), may_first(0), samples));
   ASSERT_EQ(sheets.size(), 8U);

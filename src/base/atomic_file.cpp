@@ -1,0 +1,177 @@
+// Temporary file + fsync + rename, and the table of temporary files that the
+// signal handlers clean up.
+
+#include "base/atomic_file.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesiq::base {
+
+namespace {
+
+// A fixed table that a signal handler can read without allocating or
+// locking: a slot is claimed, its path written, and only then marked ready.
+// A path too long for a slot is not listed (the write still works; only an
+// interruption would leave it behind).
+constexpr int kSlots = 32;
+struct Slot {
+    std::atomic<int> state{0};  // 0 free, 1 being filled or emptied, 2 ready
+    char path[PATH_MAX];
+};
+Slot slots[kSlots];
+
+int claim_slot(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        int expected = 0;
+        if (slots[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+            slots[i].state.store(2);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void release_slot(int i) {
+    if (i < 0) return;
+    slots[i].state.store(0);
+}
+
+void on_signal(int signal) {
+    for (Slot& s : slots)
+        if (s.state.load() == 2) ::unlink(s.path);
+    ::_exit(128 + signal);
+}
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Blocks the cleanup signals for its lifetime, so that a temporary file is
+// never on disk without being in the table.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : kSignals) sigaddset(&set, s);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    std::string name = ".";
+    name += target_.filename().string();
+    name += ".tmp-XXXXXX";
+    std::string pattern = (folder / name).string();
+    int fd;
+    {
+        SignalsHeld held;
+        fd = ::mkstemp(pattern.data());
+        if (fd < 0) fail("cannot create a file in the folder of", errno);
+        slot_ = claim_slot(pattern);
+    }
+    temp_ = pattern;
+    // mkstemp makes the file private: a replaced file keeps its own
+    // permission bits, a new one gets the mode an ordinary new file gets.
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp_.c_str());
+        release_slot(slot_);
+        fail("cannot open a temporary file for", err);
+    }
+}
+
+AtomicFile::~AtomicFile() {
+    if (file_) std::fclose(file_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    release_slot(slot_);
+}
+
+void AtomicFile::fail(const char* what, int error) const {
+    throw std::runtime_error(std::string(what) + " '" + target_.string() + "': " + std::strerror(error));
+}
+
+void AtomicFile::close_stream() {
+    if (!file_) return;
+    std::FILE* f = file_;
+    file_ = nullptr;
+    const bool write_error = std::fflush(f) != 0 || std::ferror(f) != 0;
+    const int err = errno;
+    const int closed = std::fclose(f);
+    if (write_error || closed != 0) fail("cannot write", write_error ? (err ? err : EIO) : errno);
+}
+
+void AtomicFile::commit() {
+    if (committed_) throw std::logic_error("AtomicFile::commit called twice");
+    int fd;
+    bool own_fd = false;
+    if (file_) {
+        if (std::fflush(file_) != 0 || std::ferror(file_)) fail("cannot write", errno ? errno : EIO);
+        fd = ::fileno(file_);
+    } else {
+        fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) fail("cannot write", errno);
+        own_fd = true;
+    }
+    // The data reach the disk before the name does: a crash after the
+    // rename never leaves an empty or partial file under the target's name.
+    const int synced = ::fsync(fd);
+    const int sync_error = errno;
+    if (own_fd) ::close(fd);
+    if (synced != 0 && sync_error != EINVAL && sync_error != EROFS) fail("cannot write", sync_error);
+    if (file_) {
+        std::FILE* f = file_;
+        file_ = nullptr;
+        if (std::fclose(f) != 0) fail("cannot write", errno);
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("cannot write", errno);
+    committed_ = true;
+    release_slot(slot_);
+    slot_ = -1;
+}
+
+void install_signal_cleanup() {
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int s : kSignals) sigaddset(&action.sa_mask, s);
+    for (int s : kSignals) ::sigaction(s, &action, nullptr);
+}
+
+std::size_t temp_files_in_progress() {
+    std::size_t n = 0;
+    for (const Slot& s : slots) n += s.state.load() == 2;
+    return n;
+}
+
+}  // namespace vesiq::base

@@ -1,0 +1,30 @@
+#pragma once
+// The program's one way to tell the user something on standard error: every
+// diagnostic is one line that starts with the program's name.
+//
+//   base::set_program_name("vesiq-batch");
+//   base::report("cannot read 'x.csv'");     // "vesiq-batch: cannot read 'x.csv'"
+//   base::warn("column 'Skew' holds inf");    // "vesiq-batch: warning: column 'Skew' holds inf"
+//
+// Line breaks inside a message become spaces, so one call is one line.
+
+#include <string>
+#include <string_view>
+
+namespace vesiq::base {
+
+enum class Severity { error, warning };
+
+// The name in front of every diagnostic; "vesiq" unless set.
+void set_program_name(std::string_view name);
+const std::string& program_name();
+
+// The line as written, without its line end.
+std::string diagnostic_line(Severity severity, std::string_view message);
+
+// Writes the line to standard error and flushes it.
+void diagnostic(Severity severity, std::string_view message);
+inline void report(std::string_view message) { diagnostic(Severity::error, message); }
+inline void warn(std::string_view message) { diagnostic(Severity::warning, message); }
+
+}  // namespace vesiq::base
