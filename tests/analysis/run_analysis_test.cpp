@@ -184,7 +184,7 @@ TEST_F(RunAnalysisTest, FailuresKnownBeforehandStopTheRunBeforeAnyFileIsWritten)
         {"a palette too short for the biotypes",
          [](RunInputs& in) { in.palettes.sample = {"#112233", "#445566"}; },  // seven populations, two colours
          "stackedHists"},
-        {"the biotype figure too large for the resolution", [](RunInputs& in) { in.resolution_dpi = 5000; },
+        {"the biotype figure too large for the resolution", [](RunInputs& in) { in.resolution_dpi = 10000; },
          "stackedHists"},
         {"a channel name too long for a workbook cell",
          [](RunInputs& in) { in.channels[1].name = std::string(40000, 'M'); }, "summaryStats"},

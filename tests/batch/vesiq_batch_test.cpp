@@ -232,7 +232,7 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
          {"--channel0", "CD81", "--channel1", "CD63", "--channel2", "CD9", "--dpi", "20"},
          "vesiq-batch: stackedHists: ",
          false},
-        {"figures too large for the resolution", "three_lanes", {"--channel0", "CD81", "--dpi", "9000"},
+        {"figures too large for the resolution", "three_lanes", {"--channel0", "CD81", "--dpi", "20000"},
          "vesiq-batch: clusterCount: figure of ", false},
         {"a dataset name too long for a workbook cell", "three_lanes", {"--channel0", "CD81", "--dpi", "20"},
          "vesiq-batch: summaryStats: ", false},
@@ -300,7 +300,7 @@ TEST_F(BatchTest, WrongCommandLinesExitWithTwoAndWriteNothing) {
         {d, "--dpi", "many"},
         {d, "--dpi", "0"},
         {d, "--dpi", "-300"},
-        {d, "--dpi", "16384"},  // no figure can be that large
+        {d, "--dpi", "40000"},  // no figure can be that large
         {d, "--colour-mode", "Black"},
         {d, "--svg=yes"},
         {d, d},

@@ -442,7 +442,7 @@ TEST(Violin, BadInputNamesItselfAndWritesNothing) {
   }
   // A figure larger than the image writer takes is refused before any file.
   ScratchDir dir;
-  EXPECT_THROW(write(t, dir.text(), {.split = "Biotype", .dpi = 3000}), std::invalid_argument);
+  EXPECT_THROW(write(t, dir.text(), {.split = "Biotype", .dpi = 20000}), std::invalid_argument);
   EXPECT_TRUE(dir.files().empty());
 }
 

@@ -14,6 +14,7 @@
 #include "tk/interp.hpp"
 #include "tk/theme.hpp"
 #include "ui/analysis_run.hpp"
+#include "ui/scatter_window.hpp"
 
 namespace vesiq::ui {
 namespace {
@@ -84,10 +85,13 @@ TEST_F(AnalysisRunTest, ViewersOfTheStandardFiguresAtZoomThirtyFiveHundredths) {
 TEST_F(AnalysisRunTest, ShowGraphsUntickedWritesEverythingAndOpensNoViewer) {
     analysis::RunInputs in = inputs_for(dir(), "CD81", "CD63", "CD9", {"S1", "S2", "S3"});
     in.show_graphs = false;
-    const std::vector<std::string> toplevels_before = tk_->split_list(tk_->call("winfo", "children", "."));
+    std::vector<std::string> toplevels_before = tk_->split_list(tk_->call("winfo", "children", "."));
     runs().run(std::move(in));
     tk_->update();
     EXPECT_TRUE(runs().viewers().empty());
+    // The only new window is the scatter parameter window, opened whether or not the figures are shown.
+    ASSERT_EQ(runs().plot_windows().scatter_windows().size(), 1u);
+    toplevels_before.push_back(runs().plot_windows().scatter_windows()[0]->form().toplevel());
     EXPECT_EQ(tk_->split_list(tk_->call("winfo", "children", ".")), toplevels_before);
     const std::set<std::string> files = files_in(dir());
     EXPECT_TRUE(files.contains("Normalized Marker Positivity by Sample.png"));

@@ -304,7 +304,7 @@ TEST_F(OrderTest, ARunStartedHereDrawsItsFiguresInTheOrderList) {
     SampleOrderWindow& w = open_order(std::move(to_order_[0]));
     EXPECT_EQ(w.samples(), (V{"S1", "S10", "S2"}));
     runs_ = std::make_unique<AnalysisRun>(*tk_);
-    std::optional<analysis::PlotContext> plot_context;
+    SharedPlotContext plot_context;
     w.set_run_handler([&](analysis::RunInputs in) {
         handed_.push_back(in);
         plot_context = runs_->run(std::move(in));
@@ -319,7 +319,7 @@ TEST_F(OrderTest, ARunStartedHereDrawsItsFiguresInTheOrderList) {
 
     EXPECT_EQ(press_order_go(w), "");
     ASSERT_EQ(handed_.size(), 1u);
-    ASSERT_TRUE(plot_context.has_value());
+    ASSERT_TRUE(plot_context);
     const analysis::RunInputs& in = handed_[0];
     EXPECT_EQ(in.folder, folder_.text());
     EXPECT_EQ(in.resolution_dpi, 40);
