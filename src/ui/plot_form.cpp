@@ -8,6 +8,10 @@ void PlotForm::open(const std::string& title, const std::string& caption_text, s
     frame_.open(title, std::move(on_close));
     tk_.call("ttk::labelframe", caption(), "-text", caption_text, "-padding", caption_padding);
     tk_.call("grid", caption(), "-row", 0, "-column", 0, "-sticky", "ew");
+    // A frame with nothing in it asks for no room at all, which would hide
+    // the caption: an empty spacer makes it take its text and padding.
+    tk_.call("ttk::frame", caption() + ".space", "-width", 1, "-height", 1);
+    tk_.call("grid", caption() + ".space");
 }
 
 // Form rows start in grid row 1, below the caption.
