@@ -79,6 +79,8 @@ TEST_F(AnalysisRunTest, ViewersOfTheStandardFiguresAtZoomThirtyFiveHundredths) {
             EXPECT_EQ(tk_->call("winfo", "height", v.toplevel()), std::to_string(static_cast<int>(0.35 * h)));
         }
         before = open.size();
+        // Last, with "Show Graphs?" ticked too: one more scatter parameter window per run.
+        EXPECT_EQ(runs().plot_windows().scatter_windows().size(), static_cast<std::size_t>(&c - cases + 1));
     }
 }
 

@@ -282,6 +282,14 @@ TEST_F(PlotWindowsTest, ViolinAndHistogramViewersZoomByTheFigureScale) {
     EXPECT_EQ(refused.err, "");
     EXPECT_EQ(plots().viewers().size(), 2u);
     EXPECT_FALSE(busy());
+    // Corrected, the next Plot draws again.
+    hist.bin_size_field().set("5");
+    EXPECT_EQ(press(hist.form().plot_button()).err, "");
+    ASSERT_EQ(plots().viewers().size(), 3u);
+    // The viewer shows zoom x the figure's full size.
+    const GenericPlotWindow& v = *plots().viewers()[2];
+    EXPECT_EQ(v.shown_width(), static_cast<int>(0.25 * v.full_width()));
+    EXPECT_EQ(tk_->call("winfo", "width", v.toplevel()), std::to_string(v.shown_width()));
 }
 
 TEST_F(PlotWindowsTest, TypedTextIsDataNeverScript) {
@@ -295,6 +303,22 @@ TEST_F(PlotWindowsTest, TypedTextIsDataNeverScript) {
         const Press p = press(w.form().plot_button());
         EXPECT_NE(p.err.find(text), std::string::npos) << "the diagnostic quotes the parameter as typed: " << p.err;
         EXPECT_EQ(w.x_field().get(), text);
+    }
+    // Every control of every window, typed into through its widget.
+    press(w.form().skip_button());
+    ViolinWindow& violin = *plots().violin_windows()[0];
+    press(violin.form().skip_button());
+    HistWindow& hist = *plots().histogram_windows()[0];
+    const std::string script = "[exec touch " + marker.string() + "]";
+    for (const PlotForm* f : {&w.form(), &violin.form(), &hist.form()}) {
+        for (int i = 0; i < f->rows(); ++i) {
+            const std::string cls = tk_->call("winfo", "class", f->row_field(i));
+            if (cls == "TCheckbutton") continue;
+            tk_->call(f->row_field(i), "delete", 0, "end");
+            tk_->call(f->row_field(i), "insert", 0, script);
+        }
+        const Press p = press(f->plot_button());
+        EXPECT_NE(p.err, "") << "nothing can be drawn from these texts";
     }
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(plots().viewers().empty());
