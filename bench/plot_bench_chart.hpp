@@ -36,8 +36,9 @@ inline std::vector<BenchSeries> bench_series(int n) {
   return out;
 }
 
-inline plot::Figure bench_chart(double width_in, double height_in, double dpi, int n = 20) {
-  plot::Figure fig({.width_in = width_in, .height_in = height_in, .dpi = dpi});
+inline plot::Figure bench_chart(double width_in, double height_in, double dpi, int n = 20,
+                                const plot::Style* style = nullptr) {
+  plot::Figure fig({.width_in = width_in, .height_in = height_in, .dpi = dpi, .style = style});
   plot::Axes& ax = fig.add_axes();
   const std::vector<std::string> names = bench_categories(n);
   std::vector<double> x(n), running(n, 0.0), tops(n);

@@ -22,9 +22,9 @@ const std::vector<std::string> kPalette = {"#f6a971", "#a48ad3", "#e995eb", "#ba
 
 // Stacked bars with error bars at the segment tops, legend anchored outside
 // at (1.1, 1.05) listing the last-drawn series first, saved cropped.
-void stacked(const fs::path& out) {
+void stacked(const fs::path& out, const plot::Style& style) {
   const int n = 5;
-  plot::Figure fig({.width_in = 1.5 * n + 5, .height_in = 5, .dpi = 100});
+  plot::Figure fig({.width_in = 1.5 * n + 5, .height_in = 5, .dpi = 100, .style = &style});
   plot::Axes& ax = fig.add_axes();
   std::vector<double> x(n), running(n, 0.0), tops(n);
   for (int i = 0; i < n; ++i) x[i] = i;
@@ -52,12 +52,12 @@ void stacked(const fs::path& out) {
 
 // Grouped bars: one bar per channel in each group, ticks under the middle bar,
 // names rotated by 90 degrees, the whole figure saved.
-void grouped(const fs::path& out) {
+void grouped(const fs::path& out, const plot::Style& style) {
   const int n = 4;
   const std::vector<std::string> names = {"Plasma sample one", "Plasma sample two", "Urine sample three",
                                           "Control"};
   const std::vector<std::string> channels = {"CD81", "CD63", "CD9"};
-  plot::Figure fig({.width_in = 1.5 * n + 3, .height_in = 8, .dpi = 100});
+  plot::Figure fig({.width_in = 1.5 * n + 3, .height_in = 8, .dpi = 100, .style = &style});
   plot::Axes& ax = fig.add_axes();
   const plot::Color contrast = fig.style().line_color;
   for (int k = 0; k < 3; ++k) {
@@ -82,9 +82,9 @@ void grouped(const fs::path& out) {
 
 // Swarm per category coloured by a second key, mean lines above the points,
 // y from 0 with the automatic top fixed before the error bars are drawn.
-void swarm(const fs::path& out) {
+void swarm(const fs::path& out, const plot::Style& style) {
   const int n = 4;
-  plot::Figure fig({.width_in = 1.5 * n, .height_in = 5, .dpi = 100});
+  plot::Figure fig({.width_in = 1.5 * n, .height_in = 5, .dpi = 100, .style = &style});
   plot::Axes& ax = fig.add_axes();
   std::vector<double> x, y;
   std::vector<plot::Color> colors;
@@ -123,8 +123,8 @@ void swarm(const fs::path& out) {
 }
 
 // Lines, segments and scatter points with z-order, per-point colours and opacity.
-void lines(const fs::path& out) {
-  plot::Figure fig;
+void lines(const fs::path& out, const plot::Style& style) {
+  plot::Figure fig({.style = &style});
   plot::Axes& ax = fig.add_axes();
   std::vector<double> t, a, b;
   for (int i = 0; i <= 60; ++i) {
@@ -152,8 +152,8 @@ void lines(const fs::path& out) {
 }
 
 // Large and negative values: scientific scaling text and minus signs.
-void ticks(const fs::path& out) {
-  plot::Figure fig({.width_in = 6.4, .height_in = 4.8, .dpi = 100});
+void ticks(const fs::path& out, const plot::Style& style) {
+  plot::Figure fig({.width_in = 6.4, .height_in = 4.8, .dpi = 100, .style = &style});
   plot::Axes& ax = fig.add_axes();
   std::vector<double> x, y;
   for (int i = 0; i <= 40; ++i) {
@@ -179,14 +179,14 @@ int main(int argc, char** argv) {
   try {
     fs::create_directories(folder);
     for (const bool dark : {false, true}) {
-      plot::set_dark_style(dark);
+      const plot::Style style = dark ? plot::dark_style() : plot::light_style();
       const std::string suffix = dark ? "_dark" : "_light";
-      stacked(folder / ("stacked" + suffix + ".png"));
-      grouped(folder / ("grouped" + suffix + ".png"));
-      swarm(folder / ("swarm" + suffix + ".png"));
-      lines(folder / ("lines" + suffix + ".png"));
-      ticks(folder / ("ticks" + suffix + ".png"));
-      plot::Figure chart = vesiq::bench::bench_chart(8, 5, 100);
+      stacked(folder / ("stacked" + suffix + ".png"), style);
+      grouped(folder / ("grouped" + suffix + ".png"), style);
+      swarm(folder / ("swarm" + suffix + ".png"), style);
+      lines(folder / ("lines" + suffix + ".png"), style);
+      ticks(folder / ("ticks" + suffix + ".png"), style);
+      plot::Figure chart = vesiq::bench::bench_chart(8, 5, 100, 20, &style);
       chart.save(folder / ("bench_chart" + suffix + ".png"), {.crop = true});
       chart.save(folder / ("bench_chart" + suffix + ".svg"), {.crop = true});
     }

@@ -48,8 +48,8 @@ void log_bars(plot::Axes& ax, const std::vector<double>& values, const plot::Col
   }
 }
 
-void log_histogram(const fs::path& out, double dpi) {
-  plot::Figure fig({.width_in = 8, .height_in = 3, .dpi = dpi});
+void log_histogram(const fs::path& out, double dpi, const plot::Style& style) {
+  plot::Figure fig({.width_in = 8, .height_in = 3, .dpi = dpi, .style = &style});
   plot::Axes& ax = fig.add_axes();
   ax.set_xscale(plot::ScaleType::log);
   log_bars(ax, lognormal(4000, std::log(80.0), 0.5, 1), plot::Color(kPalette[4]), "S1");
@@ -62,8 +62,8 @@ void log_histogram(const fs::path& out, double dpi) {
   fig.save(out);
 }
 
-void stacked_panels(const fs::path& out, double dpi) {
-  plot::Figure fig({.width_in = 8, .height_in = 6.6, .dpi = dpi});
+void stacked_panels(const fs::path& out, double dpi, const plot::Style& style) {
+  plot::Figure fig({.width_in = 8, .height_in = 6.6, .dpi = dpi, .style = &style});
   std::vector<plot::Axes*> panels = fig.panel_column({.panels = 3, .spines = {.right = false, .top = false}});
   for (std::size_t i = 0; i < panels.size(); ++i) {
     const std::vector<double> v = lognormal(2000, std::log(60.0 + 40.0 * i), 0.35, 10 + unsigned(i));
@@ -77,8 +77,8 @@ void stacked_panels(const fs::path& out, double dpi) {
   fig.save(out);
 }
 
-void joint(const fs::path& out, double dpi) {
-  plot::Figure fig({.width_in = 5, .height_in = 5, .dpi = dpi});
+void joint(const fs::path& out, double dpi, const plot::Style& style) {
+  plot::Figure fig({.width_in = 5, .height_in = 5, .dpi = dpi, .style = &style});
   plot::JointAxes j = fig.joint_grid({.xlabel = "Diameter (nm)", .ylabel = "Circularity"});
   std::mt19937 rng(3);
   std::normal_distribution<double> d(120, 30), c(0.7, 0.08);
@@ -111,8 +111,8 @@ void joint(const fs::path& out, double dpi) {
 
 // Views whose log ticks differ: one decade (labelled minors), no decade
 // (linear minors), a single minor in view, many decades.
-void log_ticks(const fs::path& out, double dpi) {
-  plot::Figure fig({.width_in = 6, .height_in = 5, .dpi = dpi});
+void log_ticks(const fs::path& out, double dpi, const plot::Style& style) {
+  plot::Figure fig({.width_in = 6, .height_in = 5, .dpi = dpi, .style = &style});
   const std::vector<std::pair<double, double>> views = {{30, 300}, {120, 180}, {9.5, 25}, {1e-3, 1e6}};
   std::vector<plot::Axes*> panels = fig.panel_column({.panels = views.size(), .share_x = false});
   for (std::size_t i = 0; i < views.size(); ++i) {
@@ -126,8 +126,8 @@ void log_ticks(const fs::path& out, double dpi) {
   fig.save(out);
 }
 
-void categories(const fs::path& out, double dpi) {
-  plot::Figure fig({.width_in = 6, .height_in = 3, .dpi = dpi});
+void categories(const fs::path& out, double dpi, const plot::Style& style) {
+  plot::Figure fig({.width_in = 6, .height_in = 3, .dpi = dpi, .style = &style});
   plot::Axes& ax = fig.add_axes();
   const std::vector<std::string> names = {"First sample", "Second", "Third"};
   ax.set_y_categories(names, {.half_unit_limits = true});
@@ -159,16 +159,15 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(folder);
   for (const bool dark : {false, true}) {
-    plot::set_dark_style(dark);
+    const plot::Style style = dark ? plot::dark_style() : plot::light_style();
     const std::string suffix = dark ? "_dark.png" : "_light.png";
-    log_histogram(folder / ("log_histogram" + suffix), dpi);
-    stacked_panels(folder / ("stacked_panels" + suffix), dpi);
-    joint(folder / ("joint_grid" + suffix), dpi);
-    categories(folder / ("categories" + suffix), dpi);
-    log_ticks(folder / ("log_ticks" + suffix), dpi);
+    log_histogram(folder / ("log_histogram" + suffix), dpi, style);
+    stacked_panels(folder / ("stacked_panels" + suffix), dpi, style);
+    joint(folder / ("joint_grid" + suffix), dpi, style);
+    categories(folder / ("categories" + suffix), dpi, style);
+    log_ticks(folder / ("log_ticks" + suffix), dpi, style);
     for (const char* name : {"log_histogram", "stacked_panels", "joint_grid", "categories", "log_ticks"})
       std::cout << (folder / (std::string(name) + suffix)).string() << "\n";
   }
-  plot::set_dark_style(false);
   return 0;
 }

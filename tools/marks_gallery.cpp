@@ -52,9 +52,9 @@ std::vector<Sample> make_samples(int count, int size, unsigned seed) {
   return out;
 }
 
-void histograms(const fs::path& out, const std::vector<Sample>& samples) {
+void histograms(const fs::path& out, const std::vector<Sample>& samples, const plot::Style& style) {
   const int n = static_cast<int>(samples.size());
-  plot::Figure fig({.width_in = 8, .height_in = 2.2 * n, .dpi = 100});
+  plot::Figure fig({.width_in = 8, .height_in = 2.2 * n, .dpi = 100, .style = &style});
   fig.set_grid({.rows = n});
   for (int i = 0; i < n; ++i) {
     plot::Axes& ax = fig.add_axes({.row = i});
@@ -70,9 +70,9 @@ void histograms(const fs::path& out, const std::vector<Sample>& samples) {
   fig.save(out);
 }
 
-void violins(const fs::path& out, const std::vector<Sample>& samples) {
+void violins(const fs::path& out, const std::vector<Sample>& samples, const plot::Style& style) {
   const int n = static_cast<int>(samples.size());
-  plot::Figure fig({.width_in = 8, .height_in = 1.0 * n * 1.5 + 1, .dpi = 100});
+  plot::Figure fig({.width_in = 8, .height_in = 1.0 * n * 1.5 + 1, .dpi = 100, .style = &style});
   plot::Axes& ax = fig.add_axes();
   std::vector<double> values;
   std::vector<int> row, hue;
@@ -128,8 +128,8 @@ void trend(const std::vector<double>& x, const std::vector<double>& y, int bins,
   }
 }
 
-void joint(const fs::path& out, const Sample& s) {
-  plot::Figure fig({.width_in = 5, .height_in = 5, .dpi = 100});
+void joint(const fs::path& out, const Sample& s, const plot::Style& style) {
+  plot::Figure fig({.width_in = 5, .height_in = 5, .dpi = 100, .style = &style});
   fig.set_grid({.rows = 6, .cols = 6});
   plot::Axes& main = fig.add_axes({.row = 1, .col = 0, .row_span = 5, .col_span = 5});
   plot::Axes& top = fig.add_axes({.row = 0, .col = 0, .row_span = 1, .col_span = 5});
@@ -175,8 +175,8 @@ void joint(const fs::path& out, const Sample& s) {
   fig.save(out);
 }
 
-void heatmap(const fs::path& out, const Sample& s) {
-  plot::Figure fig({.width_in = 5, .height_in = 5, .dpi = 100});
+void heatmap(const fs::path& out, const Sample& s, const plot::Style& style) {
+  plot::Figure fig({.width_in = 5, .height_in = 5, .dpi = 100, .style = &style});
   plot::Axes& ax = fig.add_axes();
   const vesiq::stats::GaussianKde2d kde(s.diameter, s.circularity);
   const std::vector<double> density = kde.evaluate_at_data();
@@ -246,12 +246,12 @@ int main(int argc, char** argv) {
   }
   const std::vector<Sample> samples = make_samples(3, 1500, 11);
   for (bool dark : {false, true}) {
-    plot::set_dark_style(dark);
+    const plot::Style style = dark ? plot::dark_style() : plot::light_style();
     const std::string suffix = dark ? "_dark.png" : "_light.png";
-    histograms(folder / ("hist" + suffix), samples);
-    violins(folder / ("violin" + suffix), samples);
-    joint(folder / ("joint" + suffix), samples[0]);
-    heatmap(folder / ("heatmap" + suffix), samples[1]);
+    histograms(folder / ("hist" + suffix), samples, style);
+    violins(folder / ("violin" + suffix), samples, style);
+    joint(folder / ("joint" + suffix), samples[0], style);
+    heatmap(folder / ("heatmap" + suffix), samples[1], style);
     std::cout << "wrote " << (folder / ("*" + suffix)).string() << "\n";
   }
   return 0;

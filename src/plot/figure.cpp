@@ -103,7 +103,7 @@ Color RasterImage::pixel(int x, int y) const {
 }
 
 Figure::Figure(FigureOptions o)
-    : style_(std::make_unique<Style>(o.style ? *o.style : current_style())),
+    : style_(std::make_unique<Style>(o.style ? *o.style : light_style())),
       width_in_(o.width_in),
       height_in_(o.height_in),
       dpi_(o.dpi),

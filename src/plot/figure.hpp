@@ -34,8 +34,8 @@ struct FigureOptions {
   double height_in = 4.8;
   double dpi = 100;
   std::optional<Color> facecolor = {};  // default: the style's figure face
-  // The look of the figure, copied when it is created; default: the style of
-  // the process-wide switch.
+  // The look of the figure, copied when it is created; default: the light
+  // style.
   const Style* style = nullptr;
 };
 

@@ -1,13 +1,8 @@
-// The light and dark styles and the process-wide switch.
+// The light and dark styles.
 
 #include "plot/style.hpp"
 
-#include <atomic>
-
 namespace vesiq::plot {
-namespace {
-std::atomic<bool> g_dark{false};
-}
 
 Style light_style() {
   Style s;
@@ -31,9 +26,5 @@ Style dark_style() {
   s.cycle.assign(cycle.begin(), cycle.end());
   return s;
 }
-
-void set_dark_style(bool on) { g_dark.store(on); }
-bool dark_style_enabled() { return g_dark.load(); }
-Style current_style() { return dark_style_enabled() ? dark_style() : light_style(); }
 
 }  // namespace vesiq::plot

@@ -1,7 +1,7 @@
 #pragma once
 // The look of figures: sizes in points and colours. Two built-in styles, the
-// light default and the dark one, and a process-wide switch between them.
-// A Figure copies the style in force when it is created.
+// light default and the dark one; a Figure copies the style it is given when
+// it is created (FigureOptions::style), the light one when none is given.
 
 #include <string>
 #include <vector>
@@ -54,12 +54,5 @@ struct Style {
 
 Style light_style();
 Style dark_style();
-
-// The process-wide style switch. Figures created afterwards use the dark
-// style (black backgrounds also in saved files, white text, ticks and axis
-// lines) while it is on.
-void set_dark_style(bool on);
-bool dark_style_enabled();
-Style current_style();
 
 }  // namespace vesiq::plot

@@ -57,11 +57,6 @@ inline plot::PixelSize png_size(const std::filesystem::path& file) {
   return {be32(16), be32(20)};
 }
 
-// Restores the light style after a test that switched the dark one on.
-struct LightStyleAfter {
-  ~LightStyleAfter() { plot::set_dark_style(false); }
-};
-
 // One dataset (field of view) of a hand-made dataset means table.
 struct Dataset {
   std::string sample;

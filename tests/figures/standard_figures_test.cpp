@@ -260,23 +260,18 @@ TEST(StackedHists, StackFromTheLastPopulationUpWithTheReversedPalette) {
   }
 }
 
-// The style comes from the color mode given, whatever the plotting
-// facility's process-wide switch says, and the switch is left alone.
-TEST(StackedHists, StyleFollowsTheColorModeNotTheSwitch) {
-  testing::LightStyleAfter restore;
+// The style comes from the color mode given, in whichever order figures of
+// the two modes are made.
+TEST(StackedHists, StyleFollowsTheColorMode) {
   ScratchDir dir;
   table::Table t = two_channel_table(1);
-  for (bool switch_on : {true, false}) {
-    plot::set_dark_style(switch_on);
-    for (ColorMode mode : {ColorMode::white, ColorMode::black}) {
-      const std::string png =
-          stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, mode, false, std::nullopt, data::builtin_palettes());
-      const plot::RasterImage image = plot::testing::decode_png(png);
-      ASSERT_GT(image.width, 0);
-      expect_colour(image.pixel(0, 0), mode == ColorMode::black ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
-                    "corner " + std::string(color_mode_text(mode)));
-      EXPECT_EQ(plot::dark_style_enabled(), switch_on);
-    }
+  for (ColorMode mode : {ColorMode::white, ColorMode::black, ColorMode::white}) {
+    const std::string png =
+        stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, mode, false, std::nullopt, data::builtin_palettes());
+    const plot::RasterImage image = plot::testing::decode_png(png);
+    ASSERT_GT(image.width, 0);
+    expect_colour(image.pixel(0, 0), mode == ColorMode::black ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
+                  "corner " + std::string(color_mode_text(mode)));
   }
 }
 

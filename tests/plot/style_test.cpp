@@ -10,12 +10,6 @@
 namespace vesiq::plot {
 namespace {
 
-// Figures pick the style up when created; keep the switch off for other tests.
-struct DarkStyle {
-  DarkStyle() { set_dark_style(true); }
-  ~DarkStyle() { set_dark_style(false); }
-};
-
 bool near(const Color& a, const Color& b, double tol = 2.0 / 255) {
   return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol &&
          std::abs(a.a - b.a) <= tol;
@@ -31,8 +25,8 @@ bool has_colour(const RasterImage& img, const Box& b, double dpi, const Color& c
   return false;
 }
 
-Figure labelled_figure(double dpi) {
-  Figure fig({.width_in = 4, .height_in = 3, .dpi = dpi});
+Figure labelled_figure(double dpi, const Style* style = nullptr) {
+  Figure fig({.width_in = 4, .height_in = 3, .dpi = dpi, .style = style});
   Axes& ax = fig.add_axes();
   ax.bars(std::vector<double>{0, 1}, std::vector<double>{2, 3}, {.color = "#2c8aaf", .label = "A"});
   ax.set_ylabel("Count");
@@ -42,15 +36,10 @@ Figure labelled_figure(double dpi) {
 
 TEST(DarkStyle, BlackBackgroundsWhiteLinesAndText) {
   const double dpi = 100;
-  RasterImage img;
-  AxesLayout L;
-  {
-    DarkStyle dark;
-    EXPECT_TRUE(dark_style_enabled());
-    Figure fig = labelled_figure(dpi);
-    L = fig.layouts()[0];
-    img = fig.render();
-  }
+  const Style dark = dark_style();
+  Figure fig = labelled_figure(dpi, &dark);
+  const AxesLayout L = fig.layouts()[0];
+  const RasterImage img = fig.render();
   const Color black{0, 0, 0}, white{1, 1, 1};
   EXPECT_TRUE(near(img.pixel(1, 1), black));                                              // figure face
   EXPECT_TRUE(near(img.pixel(px(L.area.x0 + 5, dpi), px(L.area.y0 + 5, dpi)), black));   // axes face
@@ -64,10 +53,8 @@ TEST(DarkStyle, BlackBackgroundsWhiteLinesAndText) {
 
 TEST(DarkStyle, SavedFilesKeepTheBlackBackground) {
   testing::ScratchDir dir;
-  {
-    DarkStyle dark;
-    labelled_figure(50).save(dir / "dark.png", {.crop = true});
-  }
+  const Style dark = dark_style();
+  labelled_figure(50, &dark).save(dir / "dark.png", {.crop = true});
   labelled_figure(50).save(dir / "light.png", {.crop = true});
   const RasterImage dark_img = testing::decode_png(dir / "dark.png");
   const RasterImage light_img = testing::decode_png(dir / "light.png");
@@ -91,17 +78,16 @@ TEST(LightStyle, BlackFrameOnWhite) {
   EXPECT_TRUE(near(img.pixel(px(bar.x, dpi), px(bar.y, dpi)), parse_color("#2c8aaf")));
 }
 
-// A style given in the options wins over the process-wide switch, either way.
-TEST(StyleOption, GivenStyleWinsOverTheSwitch) {
+// The style given in the options is copied when the figure is created: a
+// figure made after another one in the other style keeps its own.
+TEST(StyleOption, EachFigureKeepsTheStyleItWasGiven) {
   const Style dark = dark_style(), light = light_style();
-  for (bool switch_on : {false, true}) {
-    if (switch_on) set_dark_style(true);
-    const Figure dark_fig({.width_in = 1, .height_in = 1, .dpi = 20, .style = &dark});
-    const Figure light_fig({.width_in = 1, .height_in = 1, .dpi = 20, .style = &light});
-    set_dark_style(false);
-    EXPECT_TRUE(near(dark_fig.render().pixel(1, 1), Color{0, 0, 0})) << switch_on;
-    EXPECT_TRUE(near(light_fig.render().pixel(1, 1), Color{1, 1, 1})) << switch_on;
-  }
+  const Figure dark_fig({.width_in = 1, .height_in = 1, .dpi = 20, .style = &dark});
+  const Figure light_fig({.width_in = 1, .height_in = 1, .dpi = 20, .style = &light});
+  const Figure default_fig({.width_in = 1, .height_in = 1, .dpi = 20});
+  EXPECT_TRUE(near(dark_fig.render().pixel(1, 1), Color{0, 0, 0}));
+  EXPECT_TRUE(near(light_fig.render().pixel(1, 1), Color{1, 1, 1}));
+  EXPECT_TRUE(near(default_fig.render().pixel(1, 1), Color{1, 1, 1}));
 }
 
 TEST(Marks, ErrorBarsAreClippedToThePlotArea) {
