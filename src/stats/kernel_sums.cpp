@@ -109,7 +109,15 @@ const Powers kPowers;
   p = p * f + 1.0;
   p = p * f + 1.0;
   const Index kj = std::bit_cast<Index>(t) - std::bit_cast<std::int64_t>(0x1.8p52);
+#if defined(__clang__)
+  // Clang has no two-source variable shuffle; look the powers up lane by lane.
+  Vec table;
+  const Index slot = kj & 15;
+  for (int j = 0; j < kLanes; ++j)
+    table[j] = slot[j] < kLanes ? kPowers.low[slot[j]] : kPowers.high[slot[j] - kLanes];
+#else
   const Vec table = __builtin_shuffle(kPowers.low, kPowers.high, kj & 15);
+#endif
   const Index scale_bits = ((kj >> 4) + 1023) << 52;
   const Vec result = p * table * std::bit_cast<Vec>(scale_bits);
   return in_range ? result : Vec{};
