@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::ofstream(folder() / names[i], std::ios::binary).write(parts[i].data(), static_cast<std::streamsize>(parts[i].size()));
     try {
         const vesiq::data::LoadedResults r = vesiq::data::load_results(
-            {.folder = folder().string(), .channel0 = "CD81", .channel1 = "CD63", .channel2 = "", .color_mode = "Black"});
+            {.folder = folder().string(), .channel0 = "CD81", .channel1 = "CD63", .channel2 = "", .color_mode = vesiq::data::ColorMode::black});
         if (r.lanes.empty() && r.clusters.rows() > 0) __builtin_trap();
     } catch (const vesiq::data::LoadError&) {
     } catch (const vesiq::table::TableError&) {
