@@ -186,8 +186,8 @@ using Plot = std::variant<ScatterPlot, ViolinPlot, HistPlot>;
 
 struct Command {
     enum class Action { run, help, version } action = Action::run;
-    RunOptions run;
-    std::vector<Plot> plots;
+    RunOptions run = {};
+    std::vector<Plot> plots = {};
 };
 
 // The words that start a PLOT, and how many operands each takes.
@@ -377,7 +377,7 @@ struct RunPart {
     Part part{"vesiq-batch"};
     std::vector<std::string> folders;
     std::string color_mode, dpi;
-    bool help = false, version = false, no_standard = false;
+    bool help = false, version = false, no_standard = false;  // --help, --version: answered before parsing
 
     explicit RunPart(RunOptions& o) {
         part.text("--channel0", o.channel[0]);
@@ -416,6 +416,13 @@ struct RunPart {
 }
 
 Command parse_command(int argc, char** argv) {
+    // --help and --version win wherever they stand, even among a PLOT's options.
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return {.action = Command::Action::help};
+        if (arg == "--version") return {.action = Command::Action::version};
+    }
+
     // Split the words into the run part and one part per PLOT. After "--" every
     // word is an operand of the run part.
     std::vector<std::string> run_args;
@@ -450,14 +457,6 @@ Command parse_command(int argc, char** argv) {
     for (const PlotWord& w : plot_words) kinds.push_back(std::make_unique<PlotKind>(w.word));
 
     for (const std::string& arg : run.part.parse(run_args)) misplaced(arg, "", run, kinds);
-    if (run.help) {
-        c.action = Command::Action::help;
-        return c;
-    }
-    if (run.version) {
-        c.action = Command::Action::version;
-        return c;
-    }
 
     RunOptions& o = c.run;
     if (run.folders.empty()) throw UsageError("no results folder given");

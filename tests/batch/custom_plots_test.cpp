@@ -82,6 +82,8 @@ TEST_F(CustomPlotTest, EachPlotWithItsOwnOptions) {
                            // one figure, 2.2 inches per sample
                            "--hist", "Diameter (nm)", "--split", "Biotype", "--stat", "Percentage", "--limits", "20",
                            "80.25",
+                           // negative limits are numbers, not options
+                           "--hist", "Skew", "--limits", "-5", "0.5", "--no-legend",
                            // a bin width the histogram turns down: its message, no file
                            "--hist", "Circularity", "--bin-size", "-1",
                            // the same metric on both axes: the heatmap cannot be estimated
@@ -91,7 +93,8 @@ TEST_F(CustomPlotTest, EachPlotWithItsOwnOptions) {
 
     std::set<std::string> want = {
         "Area (nm^2) by Sample Name with Lane split_logscale_Violin.png",
-        "Diameter (nm) by Sample Name with Biotype split_legend_xmin_20.0_xmax_80.2_Histogram.png"};
+        "Diameter (nm) by Sample Name with Biotype split_legend_xmin_20.0_xmax_80.2_Histogram.png",
+        "Skew by Sample Name_xmin_-5.0_xmax_0.5_Histogram.png"};
     for (const std::string& s : samples) {
         want.insert("Circularity vs. Diameter (nm) for " + s +
                     " with Chip # split_xmin_0.0_xmax100.0_ymin0.0_ymax1.0_legend.png");

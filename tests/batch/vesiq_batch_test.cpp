@@ -409,6 +409,10 @@ TEST_F(BatchTest, AnInterruptedRunLeavesNoTemporaryFile) {
 }
 
 TEST_F(BatchTest, HelpDescribesEveryOption) {
+    // Also where it stands among a plot's options.
+    const Outcome among_plots = run({"some folder", "--hist", "--help"});
+    EXPECT_EQ(among_plots.status, 0) << among_plots.err;
+    EXPECT_TRUE(among_plots.out.starts_with("Usage: vesiq-batch FOLDER")) << among_plots.out;
     const Outcome o = run({"--help"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
