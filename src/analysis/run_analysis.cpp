@@ -109,27 +109,27 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
     const std::vector<std::size_t> lens = step(observer, "lanelens", [&] { return lanelens(classified.data); });
 
     // Nothing is written before everything that can be known beforehand is checked.
-    check_before_writing(in, classified, lens);
+    if (in.standard_outputs) check_before_writing(in, classified, lens);
     if (in.before_writing) in.before_writing();
 
     // Every figure takes its style from the run's own color mode, so a white
     // run after a black one in the same program gets light figures again.
 
     // 3. "Cluster Counts by FOV".
-    out.cluster_counts_png = step(observer, "clusterCount", [&] {
+    if (in.standard_outputs) out.cluster_counts_png = step(observer, "clusterCount", [&] {
         return figures::clusterCount(means, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg, in.order,
                                      in.palettes);
     });
 
     // 4. Both biotype distribution figures; adds the " Norm" columns that the
     // workbook reads, so it must come before step 5.
-    out.biotype_png = step(observer, "stackedHists", [&] {
+    if (in.standard_outputs) out.biotype_png = step(observer, "stackedHists", [&] {
         return figures::stackedHists(means, in.folder, lens, in.resolution_dpi, classified.populations, in.color_mode,
                                      in.svg, in.order, in.palettes);
     });
 
     // 5. The summary workbook.
-    out.workbook = step(observer, "summaryStats", [&] {
+    if (in.standard_outputs) out.workbook = step(observer, "summaryStats", [&] {
         return workbook::summaryStats(means, classified.data, classified.populations, in.folder, classified.key_list,
                                       in.channels, in.samples);
     });
@@ -151,7 +151,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
     });
 
     // 7. Both marker positivity figures, with more than one channel only.
-    if (in.channels.size() > 1) {
+    if (in.standard_outputs && in.channels.size() > 1) {
         out.marker_png = step(observer, "mergedHists", [&] {
             return figures::mergedHists(means, in.channels, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg,
                                         in.order, in.palettes);

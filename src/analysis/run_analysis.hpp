@@ -11,7 +11,8 @@
 //   7. mergedHists     "Marker Positivity by Sample" and its normalised
 //                      version, with two or three channels only
 // The viewers and the plot parameter windows (what the windows do after
-// these steps) are left to the caller.
+// these steps) are left to the caller. Without standard outputs
+// (RunInputs::standard_outputs false) only steps 1, 2 and 6 run.
 //
 //   analysis::RunResult r = analysis::run_analysis(inputs);
 //   r.cluster_counts_png  // folder + "/Cluster Counts by FOV.png"

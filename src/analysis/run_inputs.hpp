@@ -48,6 +48,10 @@ struct RunInputs {
     table::Table samples;
     // "Show Graphs?": viewers for the standard figures after the run.
     bool show_graphs = true;
+    // The standard figures and the workbook (steps 3, 4, 5 and 7). Without
+    // them the run classifies and builds the plot context only, for custom
+    // figures (vesiq-batch --no-standard); before_writing is still called.
+    bool standard_outputs = true;
     data::Palettes palettes;
     SampleOrder order;
     // Called once the classification has succeeded and everything the

@@ -5,6 +5,7 @@
 //   base::set_program_name("vesiq-batch");
 //   base::report("cannot read 'x.csv'");     // "vesiq-batch: cannot read 'x.csv'"
 //   base::warn("column 'Skew' holds inf");    // "vesiq-batch: warning: column 'Skew' holds inf"
+//   base::note("preProcess ...");             // "vesiq-batch: preProcess ..." (progress)
 //
 // Line breaks inside a message become spaces, so one call is one line.
 
@@ -13,7 +14,8 @@
 
 namespace vesiq::base {
 
-enum class Severity { error, warning };
+// A note (progress of a run) is written like an error line, without a tag.
+enum class Severity { error, warning, note };
 
 // The name in front of every diagnostic; "vesiq" unless set.
 void set_program_name(std::string_view name);
@@ -26,5 +28,6 @@ std::string diagnostic_line(Severity severity, std::string_view message);
 void diagnostic(Severity severity, std::string_view message);
 inline void report(std::string_view message) { diagnostic(Severity::error, message); }
 inline void warn(std::string_view message) { diagnostic(Severity::warning, message); }
+inline void note(std::string_view message) { diagnostic(Severity::note, message); }
 
 }  // namespace vesiq::base

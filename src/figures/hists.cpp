@@ -19,6 +19,7 @@
 #include "plot/axes.hpp"
 #include "plot/figure.hpp"
 #include "plot/invalid_value.hpp"
+#include "plot/warnings.hpp"
 
 namespace vesiq::figures {
 
@@ -202,7 +203,7 @@ plot::Figure draw_figure(const HistRequest& r, const Prepared& p) {
 std::string file_stem(const HistRequest& r, const Prepared& p) {
   const std::string title = hist_title(r.plotting_Stat, r.split, r.legend);
   const SafeName stem = safe_file_name(hist_file_stem(title, p.lower, p.upper, r.log_scale));
-  if (stem.changed) std::cerr << "hists: '/' in the file name written as '_': " << stem.name << '\n';
+  if (stem.changed) plot::warn("hists: '/' is not a path separator in a title; the file is named '" + stem.name + "'");
   return stem.name;
 }
 

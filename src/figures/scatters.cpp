@@ -15,6 +15,7 @@
 #include "figures/output_files.hpp"
 #include "plot/colormap.hpp"
 #include "plot/figure.hpp"
+#include "plot/warnings.hpp"
 #include "stats/binned_means.hpp"
 #include "stats/gaussian_kde.hpp"
 #include "stats/natural_order.hpp"
@@ -341,8 +342,8 @@ std::string file_name(const ScatterRequest& req, const std::string& sample, cons
   const std::string title = scatter_title(req.yAx, req.xAx, sample, req.split);
   const SafeName safe = safe_file_name(scatter_file_stem(title, name_limits(req, rows), req.legend));
   if (safe.changed)
-    std::cerr << "scatters: '/' is not a path separator in a title; the file of sample '" << sample
-              << "' is named '" << safe.name << "'\n";
+    plot::warn("scatters: '/' is not a path separator in a title; the file of sample '" + sample + "' is named '" +
+               safe.name + "'");
   return safe.name;
 }
 

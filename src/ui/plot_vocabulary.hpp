@@ -1,30 +1,15 @@
 #pragma once
-// The choices the plot parameter windows offer: the plotting parameters (the
-// shape metrics, then one "Counts in Channel {key} ({name})" per channel in
-// use), the split parameters per window, and the histogram's stat types.
-//
-//   plotting_parameters(channels, {"0", "2"})   // 9 metrics + channel 0, channel 2
-//   split_parameters(SplitListKind::scatter, channels, keys)
+// The choices the plot parameter windows offer: the vocabulary lives in the
+// analysis layer, which the headless command shares; the windows use it
+// under these names.
 
-#include <string>
-#include <vector>
-
-#include "data/channels.hpp"
+#include "analysis/plot_vocabulary.hpp"
 
 namespace vesiq::ui {
 
-// The scatter window also offers "None - Heatmap".
-enum class SplitListKind { scatter, violin_or_histogram };
-
-std::vector<std::string> plotting_parameters(const data::ChannelMap& channels,
-                                             const std::vector<std::string>& key_list);
-
-// "None", ("None - Heatmap",) then with two or three channels "Biotype",
-// then "Chip #", "Lane", "FOV", then with two or three channels one
-// "{name} Positivity" per channel in key order.
-std::vector<std::string> split_parameters(SplitListKind kind, const data::ChannelMap& channels,
-                                          const std::vector<std::string>& key_list);
-
-std::vector<std::string> stat_types();
+using analysis::plotting_parameters;
+using analysis::split_parameters;
+using analysis::SplitListKind;
+using analysis::stat_types;
 
 }  // namespace vesiq::ui

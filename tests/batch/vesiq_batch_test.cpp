@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -209,7 +210,6 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
          {"--channel0", "CD81", "--channel2", "CD9"},
          "vesiq-batch: preProcess: ",
          false},
-        {"no channel named", "three_lanes", {}, "vesiq-batch: preProcess: ", false},
         {"an unknown lane to exclude",
          "three_lanes",
          {"--channel0", "CD81", "--exclude", "Chip9_LaneZ9_"},
@@ -292,31 +292,82 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
 
 TEST_F(BatchTest, WrongCommandLinesExitWithTwoAndWriteNothing) {
     copy_fixture("three_lanes", dir());
+    // Old enough that a rewrite would show even if the bytes came out the same.
+    const auto stale = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    fs::last_write_time(dir() / "sample_name.csv", stale);
     const std::string d = dir().string();
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--channel0", "CD81"},
-        {d, "--channel0"},
-        {d, "--dpi", "many"},
-        {d, "--dpi", "0"},
-        {d, "--dpi", "-300"},
-        {d, "--dpi", "40000"},  // no figure can be that large
-        {d, "--colour-mode", "Black"},
-        {d, "--svg=yes"},
-        {d, d},
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;  // part of the diagnostic, in the user's terms
     };
-    for (const auto& args : cases) {
+    const std::vector<std::string> ch = {d, "--channel0", "CD81"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = ch;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const Case cases[] = {
+        {{}, "no results folder given"},
+        {{"--channel0", "CD81"}, "no results folder given"},
+        {{d, "--channel0"}, "--channel0 needs a value"},
+        {{d}, "no channel named"},
+        {{d, "--channel1", ""}, "no channel named"},
+        {with({"--dpi", "many"}), "--dpi needs a whole number from 1 to"},
+        {with({"--dpi", "0"}), "not '0'"},
+        {with({"--dpi", "-300"}), "not '-300'"},
+        {with({"--dpi", "40000"}), "pixels a side"},  // no figure can be that large
+        {with({"--colour-mode", "Black"}), "unknown option '--colour-mode'"},
+        {with({"--color-mode", "black"}), "--color-mode is 'Black' or 'White', not 'black'"},
+        {with({"--color-mode", "Dark"}), "not 'Dark'"},
+        {with({"--svg=yes"}), "--svg takes no value"},
+        {{d, d, "--channel0", "CD81"}, "more than one results folder"},
+        // Plot options without their plot, or on the wrong one.
+        {with({"--bins", "5"}), "--bins is a plot option"},
+        {with({"--no-legend", "--hist", "Skew"}), "--no-legend is a plot option"},
+        {with({"--violin", "Skew", "--bins", "5"}), "--bins is not an option of --violin"},
+        {with({"--hist", "Skew", "--trendline"}), "--trendline is not an option of --hist"},
+        {with({"--hist", "Skew", "--svg"}), "--svg is a run option: give it before the first plot"},
+        {with({"--hist", "Skew", "--wide"}), "unknown option '--wide' after --hist"},
+        {with({"--hist"}), "--hist needs a plotting parameter"},
+        {with({"--scatter", "Skew"}), "--scatter needs two plotting parameters"},
+        {with({"--scatter", "Skew", "--hist", "Skew"}), "--scatter needs two plotting parameters"},
+        {with({"--violin", "--split", "Lane"}), "--violin needs a plotting parameter before its options"},
+        {with({"--hist", "Diameter", "(nm)"}), "unexpected '(nm)' after --hist 'Diameter'"},
+        // Numbers.
+        {with({"--scatter", "Skew", "Circularity", "--alpha", "half"}), "--alpha needs a number, not 'half'"},
+        {with({"--scatter", "Skew", "Circularity", "--bins", "ten"}), "--bins needs a whole number"},
+        {with({"--scatter", "Skew", "Circularity", "--trendline", "--bins", "0"}), "from 1 to"},
+        {with({"--hist", "Skew", "--bin-size", "1,5"}), "--bin-size needs a number, not '1,5'"},
+        {with({"--hist", "Skew", "--alpha"}), "--alpha needs a value"},
+        {with({"--hist", "Skew", "--limits", "0", "x"}), "--limits needs a number, not 'x'"},
+        {with({"--hist", "Skew", "--limits", "nan", "1"}), "not 'nan'"},
+        // --limits with the wrong count, or beside --auto-scale.
+        {with({"--hist", "Skew", "--limits", "0"}), "--limits needs 2 numbers (XMIN XMAX), not 1"},
+        {with({"--hist", "Skew", "--limits", "0", "1", "2", "3"}), "--limits needs 2 numbers (XMIN XMAX), not 4"},
+        {with({"--scatter", "Skew", "Circularity", "--limits", "0", "1", "--alpha", "1"}),
+         "--limits needs 4 numbers (XMIN XMAX YMIN YMAX), not 2"},
+        {with({"--scatter", "Skew", "Circularity", "--limits"}), "--limits needs a value"},
+        {with({"--hist", "Skew", "--auto-scale", "--limits", "0", "1"}), "--auto-scale and --limits exclude each other"},
+        // A later plot's mistake stops the run before the earlier plot is drawn.
+        {with({"--violin", "Skew", "--hist", "Skew", "--log=yes"}), "--log takes no value"},
+    };
+    for (const Case& c : cases) {
         std::string line;
-        for (const std::string& a : args) line += a + " ";
+        for (const std::string& a : c.args) line += a + " ";
         SCOPED_TRACE(line);
-        const Outcome o = run(args);
+        const Outcome o = run(c.args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
         EXPECT_TRUE(o.err.starts_with("vesiq-batch: ")) << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("--help"), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "one line: " << o.err;
     }
     EXPECT_EQ(files_in(dir()), (std::set<std::string>{"batch1_results_batch.csv", "sample_name.csv"}));
     EXPECT_EQ(slurp(dir() / "sample_name.csv"), slurp(fs::path(VESIQ_FIXTURES) / "batch/three_lanes/sample_name.csv"));
+    EXPECT_EQ(fs::last_write_time(dir() / "sample_name.csv"), stale);
+    EXPECT_EQ(slurp(dir() / "batch1_results_batch.csv"),
+              slurp(fs::path(VESIQ_FIXTURES) / "batch/three_lanes/batch1_results_batch.csv"));
 }
 
 // Interrupted while a file is being written: the hidden temporary file goes
@@ -358,12 +409,19 @@ TEST_F(BatchTest, AnInterruptedRunLeavesNoTemporaryFile) {
 }
 
 TEST_F(BatchTest, HelpDescribesEveryOption) {
+    // Also where it stands among a plot's options.
+    const Outcome among_plots = run({"some folder", "--hist", "--help"});
+    EXPECT_EQ(among_plots.status, 0) << among_plots.err;
+    EXPECT_TRUE(among_plots.out.starts_with("Usage: vesiq-batch FOLDER")) << among_plots.out;
     const Outcome o = run({"--help"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_TRUE(o.out.starts_with("Usage: vesiq-batch FOLDER")) << o.out;
     for (const char* option : {"--channel0", "--channel1", "--channel2", "--color-mode", "--svg", "--dpi", "--exclude",
-                               "--keep-lane-names", "--order", "--timings", "sample_name.csv", "Exit status"})
+                               "--keep-lane-names", "--order", "--timings", "--progress", "--no-standard", "--version",
+                               "--scatter X Y", "--violin P", "--hist P", "--split S", "--trendline", "--bins N",
+                               "--auto-scale", "--limits XMIN XMAX YMIN YMAX", "--limits XMIN XMAX", "--alpha A",
+                               "--no-legend", "--log", "--stat T", "--bin-size B", "sample_name.csv", "Exit status"})
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 

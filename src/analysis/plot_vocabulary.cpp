@@ -1,6 +1,6 @@
-#include "ui/plot_vocabulary.hpp"
+#include "analysis/plot_vocabulary.hpp"
 
-namespace vesiq::ui {
+namespace vesiq::analysis {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::vector<std::string> split_parameters(SplitListKind kind, const data::Channe
 
 std::vector<std::string> stat_types() { return {"Percentage", "Count"}; }
 
-}  // namespace vesiq::ui
+}  // namespace vesiq::analysis
