@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Fails when the test program PROGRAM holds a test suite that is not in
 # SUITES (the suites registered with CTest from its sources), so that no case
 # goes unrun.

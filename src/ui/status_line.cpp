@@ -44,18 +44,20 @@ void StatusLine::fit_text_to_width(int width) {
 
 bool StatusLine::run_action(const std::function<void()>& action) {
     clear();
-    bool warned = false;
+    std::string warning;  // the last one, shown again after later steps
     bool ok = false;
     {
-        base::DiagnosticListener listen([this, &warned](base::Severity severity, const std::string& line) {
-            warned = warned || severity == base::Severity::warning;
+        base::DiagnosticListener listen([this, &warning](base::Severity severity, const std::string& line) {
+            if (severity == base::Severity::warning) warning = line;
             show_problem(line);
         });
         ok = tk::run_reporting(action);
     }
     try {
         hide_progress();
-        if (ok && !warned) clear();
+        if (!ok) return false;
+        if (warning.empty()) clear();
+        else show_problem(warning);
     } catch (const std::exception&) {
         // The window went away with its action (closed from inside it).
     }

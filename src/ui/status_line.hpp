@@ -38,7 +38,7 @@ public:
     // Clears the line and runs `action`, showing every diagnostic written
     // meanwhile. A failure is reported as the dispatcher reports it (standard
     // error) and stays on the line; returns false then. After a success the
-    // line is cleared unless a warning was shown.
+    // line is cleared, or shows the action's last warning if it had any.
     bool run_action(const std::function<void()>& action);
 
     // The step being done, in the ordinary text colour, painted at once (the

@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Installs the build tree BUILD into a fresh temporary prefix and checks what
 # arrived: both programs, a desktop entry that desktop-file-validate accepts,
 # the icon at every hicolor size (a PNG of that size), the man page, and that
@@ -18,7 +19,8 @@ foreach(f bin/vesiq bin/vesiq-batch share/applications/vesiq.desktop share/man/m
   endif()
 endforeach()
 foreach(program vesiq vesiq-batch)
-  if(NOT IS_EXECUTABLE ${prefix}/bin/${program})
+  execute_process(COMMAND test -x ${prefix}/bin/${program} RESULT_VARIABLE not_executable)
+  if(not_executable)
     message(FATAL_ERROR "installed but not executable: bin/${program}")
   endif()
 endforeach()

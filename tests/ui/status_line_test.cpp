@@ -113,11 +113,16 @@ TEST_F(StatusLineTest, AFailureAfterStepsReplacesThemAndHidesTheBar) {
     EXPECT_FALSE(status_->shows_progress());
 }
 
-TEST_F(StatusLineTest, AWarningOfASuccessfulActionStays) {
-    const std::string err = press([] { base::warn("column 'Skew' holds inf"); });
+TEST_F(StatusLineTest, AWarningOfASuccessfulActionStaysAfterLaterSteps) {
+    const std::string err = press([] {
+        status_->show_step("Loading");
+        base::warn("column 'Skew' holds inf");
+        status_->show_step("Drawing");
+    });
     const std::string line = base::diagnostic_line(base::Severity::warning, "column 'Skew' holds inf");
     EXPECT_EQ(err, line + "\n");
     EXPECT_EQ(status_->text(), line);
+    EXPECT_TRUE(status_->shows_problem());
 }
 
 TEST_F(StatusLineTest, ALongLineWrapsInsteadOfWideningTheWindow) {

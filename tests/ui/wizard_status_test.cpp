@@ -200,9 +200,11 @@ TEST_F(WizardStatusTest, ALargeRunShowsItsStepsAsItGoes) {
         double elapsed;
     };
     std::vector<Seen> seen;
-    const auto began = std::chrono::steady_clock::now();
+    // From the first step on: the run's own clock started a little earlier.
+    std::chrono::steady_clock::time_point began;
     wizard_->runs().set_step_observer([&](std::string_view step, bool done) {
         if (done) return;
+        if (seen.empty()) began = std::chrono::steady_clock::now();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
         // What the window shows now, as painted: the label's own variable.
         const std::string shown = tk_->call("set", tk_->call(details->status().label(), "cget", "-textvariable"));
@@ -210,20 +212,34 @@ TEST_F(WizardStatusTest, ALargeRunShowsItsStepsAsItGoes) {
     });
     Output o = press(details->go_button());
     wizard_->runs().set_step_observer({});
-    EXPECT_EQ(o.err, "");
+    // Warnings only (a figure may say that not every point could be placed).
+    std::string last_warning;
+    for (std::size_t at = 0, end; at < o.err.size(); at = end + 1) {
+        end = o.err.find('\n', at);
+        if (end == std::string::npos) end = o.err.size();
+        const std::string line = o.err.substr(at, end - at);
+        EXPECT_TRUE(line.starts_with("vesiq: warning: ")) << line;
+        last_warning = line;
+    }
 
     ASSERT_EQ(seen.size(), 7u);
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(seen[i].step);
         EXPECT_EQ(seen[i].text, std::string(run_step_text(seen[i].step)) + " (step " + std::to_string(i + 1) +
                                     " of 8)");
-        if (i > 0) EXPECT_NE(seen[i].text, seen[i - 1].text);
-        // Past the bar's delay (measured from before the press) the bar is up.
+        if (i > 0) {
+            EXPECT_NE(seen[i].text, seen[i - 1].text);
+        }
+        // Past the bar's delay (measured from the first step) the bar is up.
         const double delay = std::chrono::duration<double>(AnalysisRun::progress_bar_after).count();
-        if (seen[i].elapsed > delay + 0.5) EXPECT_TRUE(seen[i].bar) << seen[i].elapsed;
+        if (seen[i].elapsed > delay) {
+            EXPECT_TRUE(seen[i].bar) << seen[i].elapsed;
+        }
     }
     EXPECT_EQ(seen.front().text, "Classifying the clusters (step 1 of 8)");
-    EXPECT_EQ(details->status().text(), "");
+    // Afterwards the steps are gone; a warning of the run stays in view.
+    EXPECT_EQ(details->status().text(), last_warning);
+    EXPECT_EQ(details->status().shows_problem(), !last_warning.empty());
     EXPECT_FALSE(details->status().shows_progress());
     EXPECT_EQ(workbooks_in(dir).size(), 1u);
     expect_all_usable();
