@@ -16,7 +16,10 @@ function(vesiq_layer name)
 endfunction()
 
 # vesiq_test_layer(NAME DEPS ...): one GoogleTest program test_NAME of every
-# tests/NAME/*.cpp, each test registered with CTest.
+# tests/NAME/*.cpp. Each test suite is one CTest test "NAME:Suite" that runs
+# the suite's cases in one process: a process of the sanitizer build, and a
+# Tk interpreter, take longer to start than most cases take to run, and a
+# suite may share its interpreter and windows across its cases.
 function(vesiq_test_layer name)
   cmake_parse_arguments(T "" "" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
@@ -31,7 +34,22 @@ function(vesiq_test_layer name)
     VESIQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VESIQ_BINARY_DIR="${PROJECT_BINARY_DIR}"
     VESIQ_PYTHON="${VESIQ_PYTHON}")
-  gtest_discover_tests(test_${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${VESIQ_TEST_ENV};${T_ENV}")
+  set(suites)
+  foreach(source IN LISTS sources)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(STRINGS ${source} lines REGEX "^[ \t]*TEST(_F)?\\([ \t]*[A-Za-z0-9_]+[ \t]*,")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*TEST(_F)?\\([ \t]*([A-Za-z0-9_]+).*" "\\2" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  foreach(suite IN LISTS suites)
+    add_test(NAME ${name}:${suite} COMMAND test_${name} --gtest_filter=${suite}.* --gtest_brief=1)
+    set_tests_properties(${name}:${suite} PROPERTIES ENVIRONMENT "${VESIQ_TEST_ENV};${T_ENV}")
+  endforeach()
+  add_test(NAME ${name}:every_suite_registered
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:test_${name}> "-DSUITES=${suites}"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/check_suites.cmake)
+  set_tests_properties(${name}:every_suite_registered PROPERTIES ENVIRONMENT "${VESIQ_TEST_ENV};${T_ENV}")
 endfunction()

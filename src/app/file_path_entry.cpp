@@ -63,11 +63,16 @@ FilePathEntry::~FilePathEntry() {
         // "." is already gone with the interpreter's end.
     }
     for (const std::string& name : commands_) tk_.delete_command(name);
+    status_.reset();
 }
 
 std::string FilePathEntry::command(std::function<void()> fn) {
     commands_.push_back(tk_.command(std::move(fn)));
     return commands_.back();
+}
+
+std::string FilePathEntry::action(std::function<void()> fn) {
+    return command([this, fn = std::move(fn)] { status_->run_action(fn); });
 }
 
 // Row 1: the results folder, in a framed group.
@@ -143,7 +148,10 @@ void FilePathEntry::build_logo() {
 }
 
 // Row 12: Cancel and Go at the right edge; Go holds the keyboard focus.
+// Below them the status line.
 void FilePathEntry::build_buttons() {
+    status_ = std::make_unique<ui::StatusLine>(tk_, status_line);
+    tk_.call("grid", status_line, "-row", 12, "-column", 0, "-columnspan", 2, "-sticky", "ew");
     const std::string buttons = std::string(content) + ".buttons";
     tk_.call("ttk::frame", buttons);
     tk_.call("grid", buttons, "-row", 11, "-column", 0, "-columnspan", 2, "-sticky", "e", "-pady",
@@ -151,7 +159,7 @@ void FilePathEntry::build_buttons() {
     tk_.call("ttk::button", cancel_button, "-text", "Cancel", "-width", 6, "-style", tk::danger_button,
              "-command", command([this] { on_cancel(); }));
     tk_.call("ttk::button", go_button, "-text", "Go", "-width", 6, "-style", tk::success_button, "-command",
-             command([this] { on_go(); }));
+             action([this] { on_go(); }));
     tk_.call("grid", cancel_button, "-row", 0, "-column", 0, "-padx", tk::list({0, 10}));
     tk_.call("grid", go_button, "-row", 0, "-column", 1);
 }

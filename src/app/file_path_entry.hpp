@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tk/interp.hpp"
 #include "tk/photo.hpp"
 #include "tk/var.hpp"
+#include "ui/status_line.hpp"
 
 namespace vesiq::app {
 
@@ -49,6 +51,7 @@ public:
     static constexpr const char* notice_label = ".content.notice";
     static constexpr const char* cancel_button = ".content.buttons.cancel";
     static constexpr const char* go_button = ".content.buttons.go";
+    static constexpr const char* status_line = ".content.status";
 
     // The example table's columns: heading, anchor, width at 96 dpi.
     struct ExampleColumn {
@@ -96,6 +99,8 @@ public:
     tk::Var& channel_field(int index) { return channels_.at(static_cast<std::size_t>(index)); }
     tk::Var& color_mode_field() { return color_mode_; }
     tk::Var& svg_field() { return svg_; }
+    // The line under the buttons: what Go is doing, and its failure.
+    ui::StatusLine& status() { return *status_; }
     // The scaled logo, shown by later windows too.
     const tk::Photo& logo() const { return logo_; }
 
@@ -107,6 +112,8 @@ private:
     void build_logo();
     void build_buttons();
     std::string command(std::function<void()> fn);
+    // A button's command that runs fn as an action of the status line.
+    std::string action(std::function<void()> fn);
 
     tk::Interp& tk_;
     tk::Var path_;
@@ -117,6 +124,7 @@ private:
     GoHandler go_handler_;
     FolderChooser folder_chooser_;
     std::vector<std::string> commands_;
+    std::unique_ptr<ui::StatusLine> status_;
 };
 
 }  // namespace vesiq::app

@@ -15,6 +15,7 @@ void Wizard::on_start_go(const StartInputs& in) {
     // handlers.
     std::erase_if(windows_, [](const auto& w) { return !w->is_open(); });
 
+    start_.status().show_step("Loading the results in '" + in.folder + "'");
     data::LoadedResults loaded = data::load_results({.folder = in.folder,
                                                      .channel0 = in.channels[0],
                                                      .channel1 = in.channels[1],
@@ -25,8 +26,11 @@ void Wizard::on_start_go(const StartInputs& in) {
         std::make_unique<ui::SampleNameWindow>(tk_, std::move(loaded), start_.path_field(), start_.logo()));
     // Go opens a Sample Order window with the order context, or starts the
     // analysis run without a sample order.
-    windows_.back()->set_sample_order_handler([this](ui::OrderParams p) { open_sample_order(std::move(p)); });
-    windows_.back()->set_run_handler([this](ui::OrderParams p) { runs_.run(std::move(p)); });
+    ui::SampleNameWindow* window = windows_.back().get();
+    window->set_sample_order_handler([this](ui::OrderParams p) { open_sample_order(std::move(p)); });
+    // The run shows its steps on the status line of the window whose Go
+    // started it.
+    window->set_run_handler([this, window](ui::OrderParams p) { runs_.run(std::move(p), &window->status()); });
 }
 
 void Wizard::open_sample_order(ui::OrderParams params) {
@@ -34,7 +38,8 @@ void Wizard::open_sample_order(ui::OrderParams params) {
     // Details window's handler, never in their own.
     std::erase_if(order_windows_, [](const auto& w) { return !w->is_open(); });
     order_windows_.push_back(std::make_unique<ui::SampleOrderWindow>(tk_, std::move(params)));
-    order_windows_.back()->set_run_handler([this](analysis::RunInputs in) { runs_.run(std::move(in)); });
+    ui::SampleOrderWindow* window = order_windows_.back().get();
+    window->set_run_handler([this, window](analysis::RunInputs in) { runs_.run(std::move(in), &window->status()); });
 }
 
 std::vector<ui::SampleNameWindow*> Wizard::open_windows() {

@@ -11,8 +11,10 @@
 //   app::Wizard wizard(tk, start);   // sets the start window's Go handler
 //   tk.run();
 //
-// When loading fails, the exception reaches the start window's dispatcher,
-// which writes the one-line diagnostic to standard error; no window opens.
+// While loading, the start window's status line says so. When loading fails,
+// the one-line diagnostic goes to standard error and stays on that status
+// line; no window opens. A run shows its steps, and its failure, on the
+// status line of the window whose Go started it.
 // The drop-down's color mode text is read here, once: exactly "Black" gives
 // dark figures, any other text light ones.
 

@@ -1,6 +1,7 @@
 #include "base/diagnostics.hpp"
 
 #include <cstdio>
+#include <utility>
 
 namespace vesiq::base {
 
@@ -11,7 +12,22 @@ std::string& name() {
     return n;
 }
 
+DiagnosticListener*& listener() {
+    static DiagnosticListener* current = nullptr;
+    return current;
+}
+
 }  // namespace
+
+DiagnosticListener::DiagnosticListener(Fn fn) : fn_(std::move(fn)), outer_(listener()) { listener() = this; }
+
+DiagnosticListener::~DiagnosticListener() {
+    // Listeners end in the reverse order of their start (they are scoped);
+    // should one outlive a newer one, the chain skips it all the same.
+    DiagnosticListener** p = &listener();
+    while (*p && *p != this) p = &(*p)->outer_;
+    if (*p) *p = outer_;
+}
 
 void set_program_name(std::string_view program) { name() = program; }
 
@@ -27,9 +43,20 @@ std::string diagnostic_line(Severity severity, std::string_view message) {
 
 void diagnostic(Severity severity, std::string_view message) {
     std::string line = diagnostic_line(severity, message);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::string written = line + '\n';
+    std::fwrite(written.data(), 1, written.size(), stderr);
     std::fflush(stderr);
+    if (DiagnosticListener* l = listener(); l && l->fn_) {
+        // The listener is told without letting it be told again of its own
+        // diagnostics, and nothing it throws escapes the sink.
+        DiagnosticListener* held = l;
+        listener() = l->outer_;
+        try {
+            held->fn_(severity, line);
+        } catch (...) {
+        }
+        listener() = held;
+    }
 }
 
 }  // namespace vesiq::base

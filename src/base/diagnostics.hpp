@@ -8,7 +8,14 @@
 //   base::note("preProcess ...");             // "vesiq-batch: preProcess ..." (progress)
 //
 // Line breaks inside a message become spaces, so one call is one line.
+//
+// A window that wants to show the lines of its own action installs a
+// listener for as long as the action runs; every line written meanwhile is
+// also handed to it (the newest listener only, so a nested one takes over):
+//
+//   base::DiagnosticListener listen([&](base::Severity s, const std::string& line) { show(line); });
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +36,19 @@ void diagnostic(Severity severity, std::string_view message);
 inline void report(std::string_view message) { diagnostic(Severity::error, message); }
 inline void warn(std::string_view message) { diagnostic(Severity::warning, message); }
 inline void note(std::string_view message) { diagnostic(Severity::note, message); }
+
+class DiagnosticListener {
+public:
+    using Fn = std::function<void(Severity severity, const std::string& line)>;
+    explicit DiagnosticListener(Fn fn);
+    ~DiagnosticListener();
+    DiagnosticListener(const DiagnosticListener&) = delete;
+    DiagnosticListener& operator=(const DiagnosticListener&) = delete;
+
+private:
+    friend void diagnostic(Severity, std::string_view);
+    Fn fn_;
+    DiagnosticListener* outer_;
+};
 
 }  // namespace vesiq::base

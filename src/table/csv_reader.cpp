@@ -230,7 +230,16 @@ std::vector<std::string> read_record(const char*& p, const char* end, std::size_
     return cells;
 }
 
-std::string quote_name(std::string_view s) { return "'" + std::string(s) + "'"; }
+// Built by appending: "'" + std::string(s) makes GCC's optimiser see an
+// impossible overlapping copy inside operator+ and warn (-Wrestrict).
+std::string quote_name(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '\'';
+    out += s;
+    out += '\'';
+    return out;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Column builder: types the cells of one column as they come, across files.

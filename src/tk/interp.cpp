@@ -12,6 +12,34 @@ namespace vesiq::tk {
 
 void report_error(std::string_view message) { base::report(message); }
 
+std::optional<std::string> failure_of(const std::function<void()>& fn) noexcept {
+    try {
+        try {
+            fn();
+            return std::nullopt;
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        } catch (...) {
+            return std::string("unknown error in a command handler");
+        }
+    } catch (...) {
+        // Not even the message could be copied: a failure without words
+        // (an empty string takes no memory).
+        return std::optional<std::string>(std::in_place);
+    }
+}
+
+bool run_reporting(const std::function<void()>& fn) noexcept {
+    std::optional<std::string> failure = failure_of(fn);
+    if (!failure) return true;
+    try {
+        report_error(*failure);
+    } catch (...) {
+        // Standard error is the last resort; nothing is left to tell.
+    }
+    return false;
+}
+
 namespace {
 
 struct CommandData {
@@ -44,8 +72,8 @@ struct Dispatch {
             ~Depth() { --depth; }
         } depth(owner.depth_);
 
-        std::string message;
-        try {
+        std::string result;
+        std::optional<std::string> failure = failure_of([&] {
             Args args;
             args.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
             for (int i = 1; i < objc; ++i) {
@@ -53,14 +81,11 @@ struct Dispatch {
                 const char* text = Tcl_GetStringFromObj(objv[i], &length);
                 args.emplace_back(text, static_cast<std::size_t>(length));
             }
-            std::string result = command->fn(args);
+            result = command->fn(args);
             Tcl_SetObjResult(interp, Arg(result).obj());
-            return TCL_OK;
-        } catch (const std::exception& e) {
-            message = e.what();
-        } catch (...) {
-            message = "unknown error in a command handler";
-        }
+        });
+        if (!failure) return TCL_OK;
+        const std::string& message = *failure;
         if (owner.depth_ == 1) {
             // Outermost: nothing above us to stop, so report and carry on.
             report_error(message);

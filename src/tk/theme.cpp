@@ -93,6 +93,7 @@ void apply_dark_theme(Interp& tk) {
 
     tk.call("ttk::style", "configure", "TFrame", "-background", background);
     tk.call("ttk::style", "configure", "TLabel", "-background", background, "-foreground", text);
+    tk.call("ttk::style", "configure", danger_label, "-foreground", danger_text);
     tk.call("ttk::style", "configure", "TLabelframe", "-background", background, "-bordercolor", border,
             "-lightcolor", background, "-darkcolor", background, "-relief", "solid", "-borderwidth", 1,
             "-labeloutside", 0, "-labelmargins", list({10, 0, 10, 0}));

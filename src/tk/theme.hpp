@@ -12,6 +12,9 @@ class Interp;
 // stops.
 inline constexpr const char* success_button = "Success.TButton";
 inline constexpr const char* danger_button = "Danger.TButton";
+// A label whose text tells of a failure: the danger colour, lightened enough
+// to read on the dark background.
+inline constexpr const char* danger_label = "Danger.TLabel";
 
 // The theme's colours, for the few classic Tk widgets (canvas, text) that
 // ttk styles do not reach.
@@ -27,6 +30,7 @@ inline constexpr const char* focus = "#4b94e0";
 inline constexpr const char* trough = "#0d0f12";
 inline constexpr const char* success = "#2c9a57";
 inline constexpr const char* danger = "#c8403d";
+inline constexpr const char* danger_text = "#e8625e";  // the danger colour as text on background
 }  // namespace dark
 
 // Makes the dark theme (built on ttk's "clam") the current theme, and sets

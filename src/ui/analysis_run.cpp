@@ -1,6 +1,7 @@
 #include "ui/analysis_run.hpp"
 
 #include <exception>
+#include <utility>
 
 namespace vesiq::ui {
 
@@ -40,14 +41,65 @@ void BusyCursor::release() noexcept {
     held_.clear();
 }
 
+std::string_view run_step_text(std::string_view step) {
+    static constexpr std::pair<std::string_view, std::string_view> texts[] = {
+        {"preProcess", "Classifying the clusters"},
+        {"lanelens", "Measuring the sample names"},
+        {"clusterCount", "Drawing Cluster Counts by FOV"},
+        {"stackedHists", "Drawing Biotype Distribution by Sample"},
+        {"summaryStats", "Writing the summary workbook"},
+        {"graph_params", "Preparing the plot windows"},
+        {"mergedHists", "Drawing Marker Positivity by Sample"},
+        {"windows", "Opening the figure windows"},
+    };
+    for (const auto& [name, text] : texts)
+        if (name == step) return text;
+    return step;
+}
+
+namespace {
+
+// Shows a run's steps on a status line: each step's text as it starts, and
+// the progress bar once the run has gone on for a while.
+class RunProgress {
+public:
+    RunProgress(StatusLine* status, int steps) : status_(status), steps_(steps) {}
+
+    void start(std::string_view step) {
+        if (!status_) return;
+        const int n = ++started_;
+        status_->show_step(std::string(run_step_text(step)) + " (step " + std::to_string(n) + " of " +
+                           std::to_string(steps_) + ")");
+        if (status_->shows_progress() || std::chrono::steady_clock::now() - began_ >= AnalysisRun::progress_bar_after)
+            status_->show_progress(static_cast<double>(n - 1) / steps_);
+    }
+
+private:
+    StatusLine* status_;
+    int steps_;
+    int started_ = 0;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
 AnalysisRun::AnalysisRun(tk::Interp& tk) : tk_(tk), plots_(tk) {}
 
-SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs) {
+SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* status) {
     std::erase_if(viewers_, [](const auto& v) { return !v->is_open(); });
 
     BusyCursor busy(tk_);
     const bool show_graphs = inputs.show_graphs;
-    analysis::RunResult result = analysis::run_analysis(std::move(inputs), observer_);
+    // The computing steps (the marker figure only with two or three
+    // channels), then the windows.
+    const int steps = 6 + (inputs.channels.size() > 1 ? 1 : 0) + 1;
+    RunProgress progress(status, steps);
+    const analysis::StepObserver observe = [&](std::string_view step, bool done) {
+        if (!done) progress.start(step);
+        if (observer_) observer_(step, done);
+    };
+    analysis::RunResult result = analysis::run_analysis(std::move(inputs), observe);
+    progress.start("windows");
     if (show_graphs) {
         open_viewer(result.cluster_counts_png, cluster_counts_title);
         open_viewer(result.biotype_png, biotype_title);

@@ -11,6 +11,11 @@
 //   ui::AnalysisRun runs(tk);                                      // one per program
 //   details.set_run_handler([&](ui::OrderParams p) { runs.run(std::move(p)); });  // OrderParams is RunInputs
 //
+// Given the calling window's status line, the run shows there the step it is
+// doing ("Classifying the clusters (step 1 of 8)", ...), repainted between
+// steps, and once it has taken longer than `progress_bar_after` a determinate
+// progress bar as well.
+//
 // While a run works every toplevel of the program shows the busy cursor and
 // takes no pointer input ("tk busy"); it is released when the run ends or
 // fails. A failing step throws analysis::RunError naming it, and no viewer of
@@ -18,14 +23,17 @@
 // it). The object keeps the viewers of every run until their windows are
 // closed.
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/run_analysis.hpp"
 #include "tk/interp.hpp"
 #include "ui/generic_plot_window.hpp"
 #include "ui/plot_windows.hpp"
+#include "ui/status_line.hpp"
 
 namespace vesiq::ui {
 
@@ -40,9 +48,12 @@ public:
     AnalysisRun(const AnalysisRun&) = delete;
     AnalysisRun& operator=(const AnalysisRun&) = delete;
 
-    // One whole run. Returns the plot context that the scatter parameter
-    // window received.
-    SharedPlotContext run(analysis::RunInputs inputs);
+    // Runs that take longer than this show the progress bar.
+    static constexpr std::chrono::milliseconds progress_bar_after{2000};
+
+    // One whole run; its steps are shown on `status` when given. Returns the
+    // plot context that the scatter parameter window received.
+    SharedPlotContext run(analysis::RunInputs inputs, StatusLine* status = nullptr);
 
     // The viewers still open, oldest first.
     std::vector<const GenericPlotWindow*> viewers() const;
@@ -59,6 +70,11 @@ private:
     std::vector<std::unique_ptr<GenericPlotWindow>> viewers_;
     PlotWindows plots_;
 };
+
+// What the status line says while a run is at `step` (one of
+// analysis::step_names, or "windows" for opening the viewers and the scatter
+// window), e.g. "Drawing Cluster Counts by FOV".
+std::string_view run_step_text(std::string_view step);
 
 // Holds the busy cursor over every toplevel of the program for as long as it
 // lives ("tk busy hold" / "tk busy forget").

@@ -62,6 +62,7 @@ void HistWindow::on_go() {
                                        .legend = legend_->get_bool(),
                                        .palettes = c.palettes};
     std::optional<figures::HistResult> result;
+    form_.status().show_step("Drawing the histogram");
     {
         BusyCursor busy(owner_.tk());
         result = figures::hists(request);

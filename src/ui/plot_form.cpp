@@ -65,12 +65,13 @@ void PlotForm::add_logo_and_buttons(const std::string& logo, std::function<void(
     const std::string buttons = frame_.content() + ".buttons";
     tk_.call("ttk::frame", buttons);
     tk_.call("grid", buttons, "-row", logo_row + 1, "-column", 0, "-sticky", "e", "-pady", tk::list({15, 10}));
+    frame_.add_status_line(logo_row + 2);
     tk_.call("ttk::button", plot_button(), "-text", "Plot", "-width", button_width, "-style", tk::success_button,
-             "-command", frame_.command(std::move(on_plot)));
+             "-command", frame_.action(std::move(on_plot)));
     tk_.call("pack", plot_button(), "-side", "right", "-padx", 5);
     if (on_skip) {
         tk_.call("ttk::button", skip_button(), "-text", "Skip", "-width", button_width, "-style", tk::danger_button,
-                 "-command", frame_.command(std::move(on_skip)));
+                 "-command", frame_.action(std::move(on_skip)));
         tk_.call("pack", skip_button(), "-side", "right", "-padx", 5);
     }
 }

@@ -10,6 +10,9 @@
 //   tk::Var& bins = form.add_entry("Trendline Bins:", "10");
 //   form.add_logo_and_buttons(logo, [this] { on_go(); }, [this] { on_skip(); });
 //
+// Plot and Skip are actions: the status line under the buttons shows what
+// Plot is drawing and, should it fail, its diagnostic line.
+//
 // The values live in Tcl variables linked to the widgets: what the user typed
 // or chose is read from them when a button is pressed, as plain text.
 
@@ -43,8 +46,8 @@ public:
     tk::Var& add_choice(const std::string& label, const std::vector<std::string>& values, const std::string& initial);
     tk::Var& add_check(const std::string& label, bool initial);
     tk::Var& add_entry(const std::string& label, const std::string& initial);
-    // The logo centred under the rows, then the buttons; no "Skip" when
-    // `on_skip` is empty.
+    // The logo centred under the rows, then the buttons, then the status
+    // line; no "Skip" when `on_skip` is empty.
     void add_logo_and_buttons(const std::string& logo, std::function<void()> on_plot, std::function<void()> on_skip = {});
 
     void close() { frame_.close(); }
@@ -64,6 +67,8 @@ public:
     std::string plot_button() const { return frame_.content() + ".buttons.plot"; }
     std::string skip_button() const { return frame_.content() + ".buttons.skip"; }
     int rows() const { return rows_; }
+    StatusLine& status() { return frame_.status(); }
+    const StatusLine& status() const { return frame_.status(); }
 
 private:
     std::string next_row();

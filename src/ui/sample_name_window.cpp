@@ -1,13 +1,14 @@
 #include "ui/sample_name_window.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 
 #include "base/diagnostics.hpp"
 #include "data/load_prefill.hpp"
+#include "figures/figure_size.hpp"
+#include "plot/figure.hpp"
 
 #include "ui/whole_number.hpp"
 
@@ -220,7 +221,13 @@ std::vector<LaneEntry> SampleNameWindow::entries() const {
 int SampleNameWindow::read_resolution() const {
     const std::string text = resolution_.get();
     const std::int64_t dpi = read_whole_number(text, "\"Resolution (DPI)\"");
-    if (dpi < INT_MIN || dpi > INT_MAX) throw EntryError("\"Resolution (DPI)\" is out of range: '" + text + "'");
+    // The same bound as the headless command's --dpi: the highest resolution
+    // at which every standard figure still fits the largest image side.
+    const int most = figures::max_standard_dpi();
+    if (dpi < 1 || dpi > most)
+        throw EntryError("\"Resolution (DPI)\" needs a whole number from 1 to " + std::to_string(most) +
+                         " (no figure can be larger than " + std::to_string(plot::kMaxPixels) +
+                         " pixels a side), not '" + text + "'");
     return static_cast<int>(dpi);
 }
 

@@ -83,6 +83,9 @@ public:
     std::string resolution_entry() const { return content() + ".resolution.entry"; }
     std::string logo_label() const { return frame_.logo_label(); }
     std::string go_button() const { return frame_.go_button(); }
+    // The line under Go: the run's steps and the failure of the last Go.
+    StatusLine& status() { return frame_.status(); }
+    const StatusLine& status() const { return frame_.status(); }
     const ScrollList& lane_list() const { return *list_; }
     ScrollList& lane_list() { return *list_; }
 

@@ -87,6 +87,9 @@ public:
     std::string order_entry(std::size_t row) const;
     std::string logo_label() const { return frame_.logo_label(); }
     std::string go_button() const { return frame_.go_button(); }
+    // The line under Go: the run's steps and the failure of the last Go.
+    StatusLine& status() { return frame_.status(); }
+    const StatusLine& status() const { return frame_.status(); }
     const ScrollList& sample_list() const { return *list_; }
     ScrollList& sample_list() { return *list_; }
 

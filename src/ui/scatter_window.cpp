@@ -72,6 +72,7 @@ void ScatterWindow::on_go() {
                                           .bins = static_cast<int>(std::min<std::int64_t>(bins, 1 << 30)),
                                           .palettes = c.palettes};
     std::string png;
+    form_.status().show_step("Drawing the scatter plot");
     {
         BusyCursor busy(owner_.tk());
         png = figures::scatters(request);

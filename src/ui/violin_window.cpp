@@ -41,6 +41,7 @@ void ViolinWindow::on_go() {
                                          .legend = legend_->get_bool(),
                                          .palettes = c.palettes};
     figures::ViolinResult result;
+    form_.status().show_step("Drawing the violin plot");
     {
         BusyCursor busy(owner_.tk());
         result = figures::violin(request);

@@ -43,9 +43,22 @@ std::string WindowFrame::command(std::function<void()> fn) {
 void WindowFrame::add_logo_and_go(const std::string& logo, int row, std::function<void()> on_go) {
     tk_.call("ttk::label", logo_label(), "-image", logo);
     tk_.call("grid", logo_label(), "-row", row, "-column", 0, "-pady", tk::list({10, 0}));
+    add_status_line(row + 2);
     tk_.call("ttk::button", go_button(), "-text", "Go", "-width", 6, "-style", tk::success_button, "-command",
-             command(std::move(on_go)));
+             action(std::move(on_go)));
     tk_.call("grid", go_button(), "-row", row + 1, "-column", 0, "-sticky", "e", "-pady", tk::list({15, 10}));
+}
+
+StatusLine& WindowFrame::add_status_line(int row) {
+    if (!status_) {
+        status_ = std::make_unique<StatusLine>(tk_, status_line());
+        tk_.call("grid", status_->path(), "-row", row, "-column", 0, "-sticky", "ew");
+    }
+    return *status_;
+}
+
+std::string WindowFrame::action(std::function<void()> fn) {
+    return command([this, fn = std::move(fn)] { status_->run_action(fn); });
 }
 
 void WindowFrame::close() {
@@ -63,6 +76,7 @@ void WindowFrame::destroy_window() noexcept {
 void WindowFrame::delete_commands() noexcept {
     for (const std::string& name : commands_) tk_.delete_command(name);
     commands_.clear();
+    status_.reset();
 }
 
 }  // namespace vesiq::ui

@@ -8,16 +8,19 @@
 //   frame.open("Select Sample Order", [this] { on_close(); });
 //   tk.call("ttk::label", frame.content() + ".heading", ...);
 //   tk.call("bind", w, "<Configure>", frame.command([this] { align(); }));
-//   frame.add_logo_and_go(logo, 2, [this] { on_go(); });   // logo in row 2, Go in row 3
+//   frame.add_logo_and_go(logo, 2, [this] { on_go(); });   // logo in row 2, Go in row 3, status line in row 4
+//   frame.status().show_step("Drawing ...");                 // inside on_go
 //
 // The frame's commands live until tear_down() (or the frame's end), which
 // also destroys the toplevel if open() made it and it is still there.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tk/interp.hpp"
+#include "ui/status_line.hpp"
 
 namespace vesiq::ui {
 
@@ -36,9 +39,19 @@ public:
     void open(const std::string& title, std::function<void()> on_close);
     // Creates a Tcl command that runs fn; it is deleted with the frame's others.
     std::string command(std::function<void()> fn);
-    // The logo image `logo` centred in grid row `row` of the content, and Go
-    // (success style) at the right edge of the row below, running `on_go`.
+    // The logo image `logo` centred in grid row `row` of the content, Go
+    // (success style) at the right edge of the row below, running `on_go` as
+    // an action, and the status line in the row below that.
     void add_logo_and_go(const std::string& logo, int row, std::function<void()> on_go);
+    // The status line, in grid row `row` of the content (once).
+    StatusLine& add_status_line(int row);
+    // A command for a button that starts an action: the status line is
+    // cleared, shows the action's steps and keeps its failure's line
+    // (StatusLine::run_action). Needs the status line.
+    std::string action(std::function<void()> fn);
+    StatusLine& status() { return *status_; }
+    const StatusLine& status() const { return *status_; }
+    bool has_status() const { return status_ != nullptr; }
 
     // The title-bar close: destroys the toplevel if it still exists.
     void close();
@@ -51,18 +64,20 @@ public:
     // The two halves of tear_down(), for a window that has more to let go of
     // in between.
     void destroy_window() noexcept;
-    void delete_commands() noexcept;
+    void delete_commands() noexcept;  // the status line's too
 
     const std::string& toplevel() const { return top_; }
     std::string content() const { return top_ + ".content"; }
     std::string logo_label() const { return content() + ".logo"; }
     std::string go_button() const { return content() + ".go"; }
+    std::string status_line() const { return content() + ".status"; }
 
 private:
     tk::Interp& tk_;
     std::string top_;
     bool created_ = false;  // the toplevel at top_ is ours to destroy
     std::vector<std::string> commands_;
+    std::unique_ptr<StatusLine> status_;
 };
 
 }  // namespace vesiq::ui

@@ -32,6 +32,8 @@ TEST(DarkTheme, StylesCarryTheThemesColours) {
     EXPECT_EQ(tk.call("ttk::style", "theme", "use"), "clam");
     EXPECT_EQ(tk.call("ttk::style", "lookup", success_button, "-background"), dark::success);
     EXPECT_EQ(tk.call("ttk::style", "lookup", danger_button, "-background"), dark::danger);
+    EXPECT_EQ(tk.call("ttk::style", "lookup", danger_label, "-foreground"), dark::danger_text);
+    EXPECT_EQ(tk.call("ttk::style", "lookup", danger_label, "-background"), dark::background);
     for (const char* style : {"TFrame", "TLabel", "TCheckbutton", "TLabelframe"})
         EXPECT_EQ(tk.call("ttk::style", "lookup", style, "-background"), dark::background) << style;
     for (const char* style : {"TEntry", "TCombobox", "Treeview"})
@@ -46,6 +48,7 @@ TEST(DarkTheme, TextIsReadable) {
     EXPECT_GE(contrast(dark::text, dark::raised), 7.0);
     EXPECT_GE(contrast("#ffffff", dark::success), 3.0);
     EXPECT_GE(contrast("#ffffff", dark::danger), 4.5);
+    EXPECT_GE(contrast(dark::danger_text, dark::background), 4.5);
     EXPECT_GE(contrast("#ffffff", dark::selection), 4.5);
     EXPECT_LT(luminance(dark::background), 0.02);  // near black
 }

@@ -46,11 +46,20 @@ inline std::string read_file(const fs::path& p) {
     return s.str();
 }
 
+// The interpreter is the suite's (starting Tk takes longer than a case);
+// every case makes its own path field, logo and windows, and leaves no
+// window behind.
 class DetailsTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        shared_tk_ = new tk::Interp;
+        tk::apply_dark_theme(*shared_tk_);
+    }
+    static void TearDownTestSuite() {
+        delete shared_tk_;
+        shared_tk_ = nullptr;
+    }
     void SetUp() override {
-        tk_ = std::make_unique<tk::Interp>();
-        tk::apply_dark_theme(*tk_);
         path_ = std::make_unique<tk::Var>(*tk_, folder_.text());
         tk::Image picture{127, 127, std::vector<std::uint8_t>(127 * 127 * 4, 200)};
         logo_ = std::make_unique<tk::Photo>(*tk_, picture);
@@ -59,7 +68,8 @@ protected:
         windows_.clear();
         logo_.reset();
         path_.reset();
-        tk_.reset();
+        for (const std::string& w : tk_->split_list(tk_->call("winfo", "children", "."))) tk_->call("destroy", w);
+        tk_->update();
     }
 
     void write_results(const std::vector<std::string>& lanes, const std::string& file = "a_results_batch.csv") {
@@ -108,7 +118,8 @@ protected:
     int winfo(const char* what, const std::string& widget) { return std::stoi(tk_->call("winfo", what, widget)); }
 
     vesiq::testing::TempFolder folder_;
-    std::unique_ptr<tk::Interp> tk_;
+    static inline tk::Interp* shared_tk_ = nullptr;
+    tk::Interp* const tk_ = shared_tk_;
     std::unique_ptr<tk::Var> path_;
     std::unique_ptr<tk::Photo> logo_;
     std::vector<std::unique_ptr<SampleNameWindow>> windows_;

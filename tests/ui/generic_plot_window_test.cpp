@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,24 +28,49 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// One interpreter and one 1800 x 1500 figure for the whole suite: starting Tk
+// and drawing and encoding the figure take far longer than a case. Each case
+// opens its own viewer; a case that needs another picture writes it into
+// its own folder.
 class ViewerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        tk_ = std::make_unique<tk::Interp>();
+    static void SetUpTestSuite() {
+        tk_ = new tk::Interp;
         tk::apply_dark_theme(*tk_);
-        full_ = pattern(1800, 1500);  // a 6 x 5 inch figure at 300 dpi
-        figure_ = (folder_.path() / "Cluster Counts by FOV.png").string();
-        write_png(figure_, full_);
+        suite_folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                                  ("vesiq_" + std::to_string(::getpid()) + "_ViewerTest"));
+        std::filesystem::create_directories(*suite_folder_);
+        full_ = new tk::Image(pattern(1800, 1500));  // a 6 x 5 inch figure at 300 dpi
+        figure_ = new std::string((*suite_folder_ / "Cluster Counts by FOV.png").string());
+        write_png(*figure_, *full_);
+    }
+    static void TearDownTestSuite() {
+        delete tk_;
+        std::filesystem::remove_all(*suite_folder_);
+        delete figure_;
+        delete full_;
+        delete suite_folder_;
     }
     void TearDown() override {
         viewer_.reset();
-        tk_.reset();
+        // No window of this case is left for the next.
+        for (const std::string& w : tk_->split_list(tk_->call("winfo", "children", ".")))
+            tk_->call("destroy", w);
     }
 
     GenericPlotWindow& open(double zoom, const std::string& title = "Cluster Counts") {
-        viewer_ = std::make_unique<GenericPlotWindow>(*tk_, figure_, title, zoom);
+        return open_file(*figure_, zoom, title);
+    }
+    GenericPlotWindow& open_file(const std::string& file, double zoom, const std::string& title = "Cluster Counts") {
+        viewer_ = std::make_unique<GenericPlotWindow>(*tk_, file, title, zoom);
         tk_->update();
         return *viewer_;
+    }
+    // A figure of this case only, in its own folder.
+    std::string own_figure(const tk::Image& picture) {
+        const std::string file = (folder_.path() / "Cluster Counts by FOV.png").string();
+        write_png(file, picture);
+        return file;
     }
 
     // The window's size as the toolkit has laid it out.
@@ -66,10 +93,11 @@ protected:
     }
 
     vesiq::testing::TempFolder folder_;
-    std::unique_ptr<tk::Interp> tk_;
-    tk::Image full_;
-    std::string figure_;
     std::unique_ptr<GenericPlotWindow> viewer_;
+    static inline tk::Interp* tk_ = nullptr;
+    static inline std::filesystem::path* suite_folder_ = nullptr;
+    static inline const tk::Image* full_ = nullptr;
+    static inline const std::string* figure_ = nullptr;
 };
 
 TEST_F(ViewerTest, OpensTitledAtZoomTimesTheFullSize) {
@@ -86,9 +114,7 @@ TEST_F(ViewerTest, OpensTitledAtZoomTimesTheFullSize) {
 
 TEST_F(ViewerTest, SizesAreCutToWholePixels) {
     // 0.333 x 101 = 33.6, 0.333 x 77 = 25.6: the fractions are dropped.
-    full_ = pattern(101, 77);
-    write_png(figure_, full_);
-    open(0.333);
+    open_file(own_figure(pattern(101, 77)), 0.333);
     EXPECT_EQ(window_size(), (Size{33, 25}));
     EXPECT_EQ(photo_size(), (Size{33, 25}));
 }
@@ -139,11 +165,10 @@ TEST_F(ViewerTest, ZoomOutStopsAHairAboveFiveHundredths) {
         double start;
         int presses_to_floor;
     };
-    full_ = pattern(360, 300);
-    write_png(figure_, full_);
+    const std::string small = own_figure(pattern(360, 300));
     for (const Case& c : {Case{0.35, 6}, Case{0.4, 7}, Case{0.3, 5}, Case{0.25, 4}}) {
         SCOPED_TRACE("from " + std::to_string(c.start));
-        GenericPlotWindow& v = open(c.start);
+        GenericPlotWindow& v = open_file(small, c.start);
         for (int i = 0; i < c.presses_to_floor; ++i) press("s");
         EXPECT_NEAR(v.zoom(), 0.05, 1e-9);
         EXPECT_GT(v.zoom(), 0.05);
@@ -172,8 +197,8 @@ TEST_F(ViewerTest, ShownPictureIsTheFullSizeResizedOnce) {
     for (const char* k : {"a", "a", "s", "s", "s", "a", "s"}) press(k);
     // 0.35 + 0.05 + 0.05 - 0.05 - 0.05 - 0.05 + 0.05 - 0.05 = 0.3
     ASSERT_EQ(photo_size(), (Size{540, 450}));
-    const tk::Image once = tk::resize(full_, 540, 450);
-    const tk::Image twice = tk::resize(tk::resize(full_, 630, 525), 540, 450);
+    const tk::Image once = tk::resize(*full_, 540, 450);
+    const tk::Image twice = tk::resize(tk::resize(*full_, 630, 525), 540, 450);
     int differ_from_twice = 0;
     const std::string photo = v.photo_name();
     for (int y = 3; y < 450; y += 37)
@@ -190,9 +215,8 @@ TEST_F(ViewerTest, ShownPictureIsTheFullSizeResizedOnce) {
 
 TEST_F(ViewerTest, OpensAFigureWiderThanCairosLimitFromItsFullPixels) {
     // 40,000 pixels wide: kept as PNG data and decoded row by row at each zoom.
-    full_ = pattern(40000, 60);
-    write_png(figure_, full_);
-    GenericPlotWindow& v = open(0.35);
+    const tk::Image wide = pattern(40000, 60);
+    GenericPlotWindow& v = open_file(own_figure(wide), 0.35);
     EXPECT_TRUE(v.decodes_per_zoom());
     EXPECT_EQ(v.full_width(), 40000);
     EXPECT_EQ(v.full_height(), 60);
@@ -200,7 +224,7 @@ TEST_F(ViewerTest, OpensAFigureWiderThanCairosLimitFromItsFullPixels) {
     for (const char* k : {"s", "s"}) press(k);
     ASSERT_EQ(photo_size(), (Size{10000, 15}));  // 0.25
     // The shown pixels are the full picture resized once, not the first view resized again.
-    const tk::Image once = tk::resize(full_, 10000, 15);
+    const tk::Image once = tk::resize(wide, 10000, 15);
     const std::string photo = v.photo_name();
     for (int y = 1; y < 15; y += 4)
         for (int x = 3; x < 10000; x += 997) {
@@ -211,9 +235,7 @@ TEST_F(ViewerTest, OpensAFigureWiderThanCairosLimitFromItsFullPixels) {
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], p[c], 2) << "pixel " << x << "," << y;
         }
     // An ordinary figure is held decoded.
-    full_ = pattern(300, 200);
-    write_png(figure_, full_);
-    EXPECT_FALSE(open(0.35).decodes_per_zoom());
+    EXPECT_FALSE(open_file(own_figure(pattern(300, 200)), 0.35).decodes_per_zoom());
 }
 
 TEST_F(ViewerTest, KeyPressResetsASizeGivenByDragging) {
@@ -256,7 +278,7 @@ TEST_F(ViewerTest, ClosingRemovesTheWindowAndLaterKeysDoNothing) {
     v.zoom_out();
     EXPECT_DOUBLE_EQ(v.zoom(), 0.35);
     // A second viewer of the same file opens beside a first one that stays.
-    GenericPlotWindow other(*tk_, figure_, "Again", 0.4);
+    GenericPlotWindow other(*tk_, *figure_, "Again", 0.4);
     EXPECT_EQ(tk_->call("winfo", "exists", other.toplevel()), "1");
 }
 

@@ -126,7 +126,9 @@ TEST_F(PlotWindowsTest, TheRunEndsInAScatterWindowWithItsFormInOrder) {
         const bool check = tk_->call("winfo", "class", f.row_field(i)) == "TCheckbutton";
         EXPECT_EQ(cget(check ? f.row_field(i) : f.row_label(i), "-text"), labels[i]) << i;
         const int y = std::stoi(tk_->call("winfo", "y", f.row(i)));
-        if (i > 0) EXPECT_GT(y, std::stoi(tk_->call("winfo", "y", f.row(i - 1)))) << "rows top to bottom";
+        if (i > 0) {
+            EXPECT_GT(y, std::stoi(tk_->call("winfo", "y", f.row(i - 1)))) << "rows top to bottom";
+        }
     }
     EXPECT_EQ(cget(f.row_label(6), "-width"), "30");
     EXPECT_EQ(cget(f.row_field(1), "-values"),

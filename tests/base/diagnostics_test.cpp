@@ -1,0 +1,54 @@
+// The one diagnostics sink: one line per call on standard error, and the
+// listener that a window installs while its action runs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/diagnostics.hpp"
+
+namespace vesiq::base {
+namespace {
+
+using Heard = std::vector<std::pair<Severity, std::string>>;
+
+TEST(Diagnostics, TheNewestListenerHearsEveryLineAsWritten) {
+    Heard outer_heard, inner_heard;
+    ::testing::internal::CaptureStderr();
+    {
+        DiagnosticListener outer([&](Severity s, const std::string& line) { outer_heard.emplace_back(s, line); });
+        report("first");
+        {
+            DiagnosticListener inner([&](Severity s, const std::string& line) { inner_heard.emplace_back(s, line); });
+            warn("a\nsecond");
+        }
+        report("third");
+    }
+    report("unheard");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "vesiq: first\nvesiq: warning: a second\nvesiq: third\nvesiq: unheard\n");
+    EXPECT_EQ(outer_heard, (Heard{{Severity::error, "vesiq: first"}, {Severity::error, "vesiq: third"}}));
+    EXPECT_EQ(inner_heard, (Heard{{Severity::warning, "vesiq: warning: a second"}}));
+}
+
+TEST(Diagnostics, AListenerThatReportsOrThrowsDoesNotLoop) {
+    int calls = 0;
+    ::testing::internal::CaptureStderr();
+    {
+        DiagnosticListener l([&](Severity, const std::string&) {
+            ++calls;
+            report("from the listener");  // goes to standard error only
+            throw std::runtime_error("ignored");
+        });
+        report("once");
+        report("twice");
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(err, "vesiq: once\nvesiq: from the listener\nvesiq: twice\nvesiq: from the listener\n");
+}
+
+}  // namespace
+}  // namespace vesiq::base
