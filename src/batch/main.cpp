@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/manifest.hpp"
 #include "analysis/run_analysis.hpp"
 #include "base/atomic_file.hpp"
 #include "base/diagnostics.hpp"
@@ -37,12 +38,20 @@ using namespace vesiq;
 
 constexpr const char* usage_text =
     R"(Usage: vesiq-batch FOLDER [options]
+       vesiq-batch --verify MANIFEST
 
 Runs the whole analysis on the results folder FOLDER without windows: classifies
 every cluster, writes the standard figures ("Cluster Counts by FOV", both
 "Biotype Distribution by Sample" figures and, with two or three channels, both
 "Marker Positivity by Sample" figures) as PNG, and the summary workbook
-"Summary Statistics {date time}.xlsx", all into FOLDER.
+"Summary Statistics {date time}.xlsx", all into FOLDER. Beside every figure
+goes a CSV of the numbers it draws ("..._data.csv"), and last the run manifest
+"Run Manifest {date time}.json": the command, the sample table, the palette and
+every input and output file with its size and SHA-256.
+
+With --verify, re-hashes the files a manifest (a run's or a custom figure's)
+names and writes each one that is missing or changed to standard error; exit
+status 0 when all match, 1 otherwise.
 
 Sample names and chip numbers come from FOLDER/sample_name.csv as an earlier run
 left it; a lane missing from it gets an empty sample name and chip 1. A file
@@ -86,6 +95,7 @@ struct Options {
     std::vector<std::string> order;
     bool timings = false;
     bool help = false;
+    std::vector<std::string> command;  // the arguments as given, for the run manifest
 };
 
 struct UsageError : std::runtime_error {
@@ -244,6 +254,7 @@ int run(const Options& o) {
     in.svg = o.svg;
     in.show_graphs = false;
     in.palettes = loaded.palettes;
+    in.choices = {.command = o.command, .excluded_lanes = out_lanes, .keep_lane_names = o.keep_lane_names};
     // "sample_name.csv" is written once classification has worked and the figures' and the
     // workbook's needs are checked: a run that cannot start leaves it as it was.
     in.before_writing = [&] { data::write_sample_file(samples, o.folder); };
@@ -284,9 +295,20 @@ int run(const Options& o) {
 int main(int argc, char** argv) {
     base::set_program_name("vesiq-batch");
     base::install_signal_cleanup();
+    if (argc == 3 && std::string_view(argv[1]) == "--verify") {
+        try {
+            const analysis::VerifyResult v = analysis::verify_manifest(argv[2]);
+            for (const std::string& problem : v.problems) base::report(problem);
+            return v.ok() ? 0 : 1;
+        } catch (const std::exception& e) {
+            base::report(e.what());
+            return 1;
+        }
+    }
     Options options;
     try {
         options = parse_options(argc, argv);
+        options.command.assign(argv, argv + argc);
     } catch (const UsageError& e) {
         base::report(std::string(e.what()) + "; try 'vesiq-batch --help'");
         return 2;
