@@ -5,11 +5,14 @@
 #include <utility>
 
 #include "analysis/lanelens.hpp"
+#include "analysis/manifest.hpp"
 #include "data/preprocess.hpp"
 #include "figures/cluster_count.hpp"
 #include "figures/colours.hpp"
+#include "figures/figure_data.hpp"
 #include "figures/figure_size.hpp"
 #include "figures/merged_hists.hpp"
+#include "figures/output_files.hpp"
 #include "figures/stacked_hists.hpp"
 #include "plot/figure.hpp"
 #include "workbook/summary_stats.hpp"
@@ -93,6 +96,13 @@ void check_before_writing(const RunInputs& in, const data::PreProcessResult& cla
         });
 }
 
+// The files a standard figure writes, in writing order.
+void add_figure_files(std::vector<std::string>& names, const std::string& figure, bool svg) {
+    if (svg) names.push_back(figure + ".svg");
+    names.push_back(figure + ".png");
+    names.push_back(figures::data_csv_name(figure));
+}
+
 }  // namespace
 
 RunResult run_analysis(RunInputs in, const StepObserver& observer) {
@@ -110,29 +120,45 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
 
     // Nothing is written before everything that can be known beforehand is checked.
     if (in.standard_outputs) check_before_writing(in, classified, lens);
+    // The input files as loading chose them, before this run adds any file.
+    RunInputFiles input_files;
+    try {
+        input_files = find_run_input_files(std::filesystem::path(in.folder));
+    } catch (const std::exception& e) {
+        throw RunError("manifest", e.what());
+    }
+    const auto when = std::chrono::system_clock::now();
     if (in.before_writing) in.before_writing();
 
     // Every figure takes its style from the run's own color mode, so a white
     // run after a black one in the same program gets light figures again.
 
     // 3. "Cluster Counts by FOV".
-    if (in.standard_outputs) out.cluster_counts_png = step(observer, "clusterCount", [&] {
-        return figures::clusterCount(means, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg, in.order,
-                                     in.palettes);
-    });
+    if (in.standard_outputs) {
+        out.cluster_counts_png = step(observer, "clusterCount", [&] {
+            return figures::clusterCount(means, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg, in.order,
+                                         in.palettes);
+        });
+        add_figure_files(out.outputs, figures::cluster_counts_name, in.svg);
+    }
 
     // 4. Both biotype distribution figures; adds the " Norm" columns that the
     // workbook reads, so it must come before step 5.
-    if (in.standard_outputs) out.biotype_png = step(observer, "stackedHists", [&] {
-        return figures::stackedHists(means, in.folder, lens, in.resolution_dpi, classified.populations, in.color_mode,
-                                     in.svg, in.order, in.palettes);
-    });
+    if (in.standard_outputs) {
+        out.biotype_png = step(observer, "stackedHists", [&] {
+            return figures::stackedHists(means, in.folder, lens, in.resolution_dpi, classified.populations,
+                                         in.color_mode, in.svg, in.order, in.palettes);
+        });
+        add_figure_files(out.outputs, figures::biotype_distribution_name, in.svg);
+        add_figure_files(out.outputs, figures::normalized_biotype_distribution_name, in.svg);
+    }
 
     // 5. The summary workbook.
     if (in.standard_outputs) out.workbook = step(observer, "summaryStats", [&] {
         return workbook::summaryStats(means, classified.data, classified.populations, in.folder, classified.key_list,
-                                      in.channels, in.samples);
+                                      in.channels, in.samples, when);
     });
+    if (!out.workbook.empty()) out.outputs.push_back(out.workbook.filename().string());
 
     // 6. The plot context; the classified table moves into it.
     step(observer, "graph_params", [&] {
@@ -156,7 +182,14 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
             return figures::mergedHists(means, in.channels, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg,
                                         in.order, in.palettes);
         });
+        add_figure_files(out.outputs, figures::marker_positivity_name, in.svg);
+        add_figure_files(out.outputs, figures::normalized_marker_positivity_name, in.svg);
     }
+
+    // The record of the run, beside the workbook.
+    out.manifest = step(observer, "manifest", [&] {
+        return write_run_manifest({.inputs = in, .when = when, .input_files = input_files, .outputs = out.outputs});
+    });
     return out;
 }
 

@@ -10,9 +10,13 @@
 //   6. graph_params    the plot context for the plot parameter windows
 //   7. mergedHists     "Marker Positivity by Sample" and its normalised
 //                      version, with two or three channels only
+// Each figure gets its numbers beside it ("..._data.csv"). Last, the run
+// manifest "Run Manifest {date time}.json" (manifest.hpp) lists the inputs,
+// the choices and every file written, with their SHA-256.
 // The viewers and the plot parameter windows (what the windows do after
 // these steps) are left to the caller. Without standard outputs
-// (RunInputs::standard_outputs false) only steps 1, 2 and 6 run.
+// (RunInputs::standard_outputs false) only steps 1, 2 and 6 run, then the
+// manifest.
 //
 //   analysis::RunResult r = analysis::run_analysis(inputs);
 //   r.cluster_counts_png  // folder + "/Cluster Counts by FOV.png"
@@ -45,6 +49,8 @@ struct RunResult {
     std::string marker_png;          // step 7, the normalised figure; "" with one channel
     std::filesystem::path workbook;  // step 5
     PlotContext graph_params;        // step 6
+    std::filesystem::path manifest;  // written last
+    std::vector<std::string> outputs;  // names of the files written, in the results folder
 };
 
 // Told when each step starts (done = false) and ends (done = true), e.g. to
@@ -52,7 +58,7 @@ struct RunResult {
 using StepObserver = std::function<void(std::string_view step, bool done)>;
 
 inline constexpr const char* step_names[] = {"preProcess",   "lanelens",     "clusterCount", "stackedHists",
-                                             "summaryStats", "graph_params", "mergedHists"};
+                                             "summaryStats", "graph_params", "mergedHists",  "manifest"};
 
 // Takes the inputs over: the cluster table as loaded is let go of as soon as
 // it is classified, so that the two never need memory at once for longer

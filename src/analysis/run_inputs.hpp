@@ -25,6 +25,16 @@ namespace vesiq::analysis {
 // them naturally).
 using SampleOrder = std::optional<std::vector<std::string>>;  // the figures' OrderList
 
+// What the user chose beyond the other inputs, recorded in the run manifest.
+struct RunChoices {
+    // The command line of a headless run, program name first; empty for a
+    // run from the windows.
+    std::vector<std::string> command;
+    // Lanes left out in the Experiment Details window (or by --exclude).
+    std::vector<std::string> excluded_lanes;
+    bool keep_lane_names = false;
+};
+
 struct RunInputs {
     // The cluster table as loaded, less the clusters of the excluded lanes.
     table::Table clusters;
@@ -58,6 +68,7 @@ struct RunInputs {
     // figures and the workbook need has been checked, just before the first
     // file is written (the headless run writes "sample_name.csv" here).
     std::function<void()> before_writing;
+    RunChoices choices;
 };
 
 }  // namespace vesiq::analysis

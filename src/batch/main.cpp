@@ -32,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/manifest.hpp"
 #include "analysis/plot_vocabulary.hpp"
 #include "analysis/run_analysis.hpp"
 #include "base/atomic_file.hpp"
@@ -55,13 +56,22 @@ using namespace vesiq;
 
 constexpr const char* usage_text =
     R"usage(Usage: vesiq-batch FOLDER [run options] [--no-standard] [PLOT [plot options]]...
+       vesiq-batch --verify MANIFEST
 
 Runs the whole analysis on the results folder FOLDER without windows: classifies
 every cluster, writes the standard figures ("Cluster Counts by FOV", both
 "Biotype Distribution by Sample" figures and, with two or three channels, both
 "Marker Positivity by Sample" figures) as PNG, and the summary workbook
 "Summary Statistics {date time}.xlsx", all into FOLDER. Then draws each PLOT,
-in the order given, as the plot parameter windows draw it.
+in the order given, as the plot parameter windows draw it. Beside every figure
+goes a CSV of the numbers it draws ("..._data.csv") and beside each PLOT's
+figure its manifest ("... Manifest.json"); last comes the run manifest
+"Run Manifest {date time}.json": the command, the sample table, the palette and
+every input and output file with its size and SHA-256.
+
+With --verify, re-hashes the files a manifest (a run's or a custom figure's)
+names and writes each one that is missing or changed to standard error; exit
+status 0 when all match, 1 otherwise.
 
 Sample names and chip numbers come from FOLDER/sample_name.csv as an earlier run
 left it; a lane missing from it gets an empty sample name and chip 1. A file
@@ -154,6 +164,7 @@ struct RunOptions {
     bool standard_outputs = true;
     bool timings = false;
     bool progress = false;
+    std::vector<std::string> command;  // the arguments as given, for the run manifest
 };
 
 // The PLOTs, with the defaults of the plot parameter windows.
@@ -705,6 +716,7 @@ int run(const Command& command) {
     in.show_graphs = false;
     in.standard_outputs = o.standard_outputs;
     in.palettes = loaded.palettes;
+    in.choices = {.command = o.command, .excluded_lanes = out_lanes, .keep_lane_names = o.keep_lane_names};
     // "sample_name.csv" is written once classification has worked and the figures' and the
     // workbook's needs are checked: a run that cannot start leaves it as it was.
     in.before_writing = [&] { data::write_sample_file(samples, o.folder); };
@@ -763,9 +775,24 @@ int run(const Command& command) {
 int main(int argc, char** argv) {
     base::set_program_name("vesiq-batch");
     base::install_signal_cleanup();
+    if (argc >= 2 && std::string_view(argv[1]) == "--verify") {
+        if (argc != 3) {
+            base::report("--verify takes one manifest file and nothing else; try 'vesiq-batch --help'");
+            return 2;
+        }
+        try {
+            const analysis::VerifyResult v = analysis::verify_manifest(argv[2]);
+            for (const std::string& problem : v.problems) base::report(problem);
+            return v.ok() ? 0 : 1;
+        } catch (const std::exception& e) {
+            base::report(e.what());
+            return 1;
+        }
+    }
     Command command;
     try {
         command = parse_command(argc, argv);
+        command.run.command.assign(argv, argv + argc);
     } catch (const UsageError& e) {
         base::report(std::string(e.what()) + "; try 'vesiq-batch --help'");
         return 2;

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "figures/colours.hpp"
+#include "figures/figure_data.hpp"
 #include "figures/figure_error.hpp"
 #include "figures/figure_size.hpp"
 #include "figures/output_files.hpp"
@@ -55,11 +57,56 @@ void make_room_for_legend(plot::Figure& fig, plot::Axes& ax, const std::vector<d
   }
 }
 
+// The numbers drawn, row by row, as the figure's data table.
+class DrawnCounts {
+public:
+  DrawnCounts(const table::Table& means, bool on) : on_(on) {
+    if (on_ && means.has("dataset")) datasets_ = cell_texts(means.col("dataset"));
+  }
+  void mean(const std::string& sample, double mean, double sd) {
+    if (!on_) return;
+    add(sample, "mean", std::nullopt, std::nullopt, mean, sd);
+  }
+  void point(const std::string& sample, std::size_t row, double chip, double evs) {
+    if (!on_) return;
+    add(sample, "point", row < datasets_.size() ? datasets_[row] : std::nullopt, stats::format_number(chip), evs,
+        std::numeric_limits<double>::quiet_NaN());
+  }
+  table::Table table() {
+    std::vector<table::Column> columns;
+    columns.push_back(table::Column::text(sample_name_column, std::move(sample_)));
+    columns.push_back(table::Column::text("Mark", std::move(mark_)));
+    columns.push_back(table::Column::text("dataset", std::move(dataset_), std::move(dataset_missing_)));
+    columns.push_back(table::Column::text("Chip #", std::move(chip_), std::move(chip_missing_)));
+    columns.push_back(table::Column::real("EVs", std::move(evs_)));
+    columns.push_back(table::Column::real("SD", std::move(sd_)));
+    return table::Table(std::move(columns));
+  }
+
+private:
+  void add(const std::string& sample, const char* mark, const std::optional<std::string>& dataset,
+           const std::optional<std::string>& chip, double evs, double sd) {
+    sample_.push_back(sample);
+    mark_.push_back(mark);
+    dataset_.push_back(dataset.value_or(""));
+    dataset_missing_.push_back(!dataset);
+    chip_.push_back(chip.value_or(""));
+    chip_missing_.push_back(!chip);
+    evs_.push_back(evs);
+    sd_.push_back(sd);
+  }
+  bool on_;
+  std::vector<std::optional<std::string>> datasets_;
+  std::vector<std::string> sample_, mark_, dataset_, chip_;
+  table::Mask dataset_missing_, chip_missing_;
+  std::vector<double> evs_, sd_;
+};
+
 }  // namespace
 
 plot::Figure cluster_count_figure(const table::Table& means, std::span<const std::size_t> lanelens,
                                   int resolution_dpi, data::ColorMode color_mode, const OrderList& order,
-                                  const data::Palettes& palettes) {
+                                  const data::Palettes& palettes, table::Table* drawn) {
   const std::vector<std::string> samples = sample_order(means, order);
   if (samples.empty()) throw FigureError("the cluster counts figure has no sample to show");
   const std::size_t n = samples.size();
@@ -85,15 +132,19 @@ plot::Figure cluster_count_figure(const table::Table& means, std::span<const std
   // One swarm over all samples; points of a dataset without a chip number are left out.
   std::vector<double> px, py;
   std::vector<plot::Color> pc;
+  DrawnCounts record(means, drawn != nullptr);
   for (std::size_t s = 0; s < n; ++s) {
+    record.mean(samples[s], st.mean[s], st.std[s]);
     for (std::size_t r : rows[s]) {
       auto it = colour_of.find(chip[r]);
       if (it == colour_of.end()) continue;
       px.push_back(static_cast<double>(s));
       py.push_back(evs[r]);
       pc.push_back(it->second);
+      record.point(samples[s], r, chip[r], evs[r]);
     }
   }
+  if (drawn) *drawn = record.table();
   ax.swarm(px, py, {.colors = pc, .size = 5, .edge_width = 0, .zorder = 3});
 
   std::vector<plot::Segment> mean_lines;
@@ -128,9 +179,12 @@ plot::Figure cluster_count_figure(const table::Table& means, std::span<const std
 std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
                          std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
                          bool svg, const OrderList& order, const data::Palettes& palettes) {
+  table::Table drawn;
   const plot::Figure fig =
-      cluster_count_figure(data_mean_by_dataset, lanelens, resolution_dpi, color_mode, order, palettes);
-  return save_figure(fig, path, cluster_counts_name, svg, {});
+      cluster_count_figure(data_mean_by_dataset, lanelens, resolution_dpi, color_mode, order, palettes, &drawn);
+  std::string png = save_figure(fig, path, cluster_counts_name, svg, {});
+  write_figure_data(drawn, path, cluster_counts_name);
+  return png;
 }
 
 }  // namespace vesiq::figures

@@ -29,14 +29,18 @@ namespace vesiq::figures {
 inline constexpr const char* cluster_counts_name = "Cluster Counts by FOV";
 
 // Draws the figure and writes "Cluster Counts by FOV" (SVG first when `svg`,
-// then PNG) into the folder `path`; returns the PNG's path.
+// then PNG, then the numbers drawn as "Cluster Counts by FOV_data.csv") into
+// the folder `path`; returns the PNG's path.
 std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
                          std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
                          bool svg, const OrderList& order, const data::Palettes& palettes);
 
-// The figure as clusterCount saves it, laid out.
+// The figure as clusterCount saves it, laid out. With `drawn`, also the
+// numbers it draws (written beside the figure as "..._data.csv"): per sample a
+// "mean" row (EVs = the mean line, SD = the error bar's half length), then one
+// "point" row per dataset drawn, with its dataset, chip and EVs.
 plot::Figure cluster_count_figure(const table::Table& data_mean_by_dataset, std::span<const std::size_t> lanelens,
                                   int resolution_dpi, data::ColorMode color_mode, const OrderList& order,
-                                  const data::Palettes& palettes);
+                                  const data::Palettes& palettes, table::Table* drawn = nullptr);
 
 }  // namespace vesiq::figures

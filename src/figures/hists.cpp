@@ -13,7 +13,9 @@
 #include "figures/colours.hpp"
 #include "figures/custom_layout.hpp"
 #include "figures/custom_names.hpp"
+#include "figures/figure_data.hpp"
 #include "figures/figure_error.hpp"
+#include "figures/figure_manifest.hpp"
 #include "figures/grouping.hpp"
 #include "figures/output_files.hpp"
 #include "plot/axes.hpp"
@@ -46,6 +48,40 @@ struct Panel {
   std::vector<plot::HueLevel> levels;
   std::string legend_title;
   std::string title;
+  std::string name;  // the panel in the data table: its sample, or the combined panel's title
+};
+
+// The bars drawn, one row per panel, layer and bin: the bin's edges and the
+// bar's height in the statistic's unit.
+class DrawnHist {
+public:
+  void add(const Panel& panel, const plot::HistArtist& bars) {
+    const std::vector<double>& edges = bars.edges();
+    for (std::size_t l = 0; l < bars.layers().size(); ++l) {
+      const std::vector<double>& heights = bars.layers()[l].heights;
+      const std::string layer = l < panel.levels.size() ? panel.levels[l].label : std::string();
+      for (std::size_t b = 0; b < heights.size() && b + 1 < edges.size(); ++b) {
+        panel_.push_back(panel.name);
+        layer_.push_back(layer);
+        low_.push_back(edges[b]);
+        high_.push_back(edges[b + 1]);
+        height_.push_back(heights[b]);
+      }
+    }
+  }
+  table::Table table(HistStat stat) const {
+    std::vector<table::Column> columns;
+    columns.push_back(table::Column::text("Panel", panel_));
+    columns.push_back(table::Column::text("Layer", layer_));
+    columns.push_back(table::Column::real("Bin Low", low_));
+    columns.push_back(table::Column::real("Bin High", high_));
+    columns.push_back(table::Column::real(stat == HistStat::percentage ? "Percent" : "Count", height_));
+    return table::Table(std::move(columns));
+  }
+
+private:
+  std::vector<std::string> panel_, layer_;
+  std::vector<double> low_, high_, height_;
 };
 
 void check_inputs(const HistRequest& r) {
@@ -110,7 +146,7 @@ Panel split_panel(const Prepared& p, std::span<const std::size_t> rows,
 
 // Draws one panel: layered bars on common bins with their density curves,
 // the common X limits, labels, title and legend.
-void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const Panel& panel) {
+void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const Panel& panel, DrawnHist* record) {
   plot::HistArtist& bars = ax.hist(panel.values, {.bins = r.log_scale ? plot::HistBins::log10 : plot::HistBins::width,
                                                   .bin_width = r.bin_size,
                                                   .log_bin_count = 30,
@@ -120,6 +156,7 @@ void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const P
                                                   .levels = panel.levels,
                                                   .alpha = r.alpha,
                                                   .density_curves = true});
+  if (record) record->add(panel, bars);
   if (r.log_scale) ax.set_xscale(plot::ScaleType::log);
   // A limit the axis cannot show (0 on a log axis) leaves that end automatic.
   const double lower = limit_value(p.lower), upper = limit_value(p.upper);
@@ -133,7 +170,8 @@ void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const P
 
 // Under a split: one titled panel per sample, layered by the split values (under
 // "Lane" by the sample's own lanes, coloured by one walk across the samples).
-void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p) {
+void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p,
+                       DrawnHist* record) {
   const std::vector<Rows> by_sample = rows_by_sample(r.data, p.rows, p.samples);
   const std::vector<std::optional<std::string>> cells = split_cells(r.data, r.split);
   LaneWalk walk(r.palettes);
@@ -147,13 +185,14 @@ void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, 
     }
     panel.legend_title = r.split.text;
     panel.title = p.samples[s];
-    draw_panel(*axes[s], r, p, panel);
+    panel.name = p.samples[s];
+    draw_panel(*axes[s], r, p, panel, record);
   }
 }
 
 // Without a split, the sample panels: each sample alone, in its sample colour.
 void draw_sample_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p,
-                        const std::map<std::string, std::string, std::less<>>& colours) {
+                        const std::map<std::string, std::string, std::less<>>& colours, DrawnHist* record) {
   const std::vector<Rows> by_sample = rows_by_sample(r.data, p.rows, p.samples);
   for (std::size_t s = 0; s < p.samples.size(); ++s) {
     Panel panel;
@@ -161,22 +200,24 @@ void draw_sample_panels(std::span<plot::Axes* const> axes, const HistRequest& r,
     panel.layer.assign(panel.values.size(), 0);
     panel.levels.push_back({.label = p.samples[s], .color = plot::Color(colours.at(p.samples[s]))});
     panel.legend_title = sample_name_label;
-    draw_panel(*axes[s], r, p, panel);
+    panel.name = p.samples[s];
+    draw_panel(*axes[s], r, p, panel, record);
   }
 }
 
 // Without a split, the combined panel: every cluster of the table, one layer per sample.
 void draw_combined_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p,
-                         const std::map<std::string, std::string, std::less<>>& colours) {
+                         const std::map<std::string, std::string, std::less<>>& colours, DrawnHist* record) {
   const std::vector<std::optional<std::string>> names = cell_texts(r.data.col(sample_name_column));
   Panel panel = split_panel(p, p.rows, names, p.samples, colours);
   panel.legend_title = sample_name_label;
   panel.title = combined_panel_title;
-  draw_panel(ax, r, p, panel);
+  panel.name = combined_panel_title;
+  draw_panel(ax, r, p, panel, record);
 }
 
 // The figure with its panels, tightened where the layout says.
-plot::Figure draw_figure(const HistRequest& r, const Prepared& p) {
+plot::Figure draw_figure(const HistRequest& r, const Prepared& p, DrawnHist* record) {
   const HistLayout layout = hist_layout(r.split, p.samples.size());
   const plot::Style style = figure_style(r.color_mode);
   plot::Figure fig({.width_in = layout.width_in,
@@ -185,16 +226,16 @@ plot::Figure draw_figure(const HistRequest& r, const Prepared& p) {
                     .style = &style});
   const std::vector<plot::Axes*> axes = fig.panel_column({.panels = layout.panels(), .share_x = false});
   if (r.split.divides()) {
-    draw_split_panels(axes, r, p);
+    draw_split_panels(axes, r, p, record);
     if (layout.tighten) fig.tight_layout(layout.tight_margin);
     return fig;
   }
   const auto colours = sample_colours(p.samples, r.palettes.sample);
-  draw_sample_panels(axes, r, p, colours);
+  draw_sample_panels(axes, r, p, colours, record);
   // The combined panel comes after the layout was tightened, as its title
   // fits in the gap left for the x label above it.
   if (layout.tighten) fig.tight_layout(layout.tight_margin);
-  if (layout.combined_panel) draw_combined_panel(*axes.back(), r, p, colours);
+  if (layout.combined_panel) draw_combined_panel(*axes.back(), r, p, colours, record);
   return fig;
 }
 
@@ -213,15 +254,24 @@ std::size_t scale_of(const HistRequest& r, const Prepared& p) {
 
 }  // namespace
 
-plot::Figure hists_figure(const HistRequest& request) { return draw_figure(request, prepare(request)); }
+plot::Figure hists_figure(const HistRequest& request) { return draw_figure(request, prepare(request), nullptr); }
 
 std::optional<HistResult> hists(const HistRequest& request) {
   const Prepared prepared = prepare(request);
   const std::size_t scale = scale_of(request, prepared);
   try {
-    const plot::Figure fig = draw_figure(request, prepared);
-    // The SVG (when asked for) before the PNG.
-    std::string png = save_figure(fig, request.path, file_stem(request, prepared), request.svg, {});
+    DrawnHist drawn;
+    const plot::Figure fig = draw_figure(request, prepared, &drawn);
+    // The SVG (when asked for) before the PNG, then the numbers drawn and the manifest.
+    const std::string stem = file_stem(request, prepared);
+    std::string png = save_figure(fig, request.path, stem, request.svg, {});
+    write_figure_data(drawn.table(request.stat_Type), request.path, stem);
+    write_figure_manifest({.folder = request.path,
+                           .stem = stem,
+                           .figure = "hists",
+                           .parameters = parameters(request),
+                           .palettes = request.palettes,
+                           .outputs = figure_outputs(stem, request.svg)});
     return HistResult{.png = std::move(png), .scale = scale};
   } catch (const plot::InvalidValueError&) {
     // A value the drawing rejects (a bin width of zero or less, an opacity

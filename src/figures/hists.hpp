@@ -7,6 +7,8 @@
 //   // r->png == folder + "/Diameter (nm) by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram.png"
 //   // r->scale == N (no split) or V * N; std::nullopt when the guard fired
 //
+// Beside the figure: its numbers (figure_data.hpp; per panel, layer and bin
+// the bin's edges and the bar's height) and its manifest (figure_manifest.hpp).
 // The guard: a value the drawing rejects (a bin width of zero or less on a
 // linear scale, an opacity outside 0 to 1) prints bin_size_message() with the
 // data range to standard output and returns no result. Other errors throw.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "figures/colours.hpp"
+#include "figures/figure_data.hpp"
 #include "figures/figure_error.hpp"
 #include "figures/figure_size.hpp"
 #include "figures/fit_layout.hpp"
@@ -19,7 +20,7 @@ constexpr double kBarWidth = 0.3;
 plot::Figure marker_positivity_figure(const table::Table& means, Measure measure, const data::ChannelMap& channels,
                                       std::span<const std::size_t> lanelens, int resolution_dpi,
                                       data::ColorMode color_mode, const OrderList& order,
-                                      const data::Palettes& palettes) {
+                                      const data::Palettes& palettes, table::Table* drawn) {
   const std::vector<std::string> colours = marker_colours(channels.size(), palettes.sample);
   const std::vector<std::string> samples = sample_order(means, order);
   if (samples.empty()) throw FigureError("the marker positivity figure has no sample to show");
@@ -35,6 +36,7 @@ plot::Figure marker_positivity_figure(const table::Table& means, Measure measure
 
   // One bar call per channel: the legend gets one entry per channel, and every
   // bar of a channel has that channel's colour.
+  DrawnBars record(drawn != nullptr);
   std::vector<double> x(n);
   for (std::size_t k = 0; k < channels.size(); ++k) {
     const std::string column = channels[k].name + (measure == Measure::percentages ? " Merge %" : " Merge");
@@ -42,7 +44,9 @@ plot::Figure marker_positivity_figure(const table::Table& means, Measure measure
     for (std::size_t s = 0; s < n; ++s) x[s] = static_cast<double>(s) + kBarWidth * static_cast<double>(k);
     ax.bars(x, st.mean, {.width = kBarWidth, .color = colours[k], .label = channels[k].name});
     ax.error_bars(x, st.mean, st.std, {.color = contrast, .line_width = 1, .cap_size = 5});
+    for (std::size_t s = 0; s < n; ++s) record.add(samples[s], channels[k].name, st.mean[s], st.std[s], 0);
   }
+  if (drawn) *drawn = record.table("Channel");
 
   std::vector<double> ticks(n);
   for (std::size_t s = 0; s < n; ++s) ticks[s] = static_cast<double>(s) + kBarWidth;
@@ -58,14 +62,18 @@ std::string mergedHists(const table::Table& data_mean_by_dataset, const data::Ch
                         const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
                         data::ColorMode color_mode, bool svg, const OrderList& order,
                         const data::Palettes& palettes) {
+  table::Table drawn;
   {
     const plot::Figure counts = marker_positivity_figure(data_mean_by_dataset, Measure::counts, channels, lanelens,
-                                                         resolution_dpi, color_mode, order, palettes);
+                                                         resolution_dpi, color_mode, order, palettes, &drawn);
     save_figure(counts, path, marker_positivity_name, svg, {});
+    write_figure_data(drawn, path, marker_positivity_name);
   }
   const plot::Figure shares = marker_positivity_figure(data_mean_by_dataset, Measure::percentages, channels,
-                                                       lanelens, resolution_dpi, color_mode, order, palettes);
-  return save_figure(shares, path, normalized_marker_positivity_name, svg, {});
+                                                       lanelens, resolution_dpi, color_mode, order, palettes, &drawn);
+  std::string png = save_figure(shares, path, normalized_marker_positivity_name, svg, {});
+  write_figure_data(drawn, path, normalized_marker_positivity_name);
+  return png;
 }
 
 }  // namespace vesiq::figures

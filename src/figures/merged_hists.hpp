@@ -7,7 +7,7 @@
 //   std::string png = mergedHists(means, channels, folder, lanelens, 300, ColorMode::white, false,
 //                                 std::nullopt, palettes);
 //   // writes "Marker Positivity by Sample" then "Normalized Marker Positivity by Sample"
-//   // (each SVG first when asked for, then PNG), whole figures, not cropped;
+//   // (each SVG first when asked for, then PNG, then "_data.csv"), whole figures, not cropped;
 //   // png == folder + "/Normalized Marker Positivity by Sample.png"
 //
 // Reads "{channel} Merge" (count version) and "{channel} Merge %" (normalised
@@ -39,10 +39,11 @@ std::string mergedHists(const table::Table& data_mean_by_dataset, const data::Ch
                         data::ColorMode color_mode, bool svg, const OrderList& order,
                         const data::Palettes& palettes);
 
-// One version as mergedHists saves it, laid out.
+// One version as mergedHists saves it, laid out. With `drawn`, also its bars
+// (figure_data.hpp; series column "Channel"), channel by channel.
 plot::Figure marker_positivity_figure(const table::Table& data_mean_by_dataset, Measure measure,
                                       const data::ChannelMap& channels, std::span<const std::size_t> lanelens,
                                       int resolution_dpi, data::ColorMode color_mode, const OrderList& order,
-                                      const data::Palettes& palettes);
+                                      const data::Palettes& palettes, table::Table* drawn = nullptr);
 
 }  // namespace vesiq::figures

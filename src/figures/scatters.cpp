@@ -10,7 +10,9 @@
 #include "figures/colours.hpp"
 #include "figures/custom_layout.hpp"
 #include "figures/custom_names.hpp"
+#include "figures/figure_data.hpp"
 #include "figures/figure_error.hpp"
+#include "figures/figure_manifest.hpp"
 #include "figures/grouping.hpp"
 #include "figures/output_files.hpp"
 #include "plot/colormap.hpp"
@@ -101,6 +103,57 @@ Preparation prepare(const ScatterRequest& req) {
   return p;
 }
 
+// --- the numbers drawn --------------------------------------------------------------------
+
+// What one sample's figure draws, one row per point and per trend-line bin:
+// "Mark" ("point" or "trend bin"), "Group" (the point's split value; the
+// trend line's group), "X" and "Y" of a point, "Density" of a heatmap point,
+// and "Bin Centre", "Mean", "SEM", "n" of a trend-line bin. Bins with fewer
+// than two clusters break the line and have no mean.
+class DrawnScatter {
+public:
+  void point(const std::string& group, double x, double y, double density = std::nan("")) {
+    add("point", group);
+    x_.back() = x;
+    y_.back() = y;
+    density_.back() = density;
+  }
+  void bin(const std::string& group, double centre, double mean, double sem, std::size_t n) {
+    add("trend bin", group);
+    centre_.back() = centre;
+    mean_.back() = mean;
+    sem_.back() = sem;
+    n_.back() = static_cast<std::int64_t>(n);
+  }
+  table::Table table() const {
+    std::vector<table::Column> columns;
+    columns.push_back(table::Column::text("Mark", mark_));
+    columns.push_back(table::Column::text("Group", group_));
+    columns.push_back(table::Column::real("X", x_));
+    columns.push_back(table::Column::real("Y", y_));
+    columns.push_back(table::Column::real("Density", density_));
+    columns.push_back(table::Column::real("Bin Centre", centre_));
+    columns.push_back(table::Column::real("Mean", mean_));
+    columns.push_back(table::Column::real("SEM", sem_));
+    columns.push_back(table::Column::whole("n", n_, n_missing_));
+    return table::Table(std::move(columns));
+  }
+
+private:
+  void add(const char* mark, const std::string& group) {
+    const double nan = std::nan("");
+    mark_.push_back(mark);
+    group_.push_back(group);
+    for (std::vector<double>* c : {&x_, &y_, &density_, &centre_, &mean_, &sem_}) c->push_back(nan);
+    n_.push_back(0);
+    n_missing_.push_back(std::string_view(mark) == "point");
+  }
+  std::vector<std::string> mark_, group_;
+  std::vector<double> x_, y_, density_, centre_, mean_, sem_;
+  std::vector<std::int64_t> n_;
+  table::Mask n_missing_;
+};
+
 // --- the figure of one sample ------------------------------------------------------------
 
 // The groups of one sample's split joint plot.
@@ -163,7 +216,7 @@ plot::LegendHandle point_handle(const plot::Color& colour) {
 // A trend line: the mean Y in `bins` bins of X, broken at bins with fewer than
 // two clusters, with error bars of one standard error. An empty set draws nothing.
 void trend_line(plot::Axes& ax, std::span<const double> x, std::span<const double> y, int bins,
-                const plot::Color& colour) {
+                const plot::Color& colour, DrawnScatter& record, const std::string& group) {
   const stats::BinnedMeans b = stats::binned_means(x, y, bins);
   if (b.points.empty()) return;
   const double nan = std::nan("");
@@ -172,6 +225,7 @@ void trend_line(plot::Axes& ax, std::span<const double> x, std::span<const doubl
     centre.push_back((b.edges[i] + b.edges[i + 1]) / 2);
     mean.push_back(b.points[i] ? b.points[i]->mean : nan);
     sem.push_back(b.points[i] ? b.points[i]->sem : nan);
+    record.bin(group, centre.back(), mean.back(), sem.back(), b.points[i] ? b.points[i]->n : 0);
   }
   ax.trend_line(centre, mean, sem, {.color = colour, .error_width = 1, .cap_size = 2});
 }
@@ -180,7 +234,7 @@ void trend_line(plot::Axes& ax, std::span<const double> x, std::span<const doubl
 // curve per split value in each marginal panel, the legend inside the
 // scatter panel, one trend line per split value.
 void split_joint_plot(plot::Figure& fig, const ScatterRequest& req, const SampleGroups& groups,
-                      const SamplePoints& pts) {
+                      const SamplePoints& pts, DrawnScatter& record) {
   const plot::JointAxes j = fig.joint_grid({.xlabel = req.xAx, .ylabel = y_label(req)});
   std::vector<plot::HueLevel> levels;
   for (const std::string& value : groups.hue_order)
@@ -190,6 +244,8 @@ void split_joint_plot(plot::Figure& fig, const ScatterRequest& req, const Sample
   points.hue = pts.hue;
   points.levels = levels;
   j.joint.scatter(pts.x, pts.y, points);
+  for (std::size_t i = 0; i < pts.hue.size(); ++i)
+    if (pts.hue[i] >= 0) record.point(groups.hue_order[static_cast<std::size_t>(pts.hue[i])], pts.x[i], pts.y[i]);
   j.top.kde(pts.x, {.hue = pts.hue, .levels = levels});
   j.right.kde(pts.y, {.hue = pts.hue, .levels = levels, .value_axis = plot::ValueAxis::y});
 
@@ -204,7 +260,7 @@ void split_joint_plot(plot::Figure& fig, const ScatterRequest& req, const Sample
           x.push_back(pts.x[i]);
           y.push_back(pts.y[i]);
         }
-      trend_line(j.joint, x, y, req.bins, plot::Color(groups.trend_colours.at(value)));
+      trend_line(j.joint, x, y, req.bins, plot::Color(groups.trend_colours.at(value)), record, value);
     }
   }
   if (req.legend) {
@@ -243,7 +299,7 @@ std::optional<Density> point_density(const SamplePoints& pts) {
 // Density heatmap: one panel, the points coloured by their density on the
 // viridis map; the sample palette's first colour when no density can be had.
 void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::string& sample, const SamplePoints& pts,
-                     const plot::Color& contrast) {
+                     const plot::Color& contrast, DrawnScatter& record) {
   plot::Axes& ax = fig.add_axes();
   ax.set_xlabel(req.xAx);
   ax.set_ylabel(y_label(req));
@@ -255,14 +311,17 @@ void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::st
     const std::vector<plot::Color> colours = plot::viridis().map(density->value);
     points.colors = colours;
     ax.scatter(density->x, density->y, points);
+    for (std::size_t i = 0; i < density->x.size(); ++i)
+      record.point(sample, density->x[i], density->y[i], density->value[i]);
     if (req.legend)
       ax.legend(plot::colormap_legend_entries(density->value, plot::viridis()), {});
   } else {
     std::cout << heatmap_message << std::endl;
     points.color = plot::Color(req.palettes.sample.front());
     ax.scatter(pts.x, pts.y, points);
+    for (std::size_t i = 0; i < pts.x.size(); ++i) record.point(sample, pts.x[i], pts.y[i]);
   }
-  if (req.trendline) trend_line(ax, pts.x, pts.y, req.bins, contrast);
+  if (req.trendline) trend_line(ax, pts.x, pts.y, req.bins, contrast, record, sample);
 }
 
 // The marginal histogram bins of numbers' "auto" rule: the smaller of the
@@ -295,18 +354,20 @@ std::optional<double> auto_bin_width(std::span<const double> values) {
 
 // Unsplit joint plot: the points and the two marginal histograms in the
 // sample's colour, no legend, one trend line in the contrast colour.
-void unsplit_joint_plot(plot::Figure& fig, const ScatterRequest& req, const SamplePoints& pts,
-                        const plot::Color& colour, const plot::Color& contrast) {
+void unsplit_joint_plot(plot::Figure& fig, const ScatterRequest& req, const std::string& sample,
+                        const SamplePoints& pts, const plot::Color& colour, const plot::Color& contrast,
+                        DrawnScatter& record) {
   const plot::JointAxes j = fig.joint_grid({.xlabel = req.xAx, .ylabel = y_label(req)});
   plot::ScatterOptions points = point_style(req.alpha);
   points.color = colour;
   j.joint.scatter(pts.x, pts.y, points);
+  for (std::size_t i = 0; i < pts.x.size(); ++i) record.point(sample, pts.x[i], pts.y[i]);
   if (const auto w = auto_bin_width(pts.x))
     j.top.hist(pts.x, {.bin_width = *w, .color = colour, .alpha = marginal_hist_alpha});
   if (const auto w = auto_bin_width(pts.y))
     j.right.hist(pts.y,
                  {.bin_width = *w, .color = colour, .alpha = marginal_hist_alpha, .value_axis = plot::ValueAxis::y});
-  if (req.trendline) trend_line(j.joint, pts.x, pts.y, req.bins, contrast);
+  if (req.trendline) trend_line(j.joint, pts.x, pts.y, req.bins, contrast, record, sample);
 }
 
 // --- limits, names, saving ---------------------------------------------------------------
@@ -365,24 +426,34 @@ std::string scatters(const ScatterRequest& req) {
                       .height_in = scatter_figure_in,
                       .dpi = static_cast<double>(req.resolution_dpi),
                       .style = &p.style});
+    DrawnScatter drawn;
     switch (p.kind) {
       case ScatterKind::split_joint: {
         const SampleGroups groups = sample_groups(req, p, rows);
-        split_joint_plot(fig, req, groups, sample_points(p, rows, groups.hue_order));
+        split_joint_plot(fig, req, groups, sample_points(p, rows, groups.hue_order), drawn);
         fig.set_title(sample);
         break;
       }
       case ScatterKind::density_heatmap:
-        density_heatmap(fig, req, sample, sample_points(p, rows, {}), p.contrast);
+        density_heatmap(fig, req, sample, sample_points(p, rows, {}), p.contrast, drawn);
         break;
       case ScatterKind::unsplit_joint:
-        unsplit_joint_plot(fig, req, sample_points(p, rows, {}), plot::Color(p.sample_colours[s]), p.contrast);
+        unsplit_joint_plot(fig, req, sample, sample_points(p, rows, {}), plot::Color(p.sample_colours[s]), p.contrast,
+                           drawn);
         fig.set_title(sample);
         break;
     }
     set_limits(fig, req);
     fit_layout(fig, p.kind);
-    last_png = save(fig, req, p.kind, file_name(req, sample, rows));
+    const std::string stem = file_name(req, sample, rows);
+    last_png = save(fig, req, p.kind, stem);
+    write_figure_data(drawn.table(), req.path, stem);
+    write_figure_manifest({.folder = req.path,
+                           .stem = stem,
+                           .figure = "scatters",
+                           .parameters = parameters(req),
+                           .palettes = req.palettes,
+                           .outputs = figure_outputs(stem, req.svg)});
   }
   return last_png;
 }

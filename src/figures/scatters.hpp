@@ -13,6 +13,10 @@
 // group, in its trend-line colour (grouping.hpp). A sample whose density
 // cannot be estimated prints heatmap_message and is drawn in the first sample
 // colour. Other errors throw; files of earlier samples remain.
+//
+// Beside each sample's figure: its numbers (figure_data.hpp; the points with
+// their group and, on a heatmap, density; the trend-line bins with centre,
+// mean, SEM and n) and its manifest (figure_manifest.hpp).
 
 #include <array>
 #include <optional>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "figures/colours.hpp"
+#include "figures/figure_data.hpp"
 #include "figures/figure_error.hpp"
 #include "figures/figure_size.hpp"
 #include "figures/norm_columns.hpp"
@@ -16,7 +17,8 @@ namespace vesiq::figures {
 plot::Figure biotype_distribution_figure(const table::Table& means, Measure measure,
                                          std::span<const std::size_t> lanelens, int resolution_dpi,
                                          const data::PopulationMap& populations, data::ColorMode color_mode,
-                                         const OrderList& order, const data::Palettes& palettes) {
+                                         const OrderList& order, const data::Palettes& palettes,
+                                         table::Table* drawn) {
   const std::vector<std::string> colours = biotype_colours(populations.size(), palettes.sample);
   const std::vector<std::string> samples = sample_order(means, order);
   if (samples.empty()) throw FigureError("the biotype distribution figure has no sample to show");
@@ -30,6 +32,7 @@ plot::Figure biotype_distribution_figure(const table::Table& means, Measure meas
   plot::Axes& ax = fig.add_axes();
   const plot::Color contrast(contrast_colour(color_mode));
 
+  DrawnBars record(drawn != nullptr);
   std::vector<double> x(n), running(n, 0.0);
   for (std::size_t s = 0; s < n; ++s) x[s] = static_cast<double>(s);
   // The last population first, at the bottom of the stack.
@@ -38,10 +41,12 @@ plot::Figure biotype_distribution_figure(const table::Table& means, Measure meas
     const std::string column = measure == Measure::percentages ? norm_column(p.name) : p.name;
     const SampleStats st = sample_stats(means, column, rows);
     ax.bars(x, st.mean, {.width = 0.5, .bottom = running, .color = colours[i], .label = p.name});
+    for (std::size_t s = 0; s < n; ++s) record.add(samples[s], p.name, st.mean[s], st.std[s], running[s]);
     for (std::size_t s = 0; s < n; ++s) running[s] += st.mean[s];
     ax.error_bars(x, running, st.std, {.color = contrast, .line_width = 1, .cap_size = 5});
   }
 
+  if (drawn) *drawn = record.table("Population");
   ax.set_x_categories(samples);
   ax.legend({.anchor = plot::Point{1.1, 1.05}, .reverse = true});
   if (measure == Measure::counts) {
@@ -63,15 +68,21 @@ std::string stackedHists(table::Table& data_mean_by_dataset, const std::string& 
                          const data::PopulationMap& populations, data::ColorMode color_mode, bool svg,
                          const OrderList& order, const data::Palettes& palettes) {
   const plot::SaveOptions cropped{.crop = true};
+  table::Table drawn;
   {
     const plot::Figure counts = biotype_distribution_figure(data_mean_by_dataset, Measure::counts, lanelens,
-                                                            resolution_dpi, populations, color_mode, order, palettes);
+                                                            resolution_dpi, populations, color_mode, order, palettes,
+                                                            &drawn);
     save_figure(counts, path, biotype_distribution_name, svg, cropped);
+    write_figure_data(drawn, path, biotype_distribution_name);
   }
   add_norm_columns(data_mean_by_dataset, populations);
   const plot::Figure shares = biotype_distribution_figure(data_mean_by_dataset, Measure::percentages, lanelens,
-                                                          resolution_dpi, populations, color_mode, order, palettes);
-  return save_figure(shares, path, normalized_biotype_distribution_name, svg, cropped);
+                                                          resolution_dpi, populations, color_mode, order, palettes,
+                                                          &drawn);
+  std::string png = save_figure(shares, path, normalized_biotype_distribution_name, svg, cropped);
+  write_figure_data(drawn, path, normalized_biotype_distribution_name);
+  return png;
 }
 
 }  // namespace vesiq::figures

@@ -4,8 +4,8 @@
 //
 //   std::string png = stackedHists(means, folder, lanelens, 300, populations, ColorMode::white, true,
 //                                  std::nullopt, palettes);
-//   // writes, in this order: "Biotype Distribution by Sample.svg", ".png",
-//   //   "Normalized Biotype Distribution by Sample.svg", ".png";
+//   // writes, in this order: "Biotype Distribution by Sample.svg", ".png", "_data.csv",
+//   //   "Normalized Biotype Distribution by Sample.svg", ".png", "_data.csv";
 //   // png == folder + "/Normalized Biotype Distribution by Sample.png"
 //
 // Count version: segments are the mean population counts per field of view.
@@ -45,10 +45,13 @@ enum class Measure {
 };
 
 // One version as stackedHists saves it, laid out. The percentages version reads
-// the " Norm" columns, which must be there already.
+// the " Norm" columns, which must be there already. With `drawn`, also its
+// bars (figure_data.hpp; series column "Population"), from the bottom of the
+// stack up, sample by sample.
 plot::Figure biotype_distribution_figure(const table::Table& data_mean_by_dataset, Measure measure,
                                          std::span<const std::size_t> lanelens, int resolution_dpi,
                                          const data::PopulationMap& populations, data::ColorMode color_mode,
-                                         const OrderList& order, const data::Palettes& palettes);
+                                         const OrderList& order, const data::Palettes& palettes,
+                                         table::Table* drawn = nullptr);
 
 }  // namespace vesiq::figures

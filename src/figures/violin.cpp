@@ -2,6 +2,8 @@
 // violins, optionally divided by a split parameter, in one panel or in a
 // column of per-sample panels sharing the metric axis.
 
+#include "figures/figure_data.hpp"
+#include "figures/figure_manifest.hpp"
 #include "figures/violin.hpp"
 
 #include <map>
@@ -224,10 +226,46 @@ PanelViolins sample_panel(const Clusters& c, const Preparation& prep, const Draw
   return p;
 }
 
-void draw_panel(plot::Axes& ax, const PanelViolins& p, const ViolinRequest& req) {
+// The violins drawn, one row each: its sample, its group (hue level), how
+// many clusters it shows and its inner box.
+class DrawnViolins {
+public:
+  void add(const PanelViolins& p, const plot::ViolinArtist& violins) {
+    for (const plot::ViolinShape& v : violins.violins()) {
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < p.row.size(); ++i) n += p.row[i] == v.row && p.level[i] == v.level;
+      sample_.push_back(static_cast<std::size_t>(v.row) < p.categories.size() ? p.categories[v.row] : std::string());
+      group_.push_back(static_cast<std::size_t>(v.level) < p.levels.size() ? p.levels[v.level].label : std::string());
+      n_.push_back(static_cast<std::int64_t>(n));
+      for (auto [column, value] : {std::pair{&q1_, v.box.q1}, {&median_, v.box.median}, {&q3_, v.box.q3},
+                                   {&low_, v.box.whisker_low}, {&high_, v.box.whisker_high}})
+        column->push_back(value);
+    }
+  }
+  table::Table table() const {
+    std::vector<table::Column> columns;
+    columns.push_back(table::Column::text("Sample Name", sample_));
+    columns.push_back(table::Column::text("Group", group_));
+    columns.push_back(table::Column::whole("n", n_));
+    columns.push_back(table::Column::real("Whisker Low", low_));
+    columns.push_back(table::Column::real("Q1", q1_));
+    columns.push_back(table::Column::real("Median", median_));
+    columns.push_back(table::Column::real("Q3", q3_));
+    columns.push_back(table::Column::real("Whisker High", high_));
+    return table::Table(std::move(columns));
+  }
+
+private:
+  std::vector<std::string> sample_, group_;
+  std::vector<std::int64_t> n_;
+  std::vector<double> q1_, median_, q3_, low_, high_;
+};
+
+void draw_panel(plot::Axes& ax, const PanelViolins& p, const ViolinRequest& req, DrawnViolins& record) {
   if (!p.values.empty()) {
     const plot::ViolinArtist& violins =
         ax.violins(p.values, {.row = p.row, .hue = p.level, .levels = p.levels, .log_values = req.log_scale});
+    record.add(p, violins);
     if (req.legend) {
       ax.legend(violins.legend_entries(), {.title = req.split.divides() ? req.split.text : sample_name_label,
                                            .loc = plot::Loc::upper_left,
@@ -238,7 +276,7 @@ void draw_panel(plot::Axes& ax, const PanelViolins& p, const ViolinRequest& req)
 }
 
 plot::Figure draw_figure(const ViolinRequest& req, const Preparation& prep, const Drawn& d,
-                         const ViolinLayout& layout, const plot::Style& style) {
+                         const ViolinLayout& layout, const plot::Style& style, DrawnViolins& record) {
   plot::Figure fig({.width_in = layout.width_in,
                     .height_in = layout.height_in,
                     .dpi = static_cast<double>(req.resolution_dpi),
@@ -257,9 +295,10 @@ plot::Figure draw_figure(const ViolinRequest& req, const Preparation& prep, cons
 
   if (layout.stacked) {
     LaneWalk walk(req.palettes);
-    for (std::size_t i = 0; i < panels.size(); ++i) draw_panel(*panels[i], sample_panel(clusters, prep, d, i, walk), req);
+    for (std::size_t i = 0; i < panels.size(); ++i)
+      draw_panel(*panels[i], sample_panel(clusters, prep, d, i, walk), req, record);
   } else {
-    draw_panel(*panels.front(), single_panel(clusters, prep, d), req);
+    draw_panel(*panels.front(), single_panel(clusters, prep, d), req, record);
     if (layout.sample_name_label) panels.front()->set_ylabel(sample_name_label);
   }
   // The metric names the shared axis, shown under the bottom panel; set before
@@ -286,17 +325,27 @@ ViolinFigure violin_figure(const ViolinRequest& req) {
   const Drawn drawn = drawn_clusters(req, prep);
   const ViolinLayout layout = layout_of(req, prep, drawn);
   const plot::Style style = figure_style(req.color_mode);
-  ViolinFigure out{.figure = draw_figure(req, prep, drawn, layout, style),
+  DrawnViolins record;
+  ViolinFigure out{.figure = draw_figure(req, prep, drawn, layout, style, record),
                    .file_stem = file_stem(req),
                    .scale = custom_scale(req.split, drawn.split_values, drawn.sample_names),
                    .empty_samples = drawn.empty_samples};
+  out.data = record.table();
   report_empty_samples(req, out.empty_samples);
   return out;
 }
 
 ViolinResult violin(const ViolinRequest& request) {
   const ViolinFigure drawn = violin_figure(request);
-  return {.png = save_figure(drawn.figure, request.path, drawn.file_stem, request.svg, {}), .scale = drawn.scale};
+  std::string png = save_figure(drawn.figure, request.path, drawn.file_stem, request.svg, {});
+  write_figure_data(drawn.data, request.path, drawn.file_stem);
+  write_figure_manifest({.folder = request.path,
+                         .stem = drawn.file_stem,
+                         .figure = "violin",
+                         .parameters = parameters(request),
+                         .palettes = request.palettes,
+                         .outputs = figure_outputs(drawn.file_stem, request.svg)});
+  return {.png = std::move(png), .scale = drawn.scale};
 }
 
 }  // namespace vesiq::figures

@@ -53,7 +53,7 @@ struct ViolinResult {
 };
 
 // Draws the figure and writes it (the SVG first when asked for, then the
-// PNG). Throws FigureError naming the request field at fault (a plotting
+// PNG, then its numbers and its manifest: figure_data.hpp, figure_manifest.hpp). Throws FigureError naming the request field at fault (a plotting
 // parameter or split column the table lacks, nothing left to draw), and the
 // errors of the table and plotting facilities, before any file is written.
 ViolinResult violin(const ViolinRequest& request);
@@ -66,6 +66,10 @@ struct ViolinFigure {
   // Samples of the sample order without a cluster to draw (after the filter),
   // in sample order: their rows or panels stay empty.
   std::vector<std::string> empty_samples = {};
+  // The numbers drawn, one row per violin (written beside the figure as
+  // "..._data.csv"): "Sample Name", "Group", "n" and its inner box
+  // ("Whisker Low", "Q1", "Median", "Q3", "Whisker High").
+  table::Table data = {};
 };
 ViolinFigure violin_figure(const ViolinRequest& request);
 

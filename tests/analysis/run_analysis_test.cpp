@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/manifest.hpp"
 #include "analysis/run_analysis.hpp"
 #include "plot/style.hpp"
 #include "../plot/plot_test_util.hpp"
@@ -28,9 +29,26 @@ const std::set<std::string> counts_and_biotypes = {"Cluster Counts by FOV.png", 
 const std::set<std::string> markers = {"Marker Positivity by Sample.png",
                                        "Normalized Marker Positivity by Sample.png"};
 
+// The names less the workbooks and run manifests, whose names carry the time.
 std::set<std::string> without_workbooks(std::set<std::string> names) {
-    std::erase_if(names, [](const std::string& n) { return n.starts_with("Summary Statistics "); });
+    std::erase_if(names, [](const std::string& n) {
+        return n.starts_with("Summary Statistics ") || n.starts_with("Run Manifest ");
+    });
     return names;
+}
+
+std::size_t manifests_in(const fs::path& folder) {
+    std::size_t n = 0;
+    for (const std::string& name : files_in(folder)) n += name.starts_with("Run Manifest ") && name.ends_with(".json");
+    return n;
+}
+
+// The figures with their numbers beside each.
+std::set<std::string> with_data(const std::set<std::string>& figures) {
+    std::set<std::string> out = figures;
+    for (const std::string& f : figures)
+        if (f.ends_with(".png")) out.insert(f.substr(0, f.size() - 4) + "_data.csv");
+    return out;
 }
 
 std::set<std::string> joined(std::initializer_list<std::set<std::string>> sets) {
@@ -69,8 +87,11 @@ TEST_F(RunAnalysisTest, WritesTheStandardFiguresAndOneWorkbookPerChannelCount) {
         const RunResult r = run_analysis(in);
 
         EXPECT_EQ(without_workbooks(files_in(dir())),
-                  joined({fixture_files, counts_and_biotypes, c.markers ? markers : std::set<std::string>{}}));
+                  joined({fixture_files, with_data(counts_and_biotypes),
+                          c.markers ? with_data(markers) : std::set<std::string>{}}));
         ASSERT_EQ(workbooks_in(dir()).size(), 1u);
+        EXPECT_EQ(manifests_in(dir()), 1u);
+        EXPECT_EQ(r.manifest.filename().string(), run_manifest_name(r.workbook));
         EXPECT_EQ(r.workbook.filename().string(), workbooks_in(dir())[0]);
         EXPECT_EQ(r.cluster_counts_png, file("Cluster Counts by FOV.png"));
         EXPECT_EQ(r.biotype_png, file("Normalized Biotype Distribution by Sample.png"));
@@ -99,9 +120,9 @@ TEST_F(RunAnalysisTest, SvgCopiesBesideEveryFigure) {
     run_analysis(in);
     std::set<std::string> want = fixture_files;
     for (const auto& set : {counts_and_biotypes, markers})
-        for (const std::string& png : set) {
+        for (const std::string& png : with_data(set)) {
             want.insert(png);
-            want.insert(png.substr(0, png.size() - 4) + ".svg");
+            if (png.ends_with(".png")) want.insert(png.substr(0, png.size() - 4) + ".svg");
         }
     EXPECT_EQ(without_workbooks(files_in(dir())), want);
 }
@@ -134,9 +155,9 @@ TEST_F(RunAnalysisTest, AFailingStepNamesItselfAndEarlierFilesRemain) {
     const Case cases[] = {
         {"clusterCount", "Cluster Counts by FOV.png", {"Cluster Counts by FOV.png"}, false},
         {"stackedHists", "Biotype Distribution by Sample.png",
-         {"Cluster Counts by FOV.png", "Biotype Distribution by Sample.png"}, false},
+         joined({with_data({"Cluster Counts by FOV.png"}), {"Biotype Distribution by Sample.png"}}), false},
         {"mergedHists", "Marker Positivity by Sample.png",
-         joined({counts_and_biotypes, {"Marker Positivity by Sample.png"}}), true},
+         joined({with_data(counts_and_biotypes), {"Marker Positivity by Sample.png"}}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
@@ -155,6 +176,7 @@ TEST_F(RunAnalysisTest, AFailingStepNamesItselfAndEarlierFilesRemain) {
         EXPECT_EQ(without_workbooks(files_in(dir())), joined({fixture_files, c.written}));
         EXPECT_TRUE(fs::is_directory(dir() / c.blocked));
         EXPECT_EQ(workbooks_in(dir()).size(), c.workbook ? 1u : 0u);
+        EXPECT_EQ(manifests_in(dir()), 0u);  // written only by a run that went through
     }
 }
 
@@ -210,8 +232,10 @@ TEST_F(RunAnalysisTest, TwoRunsLeaveOneSetOfFiguresAndTwoWorkbooks) {
     RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"a", "b", "c"});
     run_analysis(in);
     run_analysis(in);
-    EXPECT_EQ(without_workbooks(files_in(dir())), joined({fixture_files, counts_and_biotypes, markers}));
+    EXPECT_EQ(without_workbooks(files_in(dir())),
+              joined({fixture_files, with_data(counts_and_biotypes), with_data(markers)}));
     EXPECT_EQ(workbooks_in(dir()).size(), 2u);
+    EXPECT_EQ(manifests_in(dir()), 2u);
 }
 
 // The corner pixel of each standard figure shows the background of the run's

@@ -145,10 +145,15 @@ TEST_F(BatchTest, OneTwoAndThreeChannels) {
         EXPECT_EQ(o.err, "");
 
         std::set<std::string> want = inputs;
-        for (const auto& [name, size] : c.pngs) want.insert(name);
+        for (const auto& [name, size] : c.pngs) {
+            want.insert(name);
+            want.insert(name.substr(0, name.size() - 4) + "_data.csv");  // the numbers it draws
+        }
         const std::vector<std::string> workbooks = workbooks_in(dir());
         ASSERT_EQ(workbooks.size(), 1u);
         want.insert(workbooks[0]);
+        // The run manifest, named with the workbook's time.
+        want.insert("Run Manifest " + workbooks[0].substr(19, workbooks[0].size() - 19 - 5) + ".json");
         EXPECT_EQ(files_in(dir()), want);
 
         for (const auto& [name, size] : c.pngs) {

@@ -100,6 +100,19 @@ inline void add_merge(table::Table& t, const std::string& channel, const std::ve
   t.add(table::Column::real(channel + " Merge %", pct));
 }
 
+// The figure files and what is written beside each: its numbers
+// ("_data.csv") and, for a custom figure, its manifest (" Manifest.json").
+enum class Companions { data, data_and_manifest };
+inline std::set<std::string> with_companions(const std::set<std::string>& figures, Companions companions) {
+  std::set<std::string> out = figures;
+  for (const std::string& name : figures) {
+    const std::string stem = name.substr(0, name.rfind('.'));
+    out.insert(stem + "_data.csv");
+    if (companions == Companions::data_and_manifest) out.insert(stem + " Manifest.json");
+  }
+  return out;
+}
+
 inline data::Palettes palettes_with(std::vector<std::string> sample) {
   data::Palettes p = data::builtin_palettes();
   p.sample = std::move(sample);

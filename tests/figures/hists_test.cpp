@@ -165,7 +165,7 @@ TEST(Hists, LayoutsSizesFileNamesAndScale) {
     EXPECT_EQ(got.out, "") << c.what;
     EXPECT_EQ(got.result->png, dir.text() + "/" + c.file) << c.what;
     EXPECT_EQ(got.result->scale, c.scale) << c.what;
-    EXPECT_EQ(dir.files(), std::set<std::string>{c.file}) << c.what;
+    EXPECT_EQ(dir.files(), testing::with_companions({c.file}, testing::Companions::data_and_manifest)) << c.what;
     EXPECT_EQ(testing::png_size(dir / c.file), c.size) << c.what;
     EXPECT_EQ(hists_figure(r).axes_count(), c.panels) << c.what;
   }
@@ -215,7 +215,7 @@ TEST(Hists, SvgBeforePngAndTheSameFilesOnASecondCall) {
   const std::string stem = "Diameter (nm) by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram";
   ASSERT_TRUE(run(r).result);
   ASSERT_TRUE(run(r).result);
-  EXPECT_EQ(dir.files(), (std::set<std::string>{stem + ".png", stem + ".svg"}));
+  EXPECT_EQ(dir.files(), testing::with_companions({stem + ".png", stem + ".svg"}, testing::Companions::data_and_manifest));
 }
 
 TEST(Hists, AutoScaleLimitsAndTheirFileNames) {
@@ -278,7 +278,7 @@ TEST(Hists, ASlashInANameStaysInsideTheResultsFolder) {
   ASSERT_TRUE(got.result);
   const std::string file = "Counts_.._FOV by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram.png";
   EXPECT_EQ(got.result->png, dir.text() + "/" + file);
-  EXPECT_EQ(dir.files(), std::set<std::string>{file});
+  EXPECT_EQ(dir.files(), testing::with_companions({file}, testing::Companions::data_and_manifest));
   EXPECT_NE(err.find(file.substr(0, 14)), std::string::npos) << err;
   EXPECT_EQ(got.out, "");
 }

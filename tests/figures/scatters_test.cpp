@@ -173,7 +173,7 @@ TEST(Scatters, OneFigurePerSampleNamedByKindLimitsAndLegend) {
   for (const auto& c : cases) {
     ScratchDir dir;
     const std::string last = run(t, dir, c.choice);
-    EXPECT_EQ(dir.files().size(), 3u) << c.stem_of_s1;
+    EXPECT_EQ(dir.files().size(), 3u * 3) << c.stem_of_s1;  // each figure with its data and manifest
     EXPECT_TRUE(dir.files().contains(c.stem_of_s1 + ".png")) << c.stem_of_s1;
     // S1, S2, S10 in natural order: the last is S10.
     std::string s10 = c.stem_of_s1;
@@ -184,7 +184,7 @@ TEST(Scatters, OneFigurePerSampleNamedByKindLimitsAndLegend) {
   ScratchDir dir;
   const std::string last = run(t, dir, {.axes = kManual, .order = std::vector<std::string>{"S10", "S2"}});
   EXPECT_EQ(last, dir.text() + "/Circularity vs. Diameter (nm) for S2" + kStemTail + ".png");
-  EXPECT_EQ(dir.files().size(), 2u);
+  EXPECT_EQ(dir.files().size(), 2u * 3);
 }
 
 TEST(Scatters, AutoScaleNamesCountClustersThatAreNotDrawn) {
@@ -223,7 +223,7 @@ TEST(Scatters, SvgIsWrittenBesideEveryPngAndPlottingAgainRewritesTheSameFiles) {
   const Choice c{.split = "FOV", .axes = kManual, .legend = true, .svg = true};
   run(t, dir, c);
   const std::set<std::string> first = dir.files();
-  EXPECT_EQ(first.size(), 4u);
+  EXPECT_EQ(first.size(), 4u + 2 * 2);  // and each figure's data and manifest
   for (const char* s : {"S1", "S2"}) {
     const std::string stem = std::string("Circularity vs. Diameter (nm) for ") + s + " with FOV split" + kStemTail + "_legend";
     EXPECT_TRUE(first.contains(stem + ".svg")) << s;
@@ -401,7 +401,7 @@ TEST(Scatters, SlashInATitleStaysInTheResultsFolder) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   const std::string name = "Circularity vs. Diameter (nm) for S1 with CD9_CD63 Positivity split" + kStemTail + ".png";
   EXPECT_EQ(png, dir.text() + "/" + name);
-  EXPECT_EQ(dir.files(), std::set<std::string>{name});
+  EXPECT_EQ(dir.files(), testing::with_companions({name}, testing::Companions::data_and_manifest));
   EXPECT_NE(err.find(name.substr(0, name.size() - 4)), std::string::npos) << err;
 }
 

@@ -141,7 +141,8 @@ TEST(StandardFigures, WritesTheNamedFilesAndReturnsTheNormalisedPngPath) {
       expected.insert(std::string(name) + ".png");
       if (svg) expected.insert(std::string(name) + ".svg");
     }
-    EXPECT_EQ(dir.files(), expected) << (svg ? "with SVG" : "PNG only");
+    EXPECT_EQ(dir.files(), testing::with_companions(expected, testing::Companions::data))
+        << (svg ? "with SVG" : "PNG only");
     if (svg) {
       const std::string head = [&] {
         std::ifstream in(dir / "Cluster Counts by FOV.svg");

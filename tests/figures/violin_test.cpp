@@ -389,14 +389,16 @@ TEST(Violin, WritesSvgThenPngAndReturnsThePngPath) {
     const ViolinResult r = write(t, dir.text(), {.split = "None", .svg = true, .dpi = 30});
     EXPECT_EQ(r.png, dir.text() + "/Diameter (nm) by Sample Name_legend_Violin.png");
     EXPECT_EQ(r.scale, 3u);
-    EXPECT_EQ(dir.files(), (std::set<std::string>{"Diameter (nm) by Sample Name_legend_Violin.png",
-                                                  "Diameter (nm) by Sample Name_legend_Violin.svg"}));
+    EXPECT_EQ(dir.files(), testing::with_companions({"Diameter (nm) by Sample Name_legend_Violin.png",
+                                                     "Diameter (nm) by Sample Name_legend_Violin.svg"},
+                                                    testing::Companions::data_and_manifest));
     EXPECT_EQ(png_size(r.png), (plot::PixelSize{240, 135}));
   }
   {
     ScratchDir dir;
     const ViolinResult r = write(t, dir.text(), {.split = "Lane", .log_scale = true, .legend = false});
-    EXPECT_EQ(dir.files(), std::set<std::string>{"Diameter (nm) by Sample Name with Lane split_logscale_Violin.png"});
+    EXPECT_EQ(dir.files(), testing::with_companions({"Diameter (nm) by Sample Name with Lane split_logscale_Violin.png"},
+                                                    testing::Companions::data_and_manifest));
     EXPECT_EQ(r.scale, 12u);
   }
   {

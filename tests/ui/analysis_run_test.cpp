@@ -114,7 +114,7 @@ TEST_F(AnalysisRunTest, EveryWindowIsBusyWhileTheRunWorksAndFreeAfterwards) {
     analysis::RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"S1", "S2", "S3"});
     runs().run(std::move(in));
     for (const std::string& s : seen) EXPECT_TRUE(s.ends_with("111")) << s;
-    EXPECT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen.size(), std::size(analysis::step_names));  // every step, the manifest last
     EXPECT_EQ(busy(".") + busy(".details") + busy(".order"), "000");
 
     // A failing run releases them as well, and opens no viewer.

@@ -1,0 +1,164 @@
+#include "analysis/manifest.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "base/read_file.hpp"
+#include "base/sha256.hpp"
+#include "base/version.hpp"
+#include "data/load_files.hpp"
+#include "data/load_prefill.hpp"
+#include "figures/file_record.hpp"
+#include "workbook/file_name.hpp"
+
+namespace vesiq::analysis {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::string_view workbook_prefix = "Summary Statistics ";
+constexpr std::string_view workbook_suffix = ".xlsx";
+// A manifest lists files; even a folder of ten thousand stays far below this.
+constexpr std::size_t max_manifest_bytes = std::size_t{64} << 20;
+
+json cell_json(const table::Column& column, std::size_t row) {
+    if (column.is_missing(row)) return nullptr;
+    switch (column.type()) {
+        case table::ColumnType::whole:
+            return column.wholes()[row];
+        case table::ColumnType::real: {
+            const double v = column.reals()[row];
+            return std::isfinite(v) ? json(v) : json(column.format(row));
+        }
+        default:
+            return column.format(row);
+    }
+}
+
+// One object per row, the members in column order.
+json table_json(const table::Table& t) {
+    json rows = json::array();
+    for (std::size_t r = 0; r < t.rows(); ++r) {
+        json row = json::object();
+        for (const table::Column& c : t) row[c.name()] = cell_json(c, r);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+json choices_json(const RunInputs& in) {
+    json channels = json::array();
+    for (const data::Channel& c : in.channels) channels.push_back({{"key", c.key}, {"name", c.name}});
+    return {{"channels", std::move(channels)},
+            {"color_mode", data::color_mode_text(in.color_mode)},
+            {"resolution_dpi", in.resolution_dpi},
+            {"svg", in.svg},
+            {"excluded_lanes", in.choices.excluded_lanes},
+            {"keep_lane_names", in.choices.keep_lane_names},
+            {"sample_order", in.order ? json(*in.order) : json(nullptr)}};
+}
+
+std::string size_change(const json& record, const base::FileDigest& now) {
+    return "size " + record.value("size", json(nullptr)).dump() + " -> " + std::to_string(now.size) + ", SHA-256 " +
+           record.value("sha256", std::string("?")) + " -> " + now.sha256;
+}
+
+}  // namespace
+
+std::string run_manifest_name(const fs::path& workbook) {
+    std::string name = workbook.filename().string();
+    if (name.starts_with(workbook_prefix)) name.erase(0, workbook_prefix.size());
+    if (name.ends_with(workbook_suffix)) name.resize(name.size() - workbook_suffix.size());
+    return "Run Manifest " + name + ".json";
+}
+
+RunInputFiles find_run_input_files(const fs::path& folder) {
+    const std::vector<std::string> listing = data::list_folder(folder);
+    RunInputFiles out;
+    for (const fs::path& f : data::find_result_files(folder, listing)) out.results.push_back(f.filename().string());
+    if (const auto palette = data::find_palette_file(folder, listing)) out.palette = palette->filename().string();
+    return out;
+}
+
+fs::path write_run_manifest(const RunRecord& record) {
+    const RunInputs& in = record.inputs;
+    const fs::path folder(in.folder);
+
+    json inputs = json::array();
+    for (const std::string& name : record.input_files.results) inputs.push_back(figures::file_record(folder, name));
+    if (record.input_files.palette) inputs.push_back(figures::file_record(folder, *record.input_files.palette));
+    std::error_code ec;
+    if (fs::is_regular_file(folder / data::sample_file_name, ec))
+        inputs.push_back(figures::file_record(folder, data::sample_file_name));
+
+    json outputs = json::array();
+    for (const std::string& name : record.outputs) outputs.push_back(figures::file_record(folder, name));
+
+    json doc = {{"vesiq_version", base::version},
+                {"created", workbook::timestamp_text(record.when)},
+                {"folder", in.folder},
+                {"command", in.choices.command.empty() ? json(nullptr) : json(in.choices.command)},
+                {"choices", choices_json(in)},
+                {"sample_table", table_json(in.samples)},
+                {"palette_file", record.input_files.palette ? json(*record.input_files.palette) : json(nullptr)},
+                {"sample_palette", in.palettes.sample},
+                {"sample_trendline_palette", in.palettes.trendline},
+                {"inputs", std::move(inputs)},
+                {"outputs", std::move(outputs)}};
+    const fs::path file = folder / run_manifest_name(workbook::workbook_file_name(record.when));
+    figures::write_json(doc, file);
+    return file;
+}
+
+VerifyResult verify_manifest(const fs::path& manifest) {
+    const std::string text = base::read_regular_file(manifest, max_manifest_bytes);
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        throw std::runtime_error("manifest '" + manifest.string() + "' is not valid JSON");
+    }
+    if (!doc.is_object() || !doc.contains("outputs") || !doc["outputs"].is_array())
+        throw std::runtime_error("'" + manifest.string() + "' is no manifest: it lists no \"outputs\"");
+
+    const fs::path folder = manifest.parent_path();
+    VerifyResult out;
+    for (const char* list : {"inputs", "outputs"}) {
+        const json& records = doc.value(list, json::array());
+        if (!records.is_array()) throw std::runtime_error("manifest '" + manifest.string() + "': \"" + list + "\" is no list");
+        for (const json& record : records) {
+            std::string name;
+            try {
+                name = figures::record_name(record);
+            } catch (const std::exception&) {
+                throw std::runtime_error("manifest '" + manifest.string() + "': a file record of \"" + list +
+                                         "\" has no usable name");
+            }
+            const std::string shown = figures::dump_json(json(name));
+            const std::string quoted = "'" + shown.substr(1, shown.size() - 3) + "'";
+            ++out.checked;
+            std::error_code ec;
+            if (!fs::exists(folder / name, ec)) {
+                out.problems.push_back("missing: " + quoted);
+                continue;
+            }
+            base::FileDigest now;
+            try {
+                now = base::sha256_file(folder / name);
+            } catch (const base::DigestError& e) {
+                out.problems.push_back("unreadable: " + quoted + ": " + e.what());
+                continue;
+            }
+            const bool same = record.value("sha256", std::string()) == now.sha256 &&
+                              (!record.contains("size") || record["size"] == now.size);
+            if (!same) out.problems.push_back("changed: " + quoted + " (" + size_change(record, now) + ")");
+        }
+    }
+    return out;
+}
+
+}  // namespace vesiq::analysis

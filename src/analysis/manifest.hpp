@@ -1,0 +1,77 @@
+#pragma once
+// The run manifest: which files and settings produced a run's outputs, written
+// beside the workbook as "Run Manifest {date time}.json" (the workbook's own
+// date and time), and the check that the files are still what it says.
+//
+//   std::filesystem::path m = write_run_manifest(record);          // atomic
+//   VerifyResult v = verify_manifest(m);
+//   for (const std::string& p : v.problems) base::report(p);      // "changed: 'a_results_batch.csv' ..."
+//   v.ok()
+//
+// The manifest is one JSON object: "vesiq_version", "created", "folder", the
+// "command" of a headless run (its arguments) or null, the run's "choices"
+// (channels, colour mode, resolution, SVG, excluded lanes, keep-lane-names,
+// sample order), the "sample_table", the palette ("palette_file" and the two
+// colour lists "sample_palette" and "sample_trendline_palette"), "inputs"
+// (name, size, SHA-256 of every result file, the palette file and
+// "sample_name.csv") and "outputs" (every file the run wrote). Files are named
+// relative to the manifest's folder, so a moved folder still verifies.
+//
+// The palette members sit at the top level on purpose: the folder's first
+// ".json" file is taken as the palette file of later runs, and a manifest
+// taken so gives them exactly the colours this run used.
+//
+// Texts are UTF-8 with invalid bytes written as U+FFFD; a file name that is
+// not UTF-8 carries its bytes too (file_record.hpp).
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/run_inputs.hpp"
+#include "data/channels.hpp"
+#include "data/color_mode.hpp"
+#include "data/palettes.hpp"
+#include "table/table.hpp"
+
+namespace vesiq::analysis {
+
+// "Run Manifest {date time}.json" for the workbook "Summary Statistics {date time}.xlsx".
+std::string run_manifest_name(const std::filesystem::path& workbook);
+
+// The input files of a run, as the folder holds them before it writes:
+// the result files and the palette file, as loading picks them.
+struct RunInputFiles {
+    std::vector<std::string> results;
+    std::optional<std::string> palette;
+};
+RunInputFiles find_run_input_files(const std::filesystem::path& folder);
+
+struct RunRecord {
+    const RunInputs& inputs;                     // the run's choices and sample table
+    std::chrono::system_clock::time_point when;  // the time that names the workbook
+    RunInputFiles input_files;
+    std::vector<std::string> outputs;  // names in the folder, in writing order
+};
+
+// Writes the manifest into the results folder, named by `when` as the
+// workbook is; returns its path. Throws naming
+// the file that cannot be read or written.
+std::filesystem::path write_run_manifest(const RunRecord& record);
+
+struct VerifyResult {
+    std::size_t checked = 0;
+    // One line per file that no longer matches: "missing: 'NAME'" or
+    // "changed: 'NAME' (size A -> B, SHA-256 X -> Y)".
+    std::vector<std::string> problems;
+    bool ok() const { return problems.empty(); }
+};
+
+// Re-hashes every file of the manifest's "inputs" and "outputs" (a run
+// manifest or a custom figure's). Throws std::runtime_error naming the
+// manifest when it cannot be read or is not a manifest.
+VerifyResult verify_manifest(const std::filesystem::path& manifest);
+
+}  // namespace vesiq::analysis

@@ -1,0 +1,92 @@
+#include "figures/figure_manifest.hpp"
+
+#include "base/version.hpp"
+#include "data/color_mode.hpp"
+#include "figures/figure_data.hpp"
+#include "figures/file_record.hpp"
+#include "figures/output_files.hpp"
+
+namespace vesiq::figures {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json order_json(const OrderList& order) { return order ? json(*order) : json(nullptr); }
+
+template <std::size_t N>
+json limits_json(const std::optional<std::array<double, N>>& limits) {
+  return limits ? json(*limits) : json(nullptr);
+}
+
+}  // namespace
+
+std::string figure_manifest_name(std::string_view stem) { return std::string(stem) + " Manifest.json"; }
+
+json parameters(const HistRequest& r) {
+  return {{"plotting_Stat", r.plotting_Stat},
+          {"stat_Type", r.stat_Type == HistStat::percentage ? "Percentage" : "Count"},
+          {"split", r.split.text},
+          {"log_scale", r.log_scale},
+          {"bin_size", r.bin_size},
+          {"axes", limits_json(r.axes)},
+          {"alpha", r.alpha},
+          {"resolution_dpi", r.resolution_dpi},
+          {"path", r.path},
+          {"color_mode", data::color_mode_text(r.color_mode)},
+          {"svg", r.svg},
+          {"order", order_json(r.order)},
+          {"legend", r.legend}};
+}
+
+json parameters(const ViolinRequest& r) {
+  return {{"plotting_Stat", r.plotting_Stat},
+          {"split", r.split.text},
+          {"log_scale", r.log_scale},
+          {"resolution_dpi", r.resolution_dpi},
+          {"path", r.path},
+          {"color_mode", data::color_mode_text(r.color_mode)},
+          {"svg", r.svg},
+          {"order", order_json(r.order)},
+          {"legend", r.legend}};
+}
+
+json parameters(const ScatterRequest& r) {
+  return {{"xAx", r.xAx},
+          {"split", r.split.text},
+          {"yAx", r.yAx},
+          {"axes", limits_json(r.axes)},
+          {"alpha", r.alpha},
+          {"resolution_dpi", r.resolution_dpi},
+          {"path", r.path},
+          {"color_mode", data::color_mode_text(r.color_mode)},
+          {"svg", r.svg},
+          {"order", order_json(r.order)},
+          {"legend", r.legend},
+          {"trendline", r.trendline},
+          {"bins", r.bins}};
+}
+
+std::vector<std::string> figure_outputs(std::string_view stem, bool svg) {
+  std::vector<std::string> out;
+  if (svg) out.push_back(std::string(stem) + ".svg");
+  out.push_back(std::string(stem) + ".png");
+  out.push_back(data_csv_name(stem));
+  return out;
+}
+
+std::string write_figure_manifest(const FigureManifest& m) {
+  json outputs = json::array();
+  for (const std::string& name : m.outputs) outputs.push_back(file_record(m.folder, name));
+  const json doc = {{"vesiq_version", base::version},
+                    {"figure", m.figure},
+                    {"parameters", m.parameters},
+                    {"sample_palette", m.palettes.sample},
+                    {"sample_trendline_palette", m.palettes.trendline},
+                    {"outputs", std::move(outputs)}};
+  std::string path = figure_path(m.folder, figure_manifest_name(m.stem), "");
+  write_json(doc, path);
+  return path;
+}
+
+}  // namespace vesiq::figures
