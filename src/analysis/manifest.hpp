@@ -17,9 +17,10 @@
 // "sample_name.csv") and "outputs" (every file the run wrote). Files are named
 // relative to the manifest's folder, so a moved folder still verifies.
 //
-// The palette members sit at the top level on purpose: the folder's first
-// ".json" file is taken as the palette file of later runs, and a manifest
-// taken so gives them exactly the colours this run used.
+// The palette members sit at the top level, in the palette file's own form.
+// Loading passes over manifests when it looks for the folder's palette file
+// (data::is_manifest_file_name), so a manifest never becomes a later run's
+// palette.
 //
 // Texts are UTF-8 with invalid bytes written as U+FFFD; a file name that is
 // not UTF-8 carries its bytes too (file_record.hpp).

@@ -41,11 +41,13 @@ std::vector<fs::path> find_result_files(const fs::path& folder, const std::vecto
     return out;
 }
 
+bool is_manifest_file_name(std::string_view name) {
+    return name.ends_with(" Manifest.json") || (name.starts_with("Run Manifest ") && name.ends_with(".json"));
+}
+
 std::optional<fs::path> find_palette_file(const fs::path& folder, const std::vector<std::string>& listing) {
-    constexpr std::string_view suffix = ".json";
     for (const auto& name : listing)
-        if (name.size() >= suffix.size() && std::string_view(name).substr(name.size() - suffix.size()) == suffix)
-            return folder / name;
+        if (std::string_view(name).ends_with(".json") && !is_manifest_file_name(name)) return folder / name;
     return std::nullopt;
 }
 

@@ -24,7 +24,12 @@ bool is_result_file_name(std::string_view name);
 std::vector<std::filesystem::path> find_result_files(const std::filesystem::path& folder,
                                                      const std::vector<std::string>& listing);
 
-// The first entry whose name ends in ".json" (exactly this lower-case ending), if any.
+// The manifests vesiq writes itself: "Run Manifest {date time}.json" and
+// "{figure} Manifest.json". They end in ".json" but are never palettes.
+bool is_manifest_file_name(std::string_view name);
+
+// The first entry whose name ends in ".json" (exactly this lower-case ending),
+// if any, passing over vesiq's own manifests.
 std::optional<std::filesystem::path> find_palette_file(const std::filesystem::path& folder,
                                                        const std::vector<std::string>& listing);
 

@@ -131,9 +131,9 @@ TEST_F(ManifestTest, VerifyNoticesOneChangedByteInAnInputAndInAnOutput) {
     EXPECT_NE(bad.err.find("not valid JSON"), std::string::npos) << bad.err;
 }
 
-TEST_F(ManifestTest, ALaterRunTakesTheManifestAsItsPaletteFileAndKeepsTheColours) {
-    // A folder's first ".json" file is its palette file: a manifest left there
-    // must be one, holding the colours the run used.
+TEST_F(ManifestTest, AManifestIsNeverTakenAsThePaletteFile) {
+    // A folder's first ".json" file is its palette file, but the manifests
+    // vesiq writes there are not palettes, whatever their place in the listing.
     copy_fixture("three_lanes", dir());
     const std::string palette = R"({"sample_palette": ["#102030", "#405060"], "sample_trendline_palette": ["#708090"]})";
     std::ofstream(dir() / "colours.json") << palette;
@@ -143,19 +143,25 @@ TEST_F(ManifestTest, ALaterRunTakesTheManifestAsItsPaletteFileAndKeepsTheColours
     EXPECT_EQ(first["sample_palette"], nlohmann::json({"#102030", "#405060"}));
     EXPECT_EQ(first["sample_trendline_palette"], nlohmann::json({"#708090"}));
 
-    fs::remove(dir() / "colours.json");  // the manifest is now the only palette file
+    // Without the palette file, the manifests left in the folder (a run's and
+    // a custom figure's) give way to the built-in palettes.
+    fs::remove(dir() / "colours.json");
     const fs::path kept = folder_.path() / "first.json";
     fs::rename(manifest(), kept);
     fs::copy_file(kept, dir() / "Run Manifest earlier.json");
+    fs::copy_file(kept, dir() / "A Histogram Manifest.json");
     Outcome again = run({dir().string(), "--channel0", "CD81", "--dpi", "40"});
     ASSERT_EQ(again.status, 0) << again.err;
+    int seen = 0;
     for (const auto& e : fs::directory_iterator(dir())) {
         const std::string name = e.path().filename().string();
         if (!name.starts_with("Run Manifest 2")) continue;
+        ++seen;
         const nlohmann::json second = nlohmann::json::parse(slurp(e.path()));
-        EXPECT_EQ(second["palette_file"], "Run Manifest earlier.json");
-        EXPECT_EQ(second["sample_palette"], first["sample_palette"]);
+        EXPECT_EQ(second["palette_file"], nullptr);
+        EXPECT_EQ(second["sample_palette"].at(0), "#f6a971");  // the built-in palette
     }
+    EXPECT_EQ(seen, 1);
 }
 
 }  // namespace
