@@ -86,13 +86,24 @@ void StripRaster::render_strip(int first_row) {
   const std::size_t tile_bytes = static_cast<std::size_t>(stride_) * strip_height_;
   strip_first_ = -1;  // until complete
   if (!pixels_) {
+    // Mapped on a 2 MiB boundary so that whole huge pages can back it.
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
     pixel_bytes_ = tile_bytes * tiles;
-    void* p = mmap(nullptr, pixel_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t mapped = pixel_bytes_ + (pixel_bytes_ >= kHuge ? kHuge : 0);
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
+    auto* base = static_cast<std::uint8_t*>(p);
+    auto* start = base;
+    if (mapped > pixel_bytes_) {
+      start = base + (kHuge - reinterpret_cast<std::uintptr_t>(base) % kHuge) % kHuge;
+      if (start > base) munmap(base, static_cast<std::size_t>(start - base));
+      const std::size_t after = static_cast<std::size_t>(base + mapped - (start + pixel_bytes_));
+      if (after) munmap(start + pixel_bytes_, after);
+    }
 #ifdef MADV_HUGEPAGE
-    madvise(p, pixel_bytes_, MADV_HUGEPAGE);  // a hint: fewer, larger page faults
+    madvise(start, pixel_bytes_, MADV_HUGEPAGE);  // a hint: fewer, larger page faults
 #endif
-    pixels_ = static_cast<std::uint8_t*>(p);
+    pixels_ = start;
   } else if (pixels_used_) {
     std::memset(pixels_, 0, pixel_bytes_);  // each strip starts transparent, as a new surface would
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "stats/descriptive.hpp"
 #include "stats/kernel_sums.hpp"
@@ -50,9 +51,19 @@ double GaussianKde1d::operator()(double x) const {
 }
 
 std::vector<double> GaussianKde1d::evaluate(std::span<const double> at) const {
-  std::vector<double> out;
-  out.reserve(at.size());
-  for (double x : at) out.push_back((*this)(x));
+  std::vector<double> out(at.size());
+  // Each point is summed on its own, in the same order whatever the thread,
+  // so sharing the points between threads gives the same values.
+  const std::size_t work = at.size() * data_.size();
+  const unsigned threads = work < (std::size_t{1} << 20) ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const std::size_t per = (at.size() + threads - 1) / threads;
+  auto part = [&](std::size_t first) {
+    const std::size_t last = std::min(at.size(), first + per);
+    for (std::size_t i = first; i < last; ++i) out[i] = (*this)(at[i]);
+  };
+  std::vector<std::jthread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(part, t * per);
+  part(0);
   return out;
 }
 
