@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 #include "stats/descriptive.hpp"
 #include "stats/kernel_sums.hpp"
@@ -38,32 +37,13 @@ GaussianKde1d::GaussianKde1d(std::span<const double> data) : data_(data.begin(),
   }
 }
 
-double GaussianKde1d::operator()(double x) const {
-  const double inv_h = 1.0 / bandwidth_;
-  double total = 0.0;
-  for (double d : data_) {
-    const double z = (x - d) * inv_h;
-    total += std::exp(-0.5 * z * z);
-  }
-  const double norm = inv_h / (static_cast<double>(data_.size()) *
-                               std::sqrt(2.0 * std::numbers::pi));
-  return total * norm;
-}
+double GaussianKde1d::operator()(double x) const { return evaluate(std::span<const double>(&x, 1)).front(); }
 
 std::vector<double> GaussianKde1d::evaluate(std::span<const double> at) const {
-  std::vector<double> out(at.size());
-  // Each point is summed on its own, in the same order whatever the thread,
-  // so sharing the points between threads gives the same values.
-  const std::size_t work = at.size() * data_.size();
-  const unsigned threads = work < (std::size_t{1} << 20) ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  const std::size_t per = (at.size() + threads - 1) / threads;
-  auto part = [&](std::size_t first) {
-    const std::size_t last = std::min(at.size(), first + per);
-    for (std::size_t i = first; i < last; ++i) out[i] = (*this)(at[i]);
-  };
-  std::vector<std::jthread> helpers;
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(part, t * per);
-  part(0);
+  const double inv_h = 1.0 / bandwidth_;
+  std::vector<double> out = gaussian_kernel_sums_1d(data_, at, inv_h);
+  const double norm = inv_h / (static_cast<double>(data_.size()) * std::sqrt(2.0 * std::numbers::pi));
+  for (double& v : out) v *= norm;
   return out;
 }
 
