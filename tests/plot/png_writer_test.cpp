@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "plot/figure.hpp"
+
+#include <png.h>
 #include "plot_test_util.hpp"
 
 namespace vesiq::plot {
@@ -23,8 +25,8 @@ using testing::ScratchDir;
 // long runs here and there like a figure's.
 std::uint8_t sample(int x, int y, int c) {
   if ((y / 37) % 3 == 0) return static_cast<std::uint8_t>(40 * c + 7);  // flat bands
-  std::uint32_t z = static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663) ^
-                    static_cast<std::uint32_t>(c * 83492791);
+  std::uint32_t z = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                    static_cast<std::uint32_t>(c) * 83492791u;
   z ^= z >> 13;
   z *= 0x5bd1e995u;
   return static_cast<std::uint8_t>(z >> 24);
@@ -108,6 +110,36 @@ TEST(PngWriter, FailingRowSourcePropagatesItsError) {
   std::fclose(f);
 }
 
+// Decodes an 8-bit RGBA file row by row with libpng's sequential reader.
+RasterImage read_rows(const std::filesystem::path& path) {
+  RasterImage out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  png_structp png = png_create_read_struct(
+      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp msg) {
+        ADD_FAILURE() << "libpng: " << msg;
+        png_longjmp(p, 1);
+      },
+      nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return RasterImage{};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  out.width = static_cast<int>(png_get_image_width(png, info));
+  out.height = static_cast<int>(png_get_image_height(png, info));
+  out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y)
+    png_read_row(png, out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return out;
+}
+
 // A figure saved in strips decodes to the pixels of the same figure rendered
 // in one piece.
 TEST(PngWriter, SavedFigureDecodesToItsRenderedPixels) {
@@ -124,7 +156,7 @@ TEST(PngWriter, SavedFigureDecodesToItsRenderedPixels) {
   const RasterImage rendered = fig.render();
   const auto path = dir.path() / "figure.png";
   fig.save(path, {.strips = {.max_strip_bytes = 64 * 1024}});
-  const RasterImage decoded = decode_png(path);
+  const RasterImage decoded = read_rows(path);
   ASSERT_EQ(decoded.width, rendered.width);
   ASSERT_EQ(decoded.height, rendered.height);
   EXPECT_TRUE(decoded.rgba == rendered.rgba);
