@@ -1,7 +1,8 @@
-// bench_stat_figures OUTPUT_FOLDER [REPEAT]: draws the four statistical
-// figures of bench/stat_figures.py from the same generated points and saves
-// them as PNG at 300 dpi; prints one line per figure, "<name> <ms>" (median of
-// REPEAT runs, figure creation to file written, data generation not counted).
+// bench_stat_figures OUTPUT_FOLDER [REPEAT [NAME...]]: draws the four
+// statistical figures of bench/stat_figures.py (or only those named) from the
+// same generated points and saves them as PNG at 300 dpi; prints one line per
+// figure, "<name> <ms>" (median of REPEAT runs, figure creation to file
+// written, data generation not counted).
 // bench/stat_figures.py --compare runs it beside the seaborn versions.
 
 #include <algorithm>
@@ -149,7 +150,7 @@ void heatmap(const fs::path& out) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: bench_stat_figures OUTPUT_FOLDER [REPEAT]\n";
+    std::cerr << "usage: bench_stat_figures OUTPUT_FOLDER [REPEAT [NAME...]]\n";
     return 2;
   }
   const fs::path folder = argv[1];
@@ -157,7 +158,9 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
   const std::pair<const char*, std::function<void(const fs::path&)>> figures[] = {
       {"hist", hist}, {"violin", violin}, {"joint", joint}, {"heatmap", heatmap}};
+  const std::vector<std::string> only(argv + std::min(argc, 3), argv + argc);
   for (const auto& [name, draw] : figures) {
+    if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) continue;
     std::vector<double> ms;
     for (int r = 0; r < repeat; ++r) {
       const auto t0 = std::chrono::steady_clock::now();

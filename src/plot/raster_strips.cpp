@@ -2,7 +2,11 @@
 
 #include "plot/raster_strips.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -57,21 +61,57 @@ StripRaster::StripRaster(int width, int height, Draw draw, const StripLimits& li
   strip_height_ = static_cast<int>(std::min<std::size_t>({rows, static_cast<std::size_t>(height),
                                                           static_cast<std::size_t>(kCairoMaxSide),
                                                           static_cast<std::size_t>(std::max(limits.max_tile_side, 1))}));
+  stride_ = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, tile_width_);
+  rgba_row_.resize(row_bytes);
+}
+
+StripRaster::~StripRaster() {
+  if (pixels_) munmap(pixels_, pixel_bytes_);
 }
 
 const std::uint8_t* StripRaster::row(int y) {
   if (y < 0 || y >= height_) throw std::out_of_range("row outside the picture");
   if (strip_first_ < 0 || y < strip_first_ || y >= strip_first_ + strip_height_) render_strip(y - y % strip_height_);
-  return rgba_.data() + static_cast<std::size_t>(y - strip_first_) * width_ * 4;
+  const std::size_t tile_bytes = static_cast<std::size_t>(stride_) * strip_height_;
+  const std::size_t offset = static_cast<std::size_t>(y - strip_first_) * stride_;
+  for (int x0 = 0, tile = 0; x0 < width_; x0 += tile_width_, ++tile)
+    unpremultiply_row(pixels_ + tile * tile_bytes + offset, std::min(tile_width_, width_ - x0),
+                      rgba_row_.data() + static_cast<std::size_t>(x0) * 4);
+  return rgba_row_.data();
 }
 
 void StripRaster::render_strip(int first_row) {
   const int rows = std::min(strip_height_, height_ - first_row);
-  rgba_.resize(static_cast<std::size_t>(width_) * strip_height_ * 4);
+  const int tiles = (width_ + tile_width_ - 1) / tile_width_;
+  const std::size_t tile_bytes = static_cast<std::size_t>(stride_) * strip_height_;
   strip_first_ = -1;  // until complete
-  for (int x0 = 0; x0 < width_; x0 += tile_width_) {
+  if (!pixels_) {
+    // Mapped on a 2 MiB boundary so that whole huge pages can back it.
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    pixel_bytes_ = tile_bytes * tiles;
+    const std::size_t mapped = pixel_bytes_ + (pixel_bytes_ >= kHuge ? kHuge : 0);
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    auto* base = static_cast<std::uint8_t*>(p);
+    auto* start = base;
+    if (mapped > pixel_bytes_) {
+      start = base + (kHuge - reinterpret_cast<std::uintptr_t>(base) % kHuge) % kHuge;
+      if (start > base) munmap(base, static_cast<std::size_t>(start - base));
+      const std::size_t after = static_cast<std::size_t>(base + mapped - (start + pixel_bytes_));
+      if (after) munmap(start + pixel_bytes_, after);
+    }
+#ifdef MADV_HUGEPAGE
+    madvise(start, pixel_bytes_, MADV_HUGEPAGE);  // a hint: fewer, larger page faults
+#endif
+    pixels_ = start;
+  } else if (pixels_used_) {
+    std::memset(pixels_, 0, pixel_bytes_);  // each strip starts transparent, as a new surface would
+  }
+  pixels_used_ = true;
+  for (int x0 = 0, tile = 0; x0 < width_; x0 += tile_width_, ++tile) {
     const int columns = std::min(tile_width_, width_ - x0);
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, columns, rows));
+    Surface surface(cairo_image_surface_create_for_data(pixels_ + tile * tile_bytes, CAIRO_FORMAT_ARGB32, columns,
+                                                        rows, stride_));
     if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS)
       throw std::runtime_error("cannot create an image of " + std::to_string(columns) + " x " +
                                std::to_string(rows) + " pixels: " +
@@ -83,11 +123,7 @@ void StripRaster::render_strip(int first_row) {
       draw_(ctx.cr);
     }
     cairo_surface_flush(surface.s);
-    const unsigned char* data = cairo_image_surface_get_data(surface.s);
-    const int stride = cairo_image_surface_get_stride(surface.s);
-    for (int y = 0; y < rows; ++y)
-      unpremultiply_row(data + static_cast<std::ptrdiff_t>(y) * stride, columns,
-                        rgba_.data() + (static_cast<std::size_t>(y) * width_ + x0) * 4);
+    cairo_surface_finish(surface.s);
   }
   strip_first_ = first_row;
 }

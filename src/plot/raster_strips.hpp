@@ -47,13 +47,14 @@ class StripRaster {
   StripRaster(int width, int height, Draw draw, const StripLimits& limits = {});
   StripRaster(const StripRaster&) = delete;
   StripRaster& operator=(const StripRaster&) = delete;
+  ~StripRaster();
 
   int width() const { return width_; }
   int height() const { return height_; }
   int strip_height() const { return strip_height_; }
 
   // Row y as 8-bit RGBA, not premultiplied (width * 4 bytes), valid until the
-  // next call. Rows are meant to be asked for top to bottom; asking for a row
+  // next call (the row is converted when asked for). Rows are meant to be asked for top to bottom; asking for a row
   // outside the current strip renders the strip that holds it. Throws
   // std::runtime_error when Cairo cannot make the tile surface.
   const std::uint8_t* row(int y);
@@ -66,7 +67,14 @@ class StripRaster {
   int tile_width_;
   int strip_height_;
   int strip_first_ = -1;
-  std::vector<std::uint8_t> rgba_;
+  int stride_ = 0;  // bytes per row of each tile
+  // The strip's tiles, left to right, each strip_height_ rows of stride_
+  // bytes, in one block of zeroed memory mapped for the purpose (large
+  // pictures would otherwise pay a page fault per 4 KiB on every save).
+  std::uint8_t* pixels_ = nullptr;
+  std::size_t pixel_bytes_ = 0;
+  bool pixels_used_ = false;
+  std::vector<std::uint8_t> rgba_row_;
 };
 
 }  // namespace vesiq::plot

@@ -5,6 +5,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
 #include <cmath>
 #include <numbers>
 
@@ -12,9 +15,7 @@ namespace vesiq::plot {
 
 Renderer::Renderer(cairo_t* cr, double pixels_per_point) : cr_(cr), ppp_(pixels_per_point) {}
 
-Renderer::~Renderer() {
-  for (auto& [key, surface] : stamps_) cairo_surface_destroy(surface);
-}
+Renderer::~Renderer() = default;
 
 namespace {
 
@@ -23,8 +24,25 @@ std::uint32_t rgba8(const Color& c) {
   return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
 }
 
-// More distinct marker looks than this are drawn as paths.
+// More distinct marker looks than this in one drawing are drawn as paths.
 constexpr std::size_t kMaxStamps = 4096;
+// Stamps kept per thread between drawings; the cache starts afresh beyond.
+constexpr std::size_t kMaxCachedStamps = 4 * kMaxStamps;
+
+// Stamps by look, exact colours included (two colours of one 8-bit look may
+// be drawn apart in different drawings).
+struct StampCache {
+  using Key = std::pair<std::tuple<double, std::uint32_t, std::uint32_t, double, double, int, int>, std::array<double, 8>>;
+  std::map<Key, cairo_surface_t*> stamps;
+  StampCache() = default;
+  StampCache(const StampCache&) = delete;
+  StampCache& operator=(const StampCache&) = delete;
+  ~StampCache() { clear(); }
+  void clear() {
+    for (auto& [key, surface] : stamps) cairo_surface_destroy(surface);
+    stamps.clear();
+  }
+};
 
 }  // namespace
 
@@ -33,21 +51,32 @@ cairo_surface_t* Renderer::marker_stamp(double radius, const Color& fill, const 
   const bool outlined = edge && edge->width > 0 && !edge->color.transparent();
   const StampKey key{radius * scale, rgba8(fill), outlined ? rgba8(edge->color) : 0u,
                      outlined ? edge->width * scale : 0.0, 0.0, phase_x, phase_y};
-  if (auto it = stamps_.find(key); it != stamps_.end()) return it->second;
-  if (stamps_.size() >= kMaxStamps) return nullptr;
+  auto look = stamped_.find(key);
+  if (look == stamped_.end()) {
+    if (stamped_.size() >= kMaxStamps) return nullptr;
+    look = stamped_.emplace(key, StampColours{fill, outlined ? edge->color : Color{}}).first;
+  }
+  const Color& f = look->second.fill;
+  const Color& e = look->second.edge;
+  // Kept per thread: Cairo surfaces are not safe as sources of several
+  // threads at once.
+  thread_local StampCache cache;
+  const StampCache::Key exact{key, {f.r, f.g, f.b, f.a, e.r, e.g, e.b, e.a}};
+  if (auto it = cache.stamps.find(exact); it != cache.stamps.end()) return it->second;
+  if (cache.stamps.size() >= kMaxCachedStamps) cache.clear();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * half, 2 * half);
   cairo_t* cr = cairo_create(surface);
   cairo_arc(cr, half + (phase_x + 0.5) / 4, half + (phase_y + 0.5) / 4, radius * scale, 0, 2 * std::numbers::pi);
   cairo_close_path(cr);
-  cairo_set_source_rgba(cr, fill.r, fill.g, fill.b, fill.a);
+  cairo_set_source_rgba(cr, f.r, f.g, f.b, f.a);
   cairo_fill_preserve(cr);
   if (outlined) {
     cairo_set_line_width(cr, edge->width * scale);
-    cairo_set_source_rgba(cr, edge->color.r, edge->color.g, edge->color.b, edge->color.a);
+    cairo_set_source_rgba(cr, e.r, e.g, e.b, e.a);
     cairo_stroke(cr);
   }
   cairo_destroy(cr);
-  stamps_.emplace(key, surface);
+  cache.stamps.emplace(exact, surface);
   return surface;
 }
 

@@ -74,10 +74,16 @@ class Renderer {
 
   cairo_t* cr_;
   double ppp_;
-  // Marker stamps by look (radius, colours as 8-bit values, edge width) and
-  // quarter-pixel phase.
+  // Marker looks (radius, colours as 8-bit values, edge width) and
+  // quarter-pixel phases this renderer has stamped; the stamps themselves are
+  // kept per thread, so that the figures drawn one after another (a panel per
+  // sample, strip after strip) share them.
+  // A look is drawn in the exact colours it first came with in this renderer.
   using StampKey = std::tuple<double, std::uint32_t, std::uint32_t, double, double, int, int>;
-  std::map<StampKey, cairo_surface_t*> stamps_ = {};
+  struct StampColours {
+    Color fill, edge;
+  };
+  std::map<StampKey, StampColours> stamped_ = {};
 };
 
 }  // namespace vesiq::plot

@@ -37,22 +37,13 @@ GaussianKde1d::GaussianKde1d(std::span<const double> data) : data_(data.begin(),
   }
 }
 
-double GaussianKde1d::operator()(double x) const {
-  const double inv_h = 1.0 / bandwidth_;
-  double total = 0.0;
-  for (double d : data_) {
-    const double z = (x - d) * inv_h;
-    total += std::exp(-0.5 * z * z);
-  }
-  const double norm = inv_h / (static_cast<double>(data_.size()) *
-                               std::sqrt(2.0 * std::numbers::pi));
-  return total * norm;
-}
+double GaussianKde1d::operator()(double x) const { return evaluate(std::span<const double>(&x, 1)).front(); }
 
 std::vector<double> GaussianKde1d::evaluate(std::span<const double> at) const {
-  std::vector<double> out;
-  out.reserve(at.size());
-  for (double x : at) out.push_back((*this)(x));
+  const double inv_h = 1.0 / bandwidth_;
+  std::vector<double> out = gaussian_kernel_sums_1d(data_, at, inv_h);
+  const double norm = inv_h / (static_cast<double>(data_.size()) * std::sqrt(2.0 * std::numbers::pi));
+  for (double& v : out) v *= norm;
   return out;
 }
 

@@ -313,9 +313,58 @@ void process_cell(const Buckets& b, std::size_t index, int pass, std::span<const
   }
 }
 
+// 1-D sums: every point of `at` against all of `data` (padded to whole
+// vectors with NaN, whose terms come out exactly 0).
+VESIQ_KERNEL_TARGETS
+void sums_1d(const std::vector<double>& padded, std::span<const double> at, double inv_bandwidth, double* total) {
+  const Vec scale = splat(inv_bandwidth);
+  std::size_t i = 0;
+  for (; i + 1 < at.size(); i += 2) {
+    const Vec x0 = splat(at[i]), x1 = splat(at[i + 1]);
+    Vec acc0{}, acc1{};
+    for (std::size_t j = 0; j < padded.size(); j += kLanes) {
+      const Vec d = load(&padded[j]);
+      const Vec z0 = (x0 - d) * scale, z1 = (x1 - d) * scale;
+      acc0 += exp_nonpositive(z0 * z0 * -0.5);
+      acc1 += exp_nonpositive(z1 * z1 * -0.5);
+    }
+    total[i] = lane_sum(acc0);
+    total[i + 1] = lane_sum(acc1);
+  }
+  for (; i < at.size(); ++i) {
+    const Vec x = splat(at[i]);
+    Vec acc{};
+    for (std::size_t j = 0; j < padded.size(); j += kLanes) {
+      const Vec z = (x - load(&padded[j])) * scale;
+      acc += exp_nonpositive(z * z * -0.5);
+    }
+    total[i] = lane_sum(acc);
+  }
+}
+
 }  // namespace
 
 double kernel_cutoff_radius() { return std::sqrt(kCutoffSquared); }
+
+std::vector<double> gaussian_kernel_sums_1d(std::span<const double> data, std::span<const double> at,
+                                            double inv_bandwidth, const KernelSumOptions& options) {
+  std::vector<double> padded(data.begin(), data.end());
+  while (padded.size() % kLanes != 0) padded.push_back(std::numeric_limits<double>::quiet_NaN());
+  std::vector<double> total(at.size());
+  const std::size_t work = at.size() * padded.size();
+  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  if (work < (std::size_t{1} << 18)) threads = 1;
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, at.size() / 2)));
+  const std::size_t per = (at.size() + threads - 1) / threads;
+  auto part = [&](std::size_t first) {
+    const std::size_t last = std::min(at.size(), first + per);
+    if (first < last) sums_1d(padded, at.subspan(first, last - first), inv_bandwidth, total.data() + first);
+  };
+  std::vector<std::jthread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(part, t * per);
+  part(0);
+  return total;
+}
 
 std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<const double> v,
                                          const KernelSumOptions& options) {

@@ -26,6 +26,13 @@ struct KernelSumOptions {
 std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<const double> v,
                                          const KernelSumOptions& options = {});
 
+/// For each x of `at`: the sum over all d of `data` of
+/// exp(-((x - d) * inv_bandwidth)^2 / 2), the work of a 1-D Gaussian density
+/// estimate. Vectorised and shared between threads like the sums above; every
+/// term is kept.
+std::vector<double> gaussian_kernel_sums_1d(std::span<const double> data, std::span<const double> at,
+                                            double inv_bandwidth, const KernelSumOptions& options = {});
+
 /// The distance beyond which a kernel term is left out, in kernel standard
 /// deviations: exp(-r^2/2) < 2^-53 for r at or beyond it.
 double kernel_cutoff_radius();

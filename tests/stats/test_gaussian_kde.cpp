@@ -238,3 +238,26 @@ TEST(GaussianKde, NonFiniteOrMismatchedInputIsRefused) {
 
 }  // namespace
 }  // namespace vesiq::stats
+
+// The 1-D kernel sums against the plain sum, for data sizes that do and do
+// not fill whole vectors, evaluation points far outside the data (terms of
+// exactly 0), and one thread or several.
+TEST(GaussianKernelSums1d, MatchPlainSums) {
+  for (std::size_t n : {1u, 7u, 8u, 9u, 1000u}) {
+    std::vector<double> data, at;
+    for (std::size_t i = 0; i < n; ++i) data.push_back(std::sin(static_cast<double>(i) * 1.7) * 5 + 0.01 * i);
+    for (int k = -20; k <= 20; ++k) at.push_back(k * 0.7);
+    at.push_back(1e6);
+    for (unsigned threads : {1u, 3u}) {
+      const std::vector<double> sums =
+          vesiq::stats::gaussian_kernel_sums_1d(data, at, 1 / 0.8, {.threads = threads});
+      ASSERT_EQ(sums.size(), at.size());
+      for (std::size_t j = 0; j < at.size(); ++j) {
+        double plain = 0;
+        for (double d : data) plain += std::exp(-0.5 * ((at[j] - d) / 0.8) * ((at[j] - d) / 0.8));
+        EXPECT_NEAR(sums[j], plain, 1e-13 * std::max(1.0, plain)) << n << " values, at " << at[j];
+      }
+      EXPECT_EQ(sums.back(), 0.0);
+    }
+  }
+}

@@ -1,0 +1,166 @@
+#include "plot/png_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "plot/figure.hpp"
+
+#include <png.h>
+#include "plot_test_util.hpp"
+
+namespace vesiq::plot {
+namespace {
+
+using testing::decode_png;
+using testing::png_chunks;
+using testing::read_file;
+using testing::ScratchDir;
+
+// Pixels that neither repeat from row to row nor compress to nothing, with
+// long runs here and there like a figure's.
+std::uint8_t sample(int x, int y, int c) {
+  if ((y / 37) % 3 == 0) return static_cast<std::uint8_t>(40 * c + 7);  // flat bands
+  std::uint32_t z = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                    static_cast<std::uint32_t>(c) * 83492791u;
+  z ^= z >> 13;
+  z *= 0x5bd1e995u;
+  return static_cast<std::uint8_t>(z >> 24);
+}
+
+void write(const std::filesystem::path& path, int width, int height, const PngSettings& settings) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  write_png(
+      f, width, height,
+      [&](int y, std::uint8_t* row) {
+        for (int x = 0; x < width; ++x)
+          for (int c = 0; c < 4; ++c) row[4 * x + c] = sample(x, y, c);
+      },
+      settings);
+  std::fclose(f);
+}
+
+// Sizes: one pixel; one row; a single deflate block; many blocks (a line of
+// 2,801 bytes gives 374 rows a block, so 1,200 rows are four blocks, the last
+// one short) at each end of the compression levels.
+TEST(PngWriter, DecodesToTheRowsGivenAtEverySizeAndLevel) {
+  ScratchDir dir;
+  struct Case {
+    int width, height, level;
+  };
+  for (const Case c : {Case{1, 1, 6}, Case{300, 1, 6}, Case{64, 40, 6}, Case{700, 1200, 6}, Case{700, 1200, 0},
+                       Case{700, 1200, 9}, Case{5000, 300, 1}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " level " + std::to_string(c.level));
+    const auto path = dir.path() / "rows.png";
+    write(path, c.width, c.height, {.dpi = 300, .compression_level = c.level});
+    const RasterImage image = decode_png(path);
+    ASSERT_EQ(image.width, c.width);
+    ASSERT_EQ(image.height, c.height);
+    std::size_t wrong = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        for (int k = 0; k < 4; ++k)
+          wrong += image.rgba[(static_cast<std::size_t>(y) * c.width + x) * 4 + k] != sample(x, y, k);
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+TEST(PngWriter, LargeImageIsSplitIntoSeveralIdatChunksWithResolutionAndSoftware) {
+  ScratchDir dir;
+  const auto path = dir.path() / "big.png";
+  write(path, 700, 1200, {.dpi = 300});
+  const std::string file = read_file(path);
+  std::size_t idats = 0;
+  for (std::size_t at = file.find("IDAT"); at != std::string::npos; at = file.find("IDAT", at + 4)) ++idats;
+  EXPECT_GE(idats, 4u);
+  const auto chunks = png_chunks(file);
+  ASSERT_TRUE(chunks.count("pHYs"));
+  const std::string& phys = chunks.at("pHYs");
+  ASSERT_EQ(phys.size(), 9u);
+  const auto be32 = [&](std::size_t i) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(phys[i])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(phys[i + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(phys[i + 2])) << 8) |
+           static_cast<unsigned char>(phys[i + 3]);
+  };
+  EXPECT_EQ(be32(0), 11811u);  // 300 dpi in pixels per metre
+  EXPECT_EQ(be32(4), 11811u);
+  EXPECT_EQ(phys[8], 1);
+  EXPECT_EQ(chunks.at("tEXt"), std::string("Software\0vesiq", 14));
+  EXPECT_TRUE(chunks.count("IEND"));
+}
+
+TEST(PngWriter, FailingRowSourcePropagatesItsError) {
+  ScratchDir dir;
+  std::FILE* f = std::fopen((dir.path() / "x.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_THROW(write_png(
+                   f, 2000, 2000,
+                   [](int y, std::uint8_t* row) {
+                     if (y == 1500) throw std::runtime_error("no more rows");
+                     row[0] = static_cast<std::uint8_t>(y);
+                   },
+                   {}),
+               std::runtime_error);
+  std::fclose(f);
+}
+
+// Decodes an 8-bit RGBA file row by row with libpng's sequential reader.
+RasterImage read_rows(const std::filesystem::path& path) {
+  RasterImage out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  png_structp png = png_create_read_struct(
+      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp msg) {
+        ADD_FAILURE() << "libpng: " << msg;
+        png_longjmp(p, 1);
+      },
+      nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return RasterImage{};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  out.width = static_cast<int>(png_get_image_width(png, info));
+  out.height = static_cast<int>(png_get_image_height(png, info));
+  out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y)
+    png_read_row(png, out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return out;
+}
+
+// A figure saved in strips decodes to the pixels of the same figure rendered
+// in one piece.
+TEST(PngWriter, SavedFigureDecodesToItsRenderedPixels) {
+  ScratchDir dir;
+  Figure fig({.width_in = 4, .height_in = 3, .dpi = 150});
+  Axes& ax = fig.add_axes();
+  std::vector<double> x, y;
+  for (int i = 0; i < 400; ++i) {
+    x.push_back(i % 37);
+    y.push_back((i * 7919) % 101);
+  }
+  ax.scatter(x, y, {.alpha = 0.5});
+  ax.set_title("Scatter");
+  const RasterImage rendered = fig.render();
+  const auto path = dir.path() / "figure.png";
+  fig.save(path, {.strips = {.max_strip_bytes = 64 * 1024}});
+  const RasterImage decoded = read_rows(path);
+  ASSERT_EQ(decoded.width, rendered.width);
+  ASSERT_EQ(decoded.height, rendered.height);
+  EXPECT_TRUE(decoded.rgba == rendered.rgba);
+}
+
+}  // namespace
+}  // namespace vesiq::plot
