@@ -1,6 +1,6 @@
 #pragma once
-// PNG encoding through libpng: 8-bit RGBA, not interlaced, with the
-// resolution in the pHYs chunk and a "Software" text entry.
+// PNG encoding: 8-bit RGBA, not interlaced, with the resolution in the pHYs
+// chunk and a "Software" text entry. The pixel data is deflated on all cores.
 
 #include <cstdint>
 #include <cstdio>
