@@ -11,6 +11,7 @@
 #include "plot/figure.hpp"
 
 #include <png.h>
+#include <zlib.h>
 #include "plot_test_util.hpp"
 
 namespace vesiq::plot {
@@ -93,6 +94,24 @@ TEST(PngWriter, LargeImageIsSplitIntoSeveralIdatChunksWithResolutionAndSoftware)
   EXPECT_EQ(phys[8], 1);
   EXPECT_EQ(chunks.at("tEXt"), std::string("Software\0vesiq", 14));
   EXPECT_TRUE(chunks.count("IEND"));
+
+  // Every chunk's CRC (over type and data) is right, the IDAT chunks before
+  // the last included: a reader that checks them refuses the file otherwise.
+  std::size_t checked = 0;
+  for (std::size_t at = 8; at + 12 <= file.size(); ++checked) {
+    const auto u32 = [&](std::size_t i) {
+      return (static_cast<std::uint32_t>(static_cast<unsigned char>(file[i])) << 24) |
+             (static_cast<std::uint32_t>(static_cast<unsigned char>(file[i + 1])) << 16) |
+             (static_cast<std::uint32_t>(static_cast<unsigned char>(file[i + 2])) << 8) |
+             static_cast<unsigned char>(file[i + 3]);
+    };
+    const std::uint32_t length = u32(at);
+    ASSERT_LE(at + 12 + length, file.size());
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(file.data() + at + 4), length + 4);
+    EXPECT_EQ(static_cast<std::uint32_t>(crc), u32(at + 8 + length)) << file.substr(at + 4, 4) << " at " << at;
+    at += 12 + length;
+  }
+  EXPECT_GE(checked, idats + 4);
 }
 
 TEST(PngWriter, FailingRowSourcePropagatesItsError) {
