@@ -105,7 +105,14 @@ LegendLayout Legend::layout(const Box& area, const Obstacles& obstacles, const S
   }
   LegendLayout out;
   Point corner;
-  if (options_.loc == Loc::best) {
+  if (options_.loc == Loc::best && !options_.anchor && h + 2 * axes_pad > area.height()) {
+    // Taller than the plot area: inside it would reach over the panel above
+    // or the tick labels below. Beside the plot area instead, its top level
+    // with the area's top; tight layout then makes room for it.
+    corner = Point{area.x1 + axes_pad, area.y0};
+    out.loc = Loc::upper_left;
+    out.outside = true;
+  } else if (options_.loc == Loc::best) {
     int best_bad = -1;
     // The frame's edge line reaches half its width beyond the box, and a
     // mark touching it looks covered: keep half a point more clear.

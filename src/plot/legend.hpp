@@ -49,6 +49,9 @@ struct LegendLayout {
   // How many marks the legend covers where it was placed (always 0 unless
   // every place the best-location search tried covers something).
   int covered = 0;
+  // A best-placed legend taller than the plot area goes beside it, to the
+  // right, with its top level with the area's top.
+  bool outside = false;
   PlacedText title;
   struct Row {
     Box handle;  // the handle box: 2 em wide, 0.7 em high, bottom on the label baseline

@@ -85,6 +85,35 @@ TEST(Legend, BestLocationAvoidsTheData) {
   EXPECT_NEAR(L.legend->frame.x1, L.area.x1 - 5, 1e-9);
 }
 
+// A best-placed legend taller than its plot area (seven layers in a short
+// panel of a column) goes beside the area, not over the panel above or the
+// tick labels below; tight layout keeps it inside the figure. One that fits
+// stays inside.
+TEST(Legend, TallerThanThePlotAreaGoesBesideIt) {
+  Figure fig({.width_in = 8, .height_in = 4.4, .dpi = 72});
+  std::vector<Axes*> panels = fig.panel_column({.panels = 2, .share_x = false});
+  std::vector<LegendEntry> seven, two;
+  for (int i = 0; i < 7; ++i) seven.push_back({.label = "layer " + std::to_string(i)});
+  for (int i = 0; i < 2; ++i) two.push_back({.label = "layer " + std::to_string(i)});
+  for (Axes* ax : panels) ax->bars(std::vector<double>{0, 1}, std::vector<double>{1, 2});
+  panels[0]->legend(two, {.title = "Biotype"});
+  panels[1]->legend(seven, {.title = "Biotype"});
+  fig.tight_layout(TightLayoutOptions{.pad = 2.2});
+  const std::vector<AxesLayout> L = fig.layouts();
+  ASSERT_TRUE(L[0].legend && L[1].legend);
+  EXPECT_FALSE(L[0].legend->outside);
+  EXPECT_GE(L[0].legend->frame.x0, L[0].area.x0);
+  EXPECT_LE(L[0].legend->frame.x1, L[0].area.x1);
+
+  const LegendLayout& tall = *L[1].legend;
+  EXPECT_TRUE(tall.outside);
+  EXPECT_GT(tall.frame.height(), L[1].area.height());
+  EXPECT_GT(tall.frame.x0, L[1].area.x1);                // beside the plot area
+  EXPECT_NEAR(tall.frame.y0, L[1].area.y0, 1e-9);        // top level with the area's top
+  EXPECT_GT(tall.frame.y0, L[0].area.y1);                // clear of the panel above
+  EXPECT_LE(tall.frame.x1, fig.width_in() * 72 + 1e-6);  // inside the figure
+}
+
 TEST(Legend, AnchoredAtAPointInAxesFractions) {
   Figure fig({.width_in = 6, .height_in = 4, .dpi = 72});
   Axes& ax = fig.add_axes();
