@@ -46,12 +46,14 @@ run_folder() {
   for ((i = 0; i < rounds; i++)); do
     rm -f "$folder"/*.png "$folder"/Summary\ Statistics\ *.xlsx
     local t
-    t=$( { /usr/bin/time -f "%e %M" "$build/vesiq-batch" "$folder" --channel0 CD81 --channel1 CD63 \
-             --channel2 CD9 --dpi 300 >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -o "$work/time.txt" -f "%e %M" "$build/vesiq-batch" "$folder" --channel0 CD81 \
+      --channel1 CD63 --channel2 CD9 --dpi 300 >/dev/null 2>&1
+    t=$(tail -1 "$work/time.txt")
     vesiq_times+=("${t% *}")
-    ((${t#* } > peak_kib)) && peak_kib=${t#* }
-    t=$( { /usr/bin/time -f "%e" /usr/bin/python3 "$here/standard_run.py" "$folder" CD81 CD63 CD9 --dpi 300 \
-             >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    if ((${t#* } > peak_kib)); then peak_kib=${t#* }; fi
+    /usr/bin/time -o "$work/time.txt" -f "%e" /usr/bin/python3 "$here/standard_run.py" "$folder" CD81 CD63 CD9 \
+      --dpi 300 >/dev/null 2>&1
+    t=$(tail -1 "$work/time.txt")
     python_times+=("$t")
     echo "round $((i + 1)): vesiq ${vesiq_times[-1]} s, python $t s"
   done

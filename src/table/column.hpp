@@ -55,10 +55,12 @@ public:
         using pointer = const std::string*;
         using reference = const std::string&;
         const_iterator() = default;
-        const_iterator(const TextCells* cells, std::size_t i) : cells_(cells), i_(i) {}
-        reference operator*() const { return (*cells_)[i_]; }
-        pointer operator->() const { return &(*cells_)[i_]; }
-        reference operator[](difference_type d) const { return (*cells_)[i_ + static_cast<std::size_t>(d)]; }
+        // (Points into the column, not into the view: it outlives a temporary view.)
+        const_iterator(const std::vector<std::string>* dictionary, const std::uint32_t* codes, std::size_t i)
+            : dictionary_(dictionary), codes_(codes), i_(i) {}
+        reference operator*() const { return (*dictionary_)[codes_[i_]]; }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type d) const { return *(*this + d); }
         const_iterator& operator++() { ++i_; return *this; }
         const_iterator operator++(int) { auto t = *this; ++i_; return t; }
         const_iterator& operator--() { --i_; return *this; }
@@ -75,7 +77,8 @@ public:
         friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
 
     private:
-        const TextCells* cells_ = nullptr;
+        const std::vector<std::string>* dictionary_ = nullptr;
+        const std::uint32_t* codes_ = nullptr;
         std::size_t i_ = 0;
     };
     using iterator = const_iterator;
@@ -86,8 +89,8 @@ public:
     bool empty() const { return codes_->empty(); }
     const std::string& operator[](std::size_t row) const { return (*dictionary_)[(*codes_)[row]]; }
     const std::string& at(std::size_t row) const { return (*dictionary_)[codes_->at(row)]; }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size()}; }
+    const_iterator begin() const { return {dictionary_, codes_->data(), 0}; }
+    const_iterator end() const { return {dictionary_, codes_->data(), size()}; }
     std::vector<std::string> to_vector() const { return {begin(), end()}; }
 
     // The distinct texts ("" first; no text twice) and the code of every cell.

@@ -366,7 +366,10 @@ struct Builder {
     }
 
     void add_text(std::string_view cell) {
-        if (Bytes b = check_bytes(cell); b != Bytes::fine) throw BadCell{b};
+        // (A text like the one before was checked then.)
+        const bool repeated = !text_of_code.empty() && *text_of_code[last_code] == cell;
+        if (!repeated)
+            if (Bytes b = check_bytes(cell); b != Bytes::fine) throw BadCell{b};
         codes.push_back(code_of(cell));
         mask.push_back(0);
         ++rows;

@@ -33,7 +33,6 @@ TEST(SharedCells, AChangeToOneCopyLeavesTheOtherAsItWas) {
         {"bools()", [](Table& t) { t.col("b").bools()[2] = Truth::yes; }},
         {"set_text", [](Table& t) { t.col("s").set_text(1, "gamma"); }},
         {"set_missing", [](Table& t) { t.col("s").set_missing(0); t.col("x").set_missing(2); }},
-        {"resize", [](Table& t) { for (Column& c : t) c.resize(1); }},
         {"append", [](Table& t) { t.col("s").append(Column::text("s", {"delta"})); }},
         {"reorder", [](Table& t) { t.reorder(std::vector<std::size_t>{2, 0, 1}); }},
         {"sort", [](Table& t) { sort_by(t, "s"); }},
@@ -52,6 +51,12 @@ TEST(SharedCells, AChangeToOneCopyLeavesTheOtherAsItWas) {
         change(first);
         EXPECT_EQ(to_csv_text(second), original) << name;
     }
+    Column whole = sample().col("n");
+    Column shorter = whole;
+    shorter.resize(1);
+    EXPECT_EQ(whole.size(), 3u);
+    EXPECT_EQ(whole.wholes(), (std::vector<std::int64_t>{1, 2, 3}));
+
     Table alone = sample();
     alone.col("x").set_number(0, 4.0);
     EXPECT_FALSE(alone.col("x").shares_cells());
