@@ -28,7 +28,7 @@ enum class ColumnType : std::uint8_t {
     real,     // double; a missing cell is NaN
     whole,    // int64 plus a missing mask
     boolean,  // Truth: no / yes / missing
-    text,     // std::string plus a missing mask (missing is not the same as "")
+    text,     // texts (codes of distinct texts) plus a missing mask (missing is not the same as "")
 };
 
 // Printable name of a type: "real", "whole number", "boolean", "text".
