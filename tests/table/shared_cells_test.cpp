@@ -33,7 +33,6 @@ TEST(SharedCells, AChangeToOneCopyLeavesTheOtherAsItWas) {
         {"bools()", [](Table& t) { t.col("b").bools()[2] = Truth::yes; }},
         {"set_text", [](Table& t) { t.col("s").set_text(1, "gamma"); }},
         {"set_missing", [](Table& t) { t.col("s").set_missing(0); t.col("x").set_missing(2); }},
-        {"append", [](Table& t) { t.col("s").append(Column::text("s", {"delta"})); }},
         {"reorder", [](Table& t) { t.reorder(std::vector<std::size_t>{2, 0, 1}); }},
         {"sort", [](Table& t) { sort_by(t, "s"); }},
         {"rename, drop, set", [](Table& t) { t.rename("x", "y"); t.drop("n"); t.set(Column::real("b", {0, 0, 0})); }},
@@ -56,15 +55,20 @@ TEST(SharedCells, AChangeToOneCopyLeavesTheOtherAsItWas) {
     shorter.resize(1);
     EXPECT_EQ(whole.size(), 3u);
     EXPECT_EQ(whole.wholes(), (std::vector<std::int64_t>{1, 2, 3}));
+    Column texts = sample().col("s");
+    Column longer = texts;
+    longer.append(Column::text("s", {"delta"}));
+    EXPECT_EQ(longer.size(), 4u);
+    EXPECT_EQ(texts.texts(), (std::vector<std::string>{"beta", "alpha", "beta"}));
 
     Table alone = sample();
     alone.col("x").set_number(0, 4.0);
     EXPECT_FALSE(alone.col("x").shares_cells());
     // A moved-from column is an empty real column, and usable.
-    Column moved = std::move(alone.col("s"));
+    Column moved = std::move(alone.at(3));
     EXPECT_EQ(moved.text(0), "beta");
-    EXPECT_EQ(alone.col("s").size(), 0u);
-    EXPECT_EQ(alone.col("s").type(), ColumnType::real);
+    EXPECT_EQ(alone.at(3).size(), 0u);
+    EXPECT_EQ(alone.at(3).type(), ColumnType::real);
 }
 
 TEST(TextColumns, CellsReadAsTextWhateverTheirDictionary) {
