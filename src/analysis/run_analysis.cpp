@@ -111,7 +111,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
     // 1. Classification: the classified cluster table, the dataset means
     // table, the population map and key_list.
     data::PreProcessResult classified =
-        step(observer, "preProcess", [&] { return data::preProcess(in.clusters, in.samples, in.channels); });
+        step(observer, "preProcess", [&] { return data::preProcess(std::move(in.clusters), in.samples, in.channels); });
     in.clusters = table::Table();  // from here on only the classified table counts
     table::Table& means = classified.data_mean_by_dataset;
 

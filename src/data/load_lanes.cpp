@@ -1,5 +1,6 @@
 #include "data/load_lanes.hpp"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "table/large_vector.hpp"
@@ -43,23 +44,36 @@ void add_lane_and_fov(table::Table& clusters, NamingScheme scheme) {
     parts.reserve(ranks.distinct);
     for (std::size_t k = 0; k < ranks.distinct; ++k) parts.push_back(split_dataset_name(names[ranks.first_row[k]], scheme));
 
-    std::vector<std::string> lane, fov;
-    table::Mask lane_missing, fov_missing;
-    table::reserve_large(lane, n);
-    table::reserve_large(fov, n);
-    table::reserve_large(lane_missing, n);
-    table::reserve_large(fov_missing, n);
-    static const std::string none;
+    // The two columns are built as codes of their distinct texts: one lane and one field of
+    // view per distinct dataset name, a code per cell.
+    struct Texts {
+        std::vector<std::string> dictionary{std::string()};
+        std::unordered_map<std::string, std::uint32_t> codes{{std::string(), 0}};
+        std::uint32_t code_of(const std::string& text) {
+            auto [it, added] = codes.emplace(text, static_cast<std::uint32_t>(dictionary.size()));
+            if (added) dictionary.push_back(text);
+            return it->second;
+        }
+    } lanes, fovs;
+    std::vector<std::uint32_t> lane_of(parts.size()), fov_of(parts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        lane_of[k] = lanes.code_of(parts[k].lane);
+        fov_of[k] = parts[k].fov ? fovs.code_of(*parts[k].fov) : 0;
+    }
+    std::vector<std::uint32_t> lane(n, 0), fov(n, 0);
+    table::Mask lane_missing(n, 1), fov_missing(n, 1);
     for (std::size_t i = 0; i < n; ++i) {
         const auto code = ranks.codes[i];
-        const DatasetParts* p = code == table::Ranks::missing ? nullptr : &parts[code];
-        lane.push_back(p ? p->lane : none);
-        lane_missing.push_back(p ? 0 : 1);
-        fov.push_back(p && p->fov ? *p->fov : none);
-        fov_missing.push_back(p && p->fov ? 0 : 1);
+        if (code == table::Ranks::missing) continue;
+        lane[i] = lane_of[code];
+        lane_missing[i] = 0;
+        if (parts[code].fov) {
+            fov[i] = fov_of[code];
+            fov_missing[i] = 0;
+        }
     }
-    clusters.add(table::Column::text("Lane", std::move(lane), std::move(lane_missing)));
-    clusters.add(table::Column::text("FOV", std::move(fov), std::move(fov_missing)));
+    clusters.add(table::Column::text_codes("Lane", std::move(lanes.dictionary), std::move(lane), std::move(lane_missing)));
+    clusters.add(table::Column::text_codes("FOV", std::move(fovs.dictionary), std::move(fov), std::move(fov_missing)));
 }
 
 std::vector<std::string> lane_list(const table::Table& clusters) {

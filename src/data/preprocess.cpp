@@ -271,10 +271,12 @@ DatasetGroups group_datasets(const Column& dataset) {
     written.resize(n);
     for (std::size_t r = 0; r < n; ++r) written[r] = dataset.format(r);
   }
+  const bool text = dataset.type() == ColumnType::text;
+  const std::vector<std::string>* dictionary = text ? &dataset.texts().dictionary() : nullptr;
+  const std::vector<std::uint32_t>* codes = text ? &dataset.texts().codes() : nullptr;
   const auto name_at = [&](std::size_t r) -> std::optional<std::string_view> {
     if (dataset.is_missing(r)) return std::nullopt;
-    return dataset.type() == ColumnType::text ? std::string_view(dataset.texts()[r])
-                                              : std::string_view(written[r]);
+    return text ? std::string_view((*dictionary)[(*codes)[r]]) : std::string_view(written[r]);
   };
 
   DatasetGroups g;
@@ -395,10 +397,44 @@ Column whole_per_row(std::string name, const std::vector<std::int64_t>& per_grou
   return Column::whole(std::move(name), std::move(values), std::move(missing));
 }
 
+// The rows of `t` at `rows`. With `release`, the table that `t` is, each of its columns is
+// dropped as soon as its rows are taken, so that the two tables are never whole at the same
+// time (a column still shared with another table stays alive there).
+Table take_rows(const Table& t, const std::vector<std::size_t>& rows, Table* release) {
+  bool identity = rows.size() == t.rows();
+  for (std::size_t i = 0; identity && i < rows.size(); ++i) identity = rows[i] == i;
+  if (identity) return release ? std::move(*release) : t;  // the columns are shared, not copied
+  std::vector<Column> columns;
+  columns.reserve(t.column_count());
+  for (std::size_t c = 0; c < t.column_count(); ++c) {
+    columns.push_back(t.at(c).take(rows));
+    if (release) {
+      std::string name = release->at(c).name();
+      release->at(c) = Column(std::move(name), ColumnType::real, 0);
+    }
+  }
+  if (release) *release = Table();
+  return Table(std::move(columns));
+}
+
+PreProcessResult classify(const Table& clusters, const Table& samples, const ChannelMap& channels,
+                          Table* release);
+
 }  // namespace
 
 PreProcessResult preProcess(const Table& clusters, const Table& samples,
                             const ChannelMap& channels) {
+  return classify(clusters, samples, channels, nullptr);
+}
+
+PreProcessResult preProcess(Table&& clusters, const Table& samples, const ChannelMap& channels) {
+  return classify(clusters, samples, channels, &clusters);
+}
+
+namespace {
+
+PreProcessResult classify(const Table& clusters, const Table& samples, const ChannelMap& channels,
+                          Table* release) {
   // ---- Everything is checked before anything is computed.
   check_channels(channels);
   for (const ShapeColumn& s : kShapes) require_numbers(require(clusters, s.input, "cluster table"));
@@ -461,7 +497,7 @@ PreProcessResult preProcess(const Table& clusters, const Table& samples,
   }
 
   Table& data = result.data;
-  data = clusters.take(joined.cluster_rows);
+  data = take_rows(clusters, joined.cluster_rows, release);  // `clusters` is not read again
   const std::size_t n = data.rows();
 
   // ---- Diameter of the circle of the cluster's area.
@@ -508,26 +544,31 @@ PreProcessResult preProcess(const Table& clusters, const Table& samples,
   for (std::size_t p = 0; p < pop_count; ++p) {
     data.add(whole_per_row(populations[p].name, per_population[p], groups.of_row));
   }
+  // (Text columns of a few distinct texts, built as codes of their dictionary.)
   for (std::size_t i = 0; i < channels.size(); ++i) {
-    std::vector<std::string> texts(n);
+    std::vector<std::uint32_t> codes(n, 0);
     Mask missing(n, 0);
     for (std::size_t r = 0; r < n; ++r) {
       switch (truths[i][r]) {
-        case Truth::yes: texts[r] = kPositive; break;
-        case Truth::no: texts[r] = kNegative; break;
+        case Truth::yes: codes[r] = 1; break;
+        case Truth::no: codes[r] = 2; break;
         case Truth::missing: missing[r] = 1; break;
       }
     }
-    data.add(Column::text(positivity_text(channels[i]), std::move(texts), std::move(missing)));
+    data.add(Column::text_codes(positivity_text(channels[i]),
+                                {std::string(), std::string(kPositive), std::string(kNegative)},
+                                std::move(codes), std::move(missing)));
     data.rename(counts_input(channels[i]), counts_output(channels[i]));
   }
   {
-    std::vector<std::string> biotype(n);
+    std::vector<std::string> names{std::string()};
+    for (const Population& p : populations) names.push_back(p.name);
+    std::vector<std::uint32_t> codes(n, 0);
     for (std::size_t r = 0; r < n; ++r) {
       const std::int32_t p = population_of[positive[r]];
-      if (p >= 0) biotype[r] = populations[p].name;
+      if (p >= 0) codes[r] = static_cast<std::uint32_t>(p) + 1;
     }
-    data.set(Column::text(std::string(kBiotype), std::move(biotype)));
+    data.set(Column::text_codes(std::string(kBiotype), std::move(names), std::move(codes)));
   }
   data.set(whole_per_row(std::string(kEvs), evs, groups.of_row));
   for (const ShapeColumn& s : kShapes) data.rename(s.input, std::string(s.output));
@@ -575,4 +616,5 @@ PreProcessResult preProcess(const Table& clusters, const Table& samples,
   return result;
 }
 
+}  // namespace
 }  // namespace vesiq::data

@@ -67,5 +67,11 @@ struct PreProcessResult {
 
 PreProcessResult preProcess(const table::Table& clusters, const table::Table& samples,
                             const ChannelMap& channels);
+// The same, taking the cluster table over: its columns are let go one by one while the
+// classified table is built, so that memory holds little more than one of the two. (A copy
+// of a table shares its columns: a caller that keeps its own copy keeps it unchanged.) When
+// the run is refused (PreProcessError), `clusters` is as it was.
+PreProcessResult preProcess(table::Table&& clusters, const table::Table& samples,
+                            const ChannelMap& channels);
 
 }  // namespace vesiq::data

@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace vesiq::table {
 
@@ -58,17 +61,60 @@ std::string_view type_name(ColumnType type) {
 
 Column::Column(std::string name, ColumnType type, std::size_t rows) : name_(std::move(name)) {
     switch (type) {
-        case ColumnType::real: data_ = std::vector<double>(rows, kNaN); break;
-        case ColumnType::whole: data_ = WholeData{std::vector<std::int64_t>(rows, 0), Mask(rows, 1)}; break;
-        case ColumnType::boolean: data_ = std::vector<Truth>(rows, Truth::missing); break;
-        case ColumnType::text: data_ = TextData{std::vector<std::string>(rows), Mask(rows, 1)}; break;
+        case ColumnType::real: data_ = std::make_shared<Data>(std::vector<double>(rows, kNaN)); break;
+        case ColumnType::whole:
+            data_ = std::make_shared<Data>(WholeData{std::vector<std::int64_t>(rows, 0), Mask(rows, 1)});
+            break;
+        case ColumnType::boolean: data_ = std::make_shared<Data>(std::vector<Truth>(rows, Truth::missing)); break;
+        case ColumnType::text: {
+            TextData d;
+            d.codes.assign(rows, 0);
+            d.missing.assign(rows, 1);
+            data_ = std::make_shared<Data>(std::move(d));
+            break;
+        }
     }
+}
+
+Column::Column(Column&& other) noexcept
+    : name_(std::move(other.name_)), data_(std::exchange(other.data_, no_cells())) {}
+
+Column& Column::operator=(Column&& other) noexcept {
+    if (this != &other) {
+        name_ = std::move(other.name_);
+        data_ = std::exchange(other.data_, no_cells());
+    }
+    return *this;
+}
+
+const std::shared_ptr<Column::Data>& Column::no_cells() {
+    static const std::shared_ptr<Data> empty = std::make_shared<Data>();
+    return empty;
+}
+
+Column::Data& Column::data() {
+    if (data_.use_count() > 1) data_ = std::make_shared<Data>(*data_);
+    return *data_;
+}
+
+std::uint32_t Column::TextData::code_of(std::string_view text) {
+    if (index.size() < dictionary.size()) {
+        index.reserve(dictionary.size());
+        for (std::size_t i = index.size(); i < dictionary.size(); ++i)
+            index.emplace(dictionary[i], static_cast<std::uint32_t>(i));
+    }
+    auto it = index.find(std::string(text));
+    if (it != index.end()) return it->second;
+    const auto code = static_cast<std::uint32_t>(dictionary.size());
+    dictionary.emplace_back(text);
+    index.emplace(dictionary.back(), code);
+    return code;
 }
 
 Column Column::real(std::string name, std::vector<double> values) {
     Column c;
     c.name_ = std::move(name);
-    c.data_ = std::move(values);
+    c.data_ = std::make_shared<Data>(std::move(values));
     return c;
 }
 
@@ -78,14 +124,14 @@ Column Column::whole(std::string name, std::vector<std::int64_t> values, Mask mi
         throw TableError("column '" + name + "': missing mask and values differ in length");
     Column c;
     c.name_ = std::move(name);
-    c.data_ = WholeData{std::move(values), std::move(missing)};
+    c.data_ = std::make_shared<Data>(WholeData{std::move(values), std::move(missing)});
     return c;
 }
 
 Column Column::boolean(std::string name, std::vector<Truth> values) {
     Column c;
     c.name_ = std::move(name);
-    c.data_ = std::move(values);
+    c.data_ = std::make_shared<Data>(std::move(values));
     return c;
 }
 
@@ -93,20 +139,72 @@ Column Column::text(std::string name, std::vector<std::string> values, Mask miss
     if (missing.empty()) missing.assign(values.size(), 0);
     if (missing.size() != values.size())
         throw TableError("column '" + name + "': missing mask and values differ in length");
+    // Runs of equal texts (cells of one lane or dataset stand together) skip the look-up.
+    TextData d;
+    reserve_large(d.codes, values.size());
+    std::unordered_map<std::string_view, std::uint32_t> codes;
+    std::vector<std::string_view> views{std::string_view()};
+    codes.emplace(std::string_view(), 0);
+    std::uint32_t previous = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (missing[i]) {
+            d.codes.push_back(0);
+            continue;
+        }
+        const std::string_view v = values[i];
+        if (v != views[previous]) {
+            auto [it, added] = codes.emplace(v, static_cast<std::uint32_t>(views.size()));
+            if (added) views.push_back(v);
+            previous = it->second;
+        }
+        d.codes.push_back(previous);
+    }
+    d.dictionary.reserve(views.size());
+    for (std::size_t k = 1; k < views.size(); ++k) d.dictionary.emplace_back(views[k]);
+    d.missing = std::move(missing);
     Column c;
     c.name_ = std::move(name);
-    c.data_ = TextData{std::move(values), std::move(missing)};
+    c.data_ = std::make_shared<Data>(std::move(d));
     return c;
 }
 
-ColumnType Column::type() const { return static_cast<ColumnType>(data_.index()); }
+Column Column::text_codes(std::string name, std::vector<std::string> dictionary,
+                          std::vector<std::uint32_t> codes, Mask missing) {
+    if (missing.empty()) missing.assign(codes.size(), 0);
+    if (missing.size() != codes.size())
+        throw TableError("column '" + name + "': missing mask and codes differ in length");
+    if (dictionary.empty() || !dictionary.front().empty())
+        throw TableError("column '" + name + "': a text dictionary starts with the empty text");
+    for (std::uint32_t k : codes)
+        if (k >= dictionary.size())
+            throw TableError("column '" + name + "': text code " + std::to_string(k) + " beyond the dictionary");
+    TextData d;
+    d.dictionary = std::move(dictionary);
+    d.codes = std::move(codes);
+    d.missing = std::move(missing);
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(d.dictionary.size());
+        for (const std::string& text : d.dictionary)
+            if (!seen.insert(text).second)
+                throw TableError("column '" + name + "': the text '" + text + "' stands twice in the dictionary");
+    }
+    for (std::size_t i = 0; i < d.codes.size(); ++i)
+        if (d.missing[i]) d.codes[i] = 0;
+    Column c;
+    c.name_ = std::move(name);
+    c.data_ = std::make_shared<Data>(std::move(d));
+    return c;
+}
+
+ColumnType Column::type() const { return static_cast<ColumnType>(data_->index()); }
 
 std::size_t Column::size() const {
     switch (type()) {
-        case ColumnType::real: return std::get<0>(data_).size();
-        case ColumnType::whole: return std::get<1>(data_).values.size();
-        case ColumnType::boolean: return std::get<2>(data_).size();
-        case ColumnType::text: return std::get<3>(data_).values.size();
+        case ColumnType::real: return std::get<0>(data()).size();
+        case ColumnType::whole: return std::get<1>(data()).values.size();
+        case ColumnType::boolean: return std::get<2>(data()).size();
+        case ColumnType::text: return std::get<3>(data()).codes.size();
     }
     return 0;
 }
@@ -119,51 +217,52 @@ void Column::wrong_type(ColumnType wanted) const {
 }
 
 std::vector<double>& Column::reals() {
-    if (auto* p = std::get_if<0>(&data_)) return *p;
+    if (auto* p = std::get_if<0>(&data())) return *p;
     wrong_type(ColumnType::real);
 }
 const std::vector<double>& Column::reals() const {
-    if (auto* p = std::get_if<0>(&data_)) return *p;
+    if (auto* p = std::get_if<0>(&data())) return *p;
     wrong_type(ColumnType::real);
 }
 std::vector<std::int64_t>& Column::wholes() {
-    if (auto* p = std::get_if<1>(&data_)) return p->values;
+    if (auto* p = std::get_if<1>(&data())) return p->values;
     wrong_type(ColumnType::whole);
 }
 const std::vector<std::int64_t>& Column::wholes() const {
-    if (auto* p = std::get_if<1>(&data_)) return p->values;
+    if (auto* p = std::get_if<1>(&data())) return p->values;
     wrong_type(ColumnType::whole);
 }
 std::vector<Truth>& Column::bools() {
-    if (auto* p = std::get_if<2>(&data_)) return *p;
+    if (auto* p = std::get_if<2>(&data())) return *p;
     wrong_type(ColumnType::boolean);
 }
 const std::vector<Truth>& Column::bools() const {
-    if (auto* p = std::get_if<2>(&data_)) return *p;
+    if (auto* p = std::get_if<2>(&data())) return *p;
     wrong_type(ColumnType::boolean);
 }
-std::vector<std::string>& Column::texts() {
-    if (auto* p = std::get_if<3>(&data_)) return p->values;
-    wrong_type(ColumnType::text);
-}
-const std::vector<std::string>& Column::texts() const {
-    if (auto* p = std::get_if<3>(&data_)) return p->values;
+TextCells Column::texts() const {
+    if (auto* p = std::get_if<3>(&data())) return TextCells(p->dictionary, p->codes);
     wrong_type(ColumnType::text);
 }
 Mask& Column::mask() {
-    if (auto* p = std::get_if<1>(&data_)) return p->missing;
-    if (auto* p = std::get_if<3>(&data_)) return p->missing;
+    if (type() != ColumnType::whole && type() != ColumnType::text)
+        throw TableError("column '" + name_ + "' (" + std::string(type_name(type())) + ") has no missing mask");
+    if (auto* p = std::get_if<1>(&data())) return p->missing;
+    return std::get<3>(data()).missing;
+}
+const Mask& Column::mask() const {
+    if (auto* p = std::get_if<1>(&data())) return p->missing;
+    if (auto* p = std::get_if<3>(&data())) return p->missing;
     throw TableError("column '" + name_ + "' (" + std::string(type_name(type())) +
                      ") has no missing mask");
 }
-const Mask& Column::mask() const { return const_cast<Column*>(this)->mask(); }
 
 bool Column::is_missing(std::size_t row) const {
     switch (type()) {
-        case ColumnType::real: return std::isnan(std::get<0>(data_).at(row));
-        case ColumnType::whole: return std::get<1>(data_).missing.at(row) != 0;
-        case ColumnType::boolean: return std::get<2>(data_).at(row) == Truth::missing;
-        case ColumnType::text: return std::get<3>(data_).missing.at(row) != 0;
+        case ColumnType::real: return std::isnan(std::get<0>(data()).at(row));
+        case ColumnType::whole: return std::get<1>(data()).missing.at(row) != 0;
+        case ColumnType::boolean: return std::get<2>(data()).at(row) == Truth::missing;
+        case ColumnType::text: return std::get<3>(data()).missing.at(row) != 0;
     }
     return true;
 }
@@ -172,16 +271,16 @@ std::size_t Column::count_missing() const {
     std::size_t n = 0;
     switch (type()) {
         case ColumnType::real:
-            for (double v : std::get<0>(data_)) n += std::isnan(v) ? 1 : 0;
+            for (double v : std::get<0>(data())) n += std::isnan(v) ? 1 : 0;
             break;
         case ColumnType::whole:
-            for (auto m : std::get<1>(data_).missing) n += m != 0;
+            for (auto m : std::get<1>(data()).missing) n += m != 0;
             break;
         case ColumnType::boolean:
-            for (Truth v : std::get<2>(data_)) n += v == Truth::missing;
+            for (Truth v : std::get<2>(data())) n += v == Truth::missing;
             break;
         case ColumnType::text:
-            for (auto m : std::get<3>(data_).missing) n += m != 0;
+            for (auto m : std::get<3>(data()).missing) n += m != 0;
             break;
     }
     return n;
@@ -190,19 +289,19 @@ std::size_t Column::count_missing() const {
 bool Column::all_missing() const {
     switch (type()) {
         case ColumnType::real:
-            for (double v : std::get<0>(data_))
+            for (double v : std::get<0>(data()))
                 if (!std::isnan(v)) return false;
             return true;
         case ColumnType::whole:
-            for (auto m : std::get<1>(data_).missing)
+            for (auto m : std::get<1>(data()).missing)
                 if (!m) return false;
             return true;
         case ColumnType::boolean:
-            for (Truth v : std::get<2>(data_))
+            for (Truth v : std::get<2>(data()))
                 if (v != Truth::missing) return false;
             return true;
         case ColumnType::text:
-            for (auto m : std::get<3>(data_).missing)
+            for (auto m : std::get<3>(data()).missing)
                 if (!m) return false;
             return true;
     }
@@ -211,13 +310,13 @@ bool Column::all_missing() const {
 
 double Column::number(std::size_t row) const {
     switch (type()) {
-        case ColumnType::real: return std::get<0>(data_).at(row);
+        case ColumnType::real: return std::get<0>(data()).at(row);
         case ColumnType::whole: {
-            const auto& d = std::get<1>(data_);
+            const auto& d = std::get<1>(data());
             return d.missing.at(row) ? kNaN : static_cast<double>(d.values[row]);
         }
         case ColumnType::boolean: {
-            Truth v = std::get<2>(data_).at(row);
+            Truth v = std::get<2>(data()).at(row);
             return v == Truth::missing ? kNaN : (v == Truth::yes ? 1.0 : 0.0);
         }
         case ColumnType::text: break;
@@ -226,7 +325,7 @@ double Column::number(std::size_t row) const {
 }
 
 std::vector<double> Column::numbers() const {
-    if (type() == ColumnType::real) return std::get<0>(data_);
+    if (type() == ColumnType::real) return std::get<0>(data());
     if (type() == ColumnType::text) wrong_type(ColumnType::real);
     std::vector<double> out(size());
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = number(i);
@@ -242,14 +341,17 @@ std::string Column::format(std::size_t row) const {
     if (is_missing(row)) return {};
     char buf[64];
     switch (type()) {
-        case ColumnType::real: return real_text(std::get<0>(data_)[row]);
+        case ColumnType::real: return real_text(std::get<0>(data())[row]);
         case ColumnType::whole: {
-            auto res = std::to_chars(buf, buf + sizeof buf, std::get<1>(data_).values[row]);
+            auto res = std::to_chars(buf, buf + sizeof buf, std::get<1>(data()).values[row]);
             return std::string(buf, res.ptr);
         }
         case ColumnType::boolean:
-            return std::get<2>(data_)[row] == Truth::yes ? "True" : "False";
-        case ColumnType::text: return std::get<3>(data_).values[row];
+            return std::get<2>(data())[row] == Truth::yes ? "True" : "False";
+        case ColumnType::text: {
+            const auto& d = std::get<3>(data());
+            return d.dictionary[d.codes[row]];
+        }
     }
     return {};
 }
@@ -257,13 +359,13 @@ std::string Column::format(std::size_t row) const {
 void Column::set_missing(std::size_t row) {
     if (row >= size()) throw TableError("column '" + name_ + "': row " + std::to_string(row) + " out of range");
     switch (type()) {
-        case ColumnType::real: std::get<0>(data_)[row] = kNaN; break;
-        case ColumnType::whole: std::get<1>(data_).missing[row] = 1; break;
-        case ColumnType::boolean: std::get<2>(data_)[row] = Truth::missing; break;
+        case ColumnType::real: std::get<0>(data())[row] = kNaN; break;
+        case ColumnType::whole: std::get<1>(data()).missing[row] = 1; break;
+        case ColumnType::boolean: std::get<2>(data())[row] = Truth::missing; break;
         case ColumnType::text: {
-            auto& d = std::get<3>(data_);
+            auto& d = std::get<3>(data());
             d.missing[row] = 1;
-            d.values[row].clear();
+            d.codes[row] = 0;
             break;
         }
     }
@@ -272,11 +374,11 @@ void Column::set_missing(std::size_t row) {
 void Column::set_number(std::size_t row, double value) {
     if (row >= size()) throw TableError("column '" + name_ + "': row " + std::to_string(row) + " out of range");
     if (type() == ColumnType::real) {
-        std::get<0>(data_)[row] = value;
+        std::get<0>(data())[row] = value;
         return;
     }
     if (type() == ColumnType::whole) {
-        auto& d = std::get<1>(data_);
+        auto& d = std::get<1>(data());
         if (std::isnan(value)) {
             d.missing[row] = 1;
             return;
@@ -294,24 +396,24 @@ void Column::set_number(std::size_t row, double value) {
 void Column::set_whole(std::size_t row, std::int64_t value) {
     if (row >= size()) throw TableError("column '" + name_ + "': row " + std::to_string(row) + " out of range");
     if (type() == ColumnType::whole) {
-        auto& d = std::get<1>(data_);
+        auto& d = std::get<1>(data());
         d.values[row] = value;
         d.missing[row] = 0;
         return;
     }
     if (type() == ColumnType::real) {
-        std::get<0>(data_)[row] = static_cast<double>(value);
+        std::get<0>(data())[row] = static_cast<double>(value);
         return;
     }
     wrong_type(ColumnType::whole);
 }
 
 void Column::set_text(std::size_t row, std::string value) {
-    auto* d = std::get_if<3>(&data_);
-    if (!d) wrong_type(ColumnType::text);
-    if (row >= d->values.size()) throw TableError("column '" + name_ + "': row " + std::to_string(row) + " out of range");
-    d->values[row] = std::move(value);
-    d->missing[row] = 0;
+    if (type() != ColumnType::text) wrong_type(ColumnType::text);
+    auto& d = std::get<3>(data());
+    if (row >= d.codes.size()) throw TableError("column '" + name_ + "': row " + std::to_string(row) + " out of range");
+    d.codes[row] = d.code_of(value);
+    d.missing[row] = 0;
 }
 
 void Column::set_bool(std::size_t row, Truth value) {
@@ -322,17 +424,17 @@ void Column::set_bool(std::size_t row, Truth value) {
 
 void Column::resize(std::size_t rows) {
     switch (type()) {
-        case ColumnType::real: std::get<0>(data_).resize(rows, kNaN); break;
+        case ColumnType::real: std::get<0>(data()).resize(rows, kNaN); break;
         case ColumnType::whole: {
-            auto& d = std::get<1>(data_);
+            auto& d = std::get<1>(data());
             d.values.resize(rows, 0);
             d.missing.resize(rows, 1);
             break;
         }
-        case ColumnType::boolean: std::get<2>(data_).resize(rows, Truth::missing); break;
+        case ColumnType::boolean: std::get<2>(data()).resize(rows, Truth::missing); break;
         case ColumnType::text: {
-            auto& d = std::get<3>(data_);
-            d.values.resize(rows);
+            auto& d = std::get<3>(data());
+            d.codes.resize(rows, 0);
             d.missing.resize(rows, 1);
             break;
         }
@@ -344,35 +446,38 @@ void Column::append(const Column& other) {
     if (other.type() == type()) {
         switch (type()) {
             case ColumnType::real: {
-                auto& v = std::get<0>(data_);
-                const auto& o = std::get<0>(other.data_);
+                auto& v = std::get<0>(data());
+                const auto& o = std::get<0>(other.data());
                 v.insert(v.end(), o.begin(), o.end());
                 return;
             }
             case ColumnType::whole: {
-                auto& d = std::get<1>(data_);
-                const auto& o = std::get<1>(other.data_);
+                auto& d = std::get<1>(data());
+                const auto& o = std::get<1>(other.data());
                 d.values.insert(d.values.end(), o.values.begin(), o.values.end());
                 d.missing.insert(d.missing.end(), o.missing.begin(), o.missing.end());
                 return;
             }
             case ColumnType::boolean: {
-                auto& v = std::get<2>(data_);
-                const auto& o = std::get<2>(other.data_);
+                auto& v = std::get<2>(data());
+                const auto& o = std::get<2>(other.data());
                 v.insert(v.end(), o.begin(), o.end());
                 return;
             }
             case ColumnType::text: {
-                auto& d = std::get<3>(data_);
-                const auto& o = std::get<3>(other.data_);
-                d.values.insert(d.values.end(), o.values.begin(), o.values.end());
+                const auto& o = std::get<3>(other.data());
+                auto& d = std::get<3>(data());
+                std::vector<std::uint32_t> code_of(o.dictionary.size());
+                for (std::size_t k = 0; k < o.dictionary.size(); ++k) code_of[k] = d.code_of(o.dictionary[k]);
+                d.codes.reserve(d.codes.size() + o.codes.size());
+                for (std::uint32_t k : o.codes) d.codes.push_back(code_of[k]);
                 d.missing.insert(d.missing.end(), o.missing.begin(), o.missing.end());
                 return;
             }
         }
     }
     if (type() == ColumnType::real && other.type() == ColumnType::whole) {
-        auto& v = std::get<0>(data_);
+        auto& v = std::get<0>(data());
         v.reserve(old + other.size());
         for (std::size_t i = 0; i < other.size(); ++i) v.push_back(other.number(i));
         return;
@@ -387,12 +492,8 @@ void Column::append(const Column& other) {
 }
 
 void Column::append(Column&& other) {
-    if (type() == ColumnType::text && other.type() == ColumnType::text) {
-        auto& d = std::get<3>(data_);
-        auto& o = std::get<3>(other.data_);
-        d.values.insert(d.values.end(), std::make_move_iterator(o.values.begin()),
-                        std::make_move_iterator(o.values.end()));
-        d.missing.insert(d.missing.end(), o.missing.begin(), o.missing.end());
+    if (size() == 0 && other.type() == type()) {  // nothing here yet: take the other's cells
+        data_ = std::exchange(other.data_, no_cells());
         return;
     }
     append(static_cast<const Column&>(other));
@@ -400,17 +501,17 @@ void Column::append(Column&& other) {
 
 void Column::reserve(std::size_t rows) {
     switch (type()) {
-        case ColumnType::real: std::get<0>(data_).reserve(rows); break;
+        case ColumnType::real: std::get<0>(data()).reserve(rows); break;
         case ColumnType::whole: {
-            auto& d = std::get<1>(data_);
+            auto& d = std::get<1>(data());
             d.values.reserve(rows);
             d.missing.reserve(rows);
             break;
         }
-        case ColumnType::boolean: std::get<2>(data_).reserve(rows); break;
+        case ColumnType::boolean: std::get<2>(data()).reserve(rows); break;
         case ColumnType::text: {
-            auto& d = std::get<3>(data_);
-            d.values.reserve(rows);
+            auto& d = std::get<3>(data());
+            d.codes.reserve(rows);
             d.missing.reserve(rows);
             break;
         }
@@ -430,20 +531,26 @@ Column Column::take(std::span<const std::size_t> rows) const {
                              std::to_string(n) + " rows)");
     Column c;
     c.name_ = name_;
+    Data out;
     switch (type()) {
-        case ColumnType::real: c.data_ = gather(std::get<0>(data_), rows); break;
+        case ColumnType::real: out = gather(std::get<0>(data()), rows); break;
         case ColumnType::whole: {
-            const auto& d = std::get<1>(data_);
-            c.data_ = WholeData{gather(d.values, rows), gather(d.missing, rows)};
+            const auto& d = std::get<1>(data());
+            out = WholeData{gather(d.values, rows), gather(d.missing, rows)};
             break;
         }
-        case ColumnType::boolean: c.data_ = gather(std::get<2>(data_), rows); break;
+        case ColumnType::boolean: out = gather(std::get<2>(data()), rows); break;
         case ColumnType::text: {
-            const auto& d = std::get<3>(data_);
-            c.data_ = TextData{gather(d.values, rows), gather(d.missing, rows)};
+            const auto& d = std::get<3>(data());
+            TextData t;
+            t.dictionary = d.dictionary;
+            t.codes = gather(d.codes, rows);
+            t.missing = gather(d.missing, rows);
+            out = std::move(t);
             break;
         }
     }
+    c.data_ = std::make_shared<Data>(std::move(out));
     return c;
 }
 
@@ -453,20 +560,26 @@ Column Column::select(std::span<const std::uint8_t> keep) const {
                          " flags for " + std::to_string(size()) + " rows");
     Column c;
     c.name_ = name_;
+    Data out;
     switch (type()) {
-        case ColumnType::real: c.data_ = keep_flagged(std::get<0>(data_), keep); break;
+        case ColumnType::real: out = keep_flagged(std::get<0>(data()), keep); break;
         case ColumnType::whole: {
-            const auto& d = std::get<1>(data_);
-            c.data_ = WholeData{keep_flagged(d.values, keep), keep_flagged(d.missing, keep)};
+            const auto& d = std::get<1>(data());
+            out = WholeData{keep_flagged(d.values, keep), keep_flagged(d.missing, keep)};
             break;
         }
-        case ColumnType::boolean: c.data_ = keep_flagged(std::get<2>(data_), keep); break;
+        case ColumnType::boolean: out = keep_flagged(std::get<2>(data()), keep); break;
         case ColumnType::text: {
-            const auto& d = std::get<3>(data_);
-            c.data_ = TextData{keep_flagged(d.values, keep), keep_flagged(d.missing, keep)};
+            const auto& d = std::get<3>(data());
+            TextData t;
+            t.dictionary = d.dictionary;
+            t.codes = keep_flagged(d.codes, keep);
+            t.missing = keep_flagged(d.missing, keep);
+            out = std::move(t);
             break;
         }
     }
+    c.data_ = std::make_shared<Data>(std::move(out));
     return c;
 }
 
@@ -487,41 +600,18 @@ void Column::reorder(std::span<const std::size_t> order) {
 
 void Column::reorder_unchecked(std::span<const std::size_t> order) {
     switch (type()) {
-        case ColumnType::real: reorder_vector(std::get<0>(data_), order); break;
+        case ColumnType::real: reorder_vector(std::get<0>(data()), order); break;
         case ColumnType::whole: {
-            auto& d = std::get<1>(data_);
+            auto& d = std::get<1>(data());
             reorder_vector(d.values, order);
             reorder_vector(d.missing, order);
             break;
         }
-        case ColumnType::boolean: reorder_vector(std::get<2>(data_), order); break;
+        case ColumnType::boolean: reorder_vector(std::get<2>(data()), order); break;
         case ColumnType::text: {
-            // In place, cycle by cycle: strings are swapped, no second column is built.
-            auto& d = std::get<3>(data_);
-            const std::size_t n = order.size();
-            std::vector<std::uint8_t> done(n, 0);
-            for (std::size_t start = 0; start < n; ++start) {
-                if (done[start] || order[start] == start) {
-                    done[start] = 1;
-                    continue;
-                }
-                // Position i takes the cell from order[i].
-                std::string held = std::move(d.values[start]);
-                const std::uint8_t held_mask = d.missing[start];
-                std::size_t i = start;
-                while (true) {
-                    done[i] = 1;
-                    const std::size_t from = order[i];
-                    if (from == start) {
-                        d.values[i] = std::move(held);
-                        d.missing[i] = held_mask;
-                        break;
-                    }
-                    d.values[i] = std::move(d.values[from]);
-                    d.missing[i] = d.missing[from];
-                    i = from;
-                }
-            }
+            auto& d = std::get<3>(data());
+            reorder_vector(d.codes, order);
+            reorder_vector(d.missing, order);
             break;
         }
     }
@@ -529,14 +619,16 @@ void Column::reorder_unchecked(std::span<const std::size_t> order) {
 
 std::size_t Column::memory_bytes() const {
     switch (type()) {
-        case ColumnType::real: return std::get<0>(data_).size() * sizeof(double);
-        case ColumnType::whole: return std::get<1>(data_).values.size() * (sizeof(std::int64_t) + 1);
-        case ColumnType::boolean: return std::get<2>(data_).size();
+        case ColumnType::real: return std::get<0>(data()).size() * sizeof(double);
+        case ColumnType::whole: return std::get<1>(data()).values.size() * (sizeof(std::int64_t) + 1);
+        case ColumnType::boolean: return std::get<2>(data()).size();
         case ColumnType::text: {
-            const auto& d = std::get<3>(data_);
-            std::size_t bytes = d.values.size() * (sizeof(std::string) + 1);
-            for (const auto& s : d.values)
+            const auto& d = std::get<3>(data());
+            std::size_t bytes = d.codes.size() * (sizeof(std::uint32_t) + 1);
+            for (const auto& s : d.dictionary) {
+                bytes += sizeof(std::string);
                 if (s.capacity() > 15) bytes += s.capacity() + 1;  // heap part beyond the inline buffer
+            }
             return bytes;
         }
     }

@@ -2,11 +2,16 @@
 // One named, typed column of a Table. See table.hpp for an overview and examples.
 
 #include <cstddef>
+#include <algorithm>
+#include <compare>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -23,7 +28,7 @@ enum class ColumnType : std::uint8_t {
     real,     // double; a missing cell is NaN
     whole,    // int64 plus a missing mask
     boolean,  // Truth: no / yes / missing
-    text,     // std::string plus a missing mask (missing is not the same as "")
+    text,     // texts (codes of distinct texts) plus a missing mask (missing is not the same as "")
 };
 
 // Printable name of a type: "real", "whole number", "boolean", "text".
@@ -35,10 +40,84 @@ enum class Truth : std::uint8_t { no = 0, yes = 1, missing = 2 };
 // Missing mask of whole-number and text columns: 1 where the cell is missing, else 0.
 using Mask = std::vector<std::uint8_t>;
 
+// The cells of a text column, read-only. A text column holds every distinct text once (its
+// dictionary, "" first) and per cell the code of its text, so that a column of few distinct
+// texts (sample names, lanes, dataset names) costs four bytes a cell. Cells read as
+// std::string references that stay valid while the column is unchanged.
+class TextCells {
+public:
+    using value_type = std::string;
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string*;
+        using reference = const std::string&;
+        const_iterator() = default;
+        // (Points into the column, not into the view: it outlives a temporary view.)
+        const_iterator(const std::vector<std::string>* dictionary, const std::uint32_t* codes, std::size_t i)
+            : dictionary_(dictionary), codes_(codes), i_(i) {}
+        reference operator*() const { return (*dictionary_)[codes_[i_]]; }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type d) const { return *(*this + d); }
+        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator operator++(int) { auto t = *this; ++i_; return t; }
+        const_iterator& operator--() { --i_; return *this; }
+        const_iterator operator--(int) { auto t = *this; --i_; return t; }
+        const_iterator& operator+=(difference_type d) { i_ += static_cast<std::size_t>(d); return *this; }
+        const_iterator& operator-=(difference_type d) { i_ -= static_cast<std::size_t>(d); return *this; }
+        friend const_iterator operator+(const_iterator a, difference_type d) { return a += d; }
+        friend const_iterator operator+(difference_type d, const_iterator a) { return a += d; }
+        friend const_iterator operator-(const_iterator a, difference_type d) { return a -= d; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
+
+    private:
+        const std::vector<std::string>* dictionary_ = nullptr;
+        const std::uint32_t* codes_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    using iterator = const_iterator;
+
+    TextCells(const std::vector<std::string>& dictionary, const std::vector<std::uint32_t>& codes)
+        : dictionary_(&dictionary), codes_(&codes) {}
+    std::size_t size() const { return codes_->size(); }
+    bool empty() const { return codes_->empty(); }
+    const std::string& operator[](std::size_t row) const { return (*dictionary_)[(*codes_)[row]]; }
+    const std::string& at(std::size_t row) const { return (*dictionary_)[codes_->at(row)]; }
+    const_iterator begin() const { return {dictionary_, codes_->data(), 0}; }
+    const_iterator end() const { return {dictionary_, codes_->data(), size()}; }
+    std::vector<std::string> to_vector() const { return {begin(), end()}; }
+
+    // The distinct texts ("" first; no text twice) and the code of every cell.
+    const std::vector<std::string>& dictionary() const { return *dictionary_; }
+    const std::vector<std::uint32_t>& codes() const { return *codes_; }
+
+    friend bool operator==(const TextCells& a, const TextCells& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const TextCells& a, const std::vector<std::string>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+private:
+    const std::vector<std::string>* dictionary_;
+    const std::vector<std::uint32_t>* codes_;
+};
+
 class Column {
 public:
     // An empty real column named "". Mostly useful as a placeholder.
     Column() = default;
+    Column(const Column&) = default;
+    Column& operator=(const Column&) = default;
+    // A moved-from column is an empty real column.
+    Column(Column&& other) noexcept;
+    Column& operator=(Column&& other) noexcept;
     // A column of `rows` missing cells of the given type.
     Column(std::string name, ColumnType type, std::size_t rows = 0);
 
@@ -47,6 +126,11 @@ public:
     static Column whole(std::string name, std::vector<std::int64_t> values, Mask missing = {});
     static Column boolean(std::string name, std::vector<Truth> values);
     static Column text(std::string name, std::vector<std::string> values, Mask missing = {});
+    // A text column from its dictionary (distinct texts, "" first, as TextCells tells) and the
+    // code of every cell; `missing` as above. Throws TableError for a code beyond the
+    // dictionary or a dictionary that does not start with "" or holds a text twice.
+    static Column text_codes(std::string name, std::vector<std::string> dictionary,
+                             std::vector<std::uint32_t> codes, Mask missing = {});
 
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
@@ -63,8 +147,7 @@ public:
     const std::vector<std::int64_t>& wholes() const;
     std::vector<Truth>& bools();
     const std::vector<Truth>& bools() const;
-    std::vector<std::string>& texts();
-    const std::vector<std::string>& texts() const;
+    TextCells texts() const;  // change text cells with set_text / set_missing
     Mask& mask();  // whole and text columns only
     const Mask& mask() const;
 
@@ -109,18 +192,34 @@ public:
     // Text cells are moved, not copied.
     void reorder(std::span<const std::size_t> order);
 
-    // Bytes held by the cells (values, masks, text characters beyond the string objects).
+    // Bytes held by the cells (values, masks, text codes and the dictionary's characters).
     std::size_t memory_bytes() const;
+
+    // Copies of a column share its cells until one of them is changed (the first change copies
+    // them): copying a table costs no memory for its cells. True when this column's cells are
+    // shared with another column.
+    bool shares_cells() const { return data_.use_count() > 1; }
 
 private:
     friend class Table;
     void reorder_unchecked(std::span<const std::size_t> order);  // order names every row once
     struct WholeData { std::vector<std::int64_t> values; Mask missing; };
-    struct TextData { std::vector<std::string> values; Mask missing; };
+    struct TextData {
+        std::vector<std::string> dictionary{std::string()};  // distinct texts, "" first
+        std::vector<std::uint32_t> codes;
+        Mask missing;
+        // Text -> code, built when a single cell is set; covers dictionary[0 .. index.size()).
+        std::unordered_map<std::string, std::uint32_t> index;
+        std::uint32_t code_of(std::string_view text);  // adds the text when new
+    };
+    using Data = std::variant<std::vector<double>, WholeData, std::vector<Truth>, TextData>;
     [[noreturn]] void wrong_type(ColumnType wanted) const;
+    const Data& data() const { return *data_; }
+    Data& data();  // the cells for changing: copies them first when they are shared
+    static const std::shared_ptr<Data>& no_cells();  // one empty real column, shared
 
     std::string name_;
-    std::variant<std::vector<double>, WholeData, std::vector<Truth>, TextData> data_;
+    std::shared_ptr<Data> data_ = no_cells();
 };
 
 }  // namespace vesiq::table

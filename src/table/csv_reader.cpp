@@ -13,8 +13,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <future>
 #include <limits>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -244,6 +248,11 @@ std::string quote_name(std::string_view s) {
 // ---------------------------------------------------------------------------------------------
 // Column builder: types the cells of one column as they come, across files.
 
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 enum class State : std::uint8_t { empty, whole, real, boolean, text };
 
 // What the cells of one file make of a column; must agree between files.
@@ -266,7 +275,11 @@ struct Builder {
     std::vector<std::int64_t> wholes;
     std::vector<double> reals;
     std::vector<Truth> bools;
-    std::vector<std::string> texts;
+    // Text cells: the code of each cell's text, and the distinct texts ("" is code 0).
+    std::vector<std::uint32_t> codes;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> code_index;
+    std::vector<const std::string*> text_of_code;  // keys of code_index, by code
+    std::uint32_t last_code = 0;
     Mask mask;
 
     // This file's cells: what they held, and where the first one that is no number stands.
@@ -323,10 +336,11 @@ struct Builder {
         std::vector<std::int64_t>().swap(wholes);
         std::vector<double>().swap(reals);
         std::vector<Truth>().swap(bools);
-        reserve_large(texts, std::max(reserve, rows + 1));
+        reserve_large(codes, std::max(reserve, rows + 1));
         reserve_large(mask, std::max(reserve, rows + 1));
-        texts.resize(rows);
+        codes.assign(rows, 0);
         mask.assign(rows, 1);
+        if (text_of_code.empty()) code_of("");
         state = State::text;
     }
 
@@ -341,16 +355,31 @@ struct Builder {
             case State::real: reals.resize(rows + n, kNaN); break;
             case State::boolean: bools.resize(rows + n, Truth::missing); break;
             case State::text:
-                texts.resize(rows + n);
+                codes.resize(rows + n, 0);
                 mask.resize(rows + n, 1);
                 break;
         }
         rows += n;
     }
 
+    // The code of a text, a new one when the text is new. Cells of one lane or dataset stand
+    // together, so most cells repeat the text before them.
+    std::uint32_t code_of(std::string_view text) {
+        if (!text_of_code.empty() && *text_of_code[last_code] == text) return last_code;
+        auto it = code_index.find(text);
+        if (it == code_index.end()) {
+            it = code_index.emplace(std::string(text), static_cast<std::uint32_t>(text_of_code.size())).first;
+            text_of_code.push_back(&it->first);
+        }
+        return last_code = it->second;
+    }
+
     void add_text(std::string_view cell) {
-        if (Bytes b = check_bytes(cell); b != Bytes::fine) throw BadCell{b};
-        texts.emplace_back(cell);
+        // (A text like the one before was checked then.)
+        const bool repeated = !text_of_code.empty() && *text_of_code[last_code] == cell;
+        if (!repeated)
+            if (Bytes b = check_bytes(cell); b != Bytes::fine) throw BadCell{b};
+        codes.push_back(code_of(cell));
         mask.push_back(0);
         ++rows;
     }
@@ -515,11 +544,72 @@ struct Builder {
             case State::real: reals.resize(n); break;
             case State::boolean: bools.resize(n); break;
             case State::text:
-                texts.resize(n);
+                codes.resize(n);
                 mask.resize(n);
                 break;
         }
         rows = n;
+    }
+
+    // Appends the cells of the same column read from a later file on its own (`file`: that
+    // file's number), as if they had been read after the cells here. The kinds of the two agree
+    // (checked before), so only all-missing cells meet a column of another type.
+    void append(Builder&& s, std::size_t file_number) {
+        const std::size_t n = s.rows;
+        if (!odd_line && s.odd_line) {
+            odd_file = file_number;
+            odd_line = s.odd_line;
+            odd_text = std::move(s.odd_text);
+        }
+        const auto room = [&](auto& v) {
+            const std::size_t need = rows + n;
+            if (v.capacity() < need) reserve_large(v, std::max({need, reserve, v.capacity() + v.capacity() / 2}));
+        };
+        switch (s.state) {
+            case State::empty: add_missing(n); return;
+            case State::whole:
+                if (state == State::empty && rows == 0) state = State::whole;
+                if (state == State::whole) {
+                    room(wholes);
+                    wholes.insert(wholes.end(), s.wholes.begin(), s.wholes.end());
+                    break;
+                }
+                if (state == State::empty) to_real();
+                room(reals);
+                for (auto v : s.wholes) reals.push_back(static_cast<double>(v));
+                break;
+            case State::real:
+                if (state == State::empty || state == State::whole) to_real();
+                room(reals);
+                reals.insert(reals.end(), s.reals.begin(), s.reals.end());
+                break;
+            case State::boolean:
+                if (state == State::empty) {
+                    reserve_large(bools, std::max(reserve, rows + n));
+                    bools.assign(rows, Truth::missing);
+                    state = State::boolean;
+                }
+                room(bools);
+                bools.insert(bools.end(), s.bools.begin(), s.bools.end());
+                break;
+            case State::text:
+                if (state != State::text) {
+                    const bool was_flipped = flipped;
+                    start_text();
+                    flipped = was_flipped;
+                }
+                room(codes);
+                room(mask);
+                {
+                    std::vector<std::uint32_t> code_here(s.text_of_code.size());
+                    for (std::size_t k = 0; k < code_here.size(); ++k) code_here[k] = code_of(*s.text_of_code[k]);
+                    for (std::uint32_t k : s.codes) codes.push_back(code_here[k]);
+                }
+                mask.insert(mask.end(), s.mask.begin(), s.mask.end());
+                break;
+        }
+        rows += n;
+        s = Builder{};
     }
 
     Column finish(std::string name) {
@@ -528,7 +618,15 @@ struct Builder {
             case State::whole: return Column::whole(std::move(name), std::move(wholes));
             case State::real: return Column::real(std::move(name), std::move(reals));
             case State::boolean: return Column::boolean(std::move(name), std::move(bools));
-            case State::text: return Column::text(std::move(name), std::move(texts), std::move(mask));
+            case State::text: {
+                std::vector<std::string> dictionary(text_of_code.size());
+                while (!code_index.empty()) {
+                    auto node = code_index.extract(code_index.begin());
+                    dictionary[node.mapped()] = std::move(node.key());
+                }
+                text_of_code = {};
+                return Column::text_codes(std::move(name), std::move(dictionary), std::move(codes), std::move(mask));
+            }
         }
         return Column(std::move(name), ColumnType::real, rows);
     }
@@ -669,7 +767,8 @@ public:
             for (std::size_t c = 0; c < names.size(); ++c) {
                 Col& col = columns_[slots[c]];
                 const Kind k = col.b.file_kind();
-                if (k != Kind::none && col.kind != Kind::none && k != col.kind) conflict(col, c, k, source);
+                if (k != Kind::none && col.kind != Kind::none && k != col.kind)
+                    conflict(col, c, k, col.b.first_text_line, source);
                 if (col.b.flipped) {
                     forced[c] = 1;
                     again = true;
@@ -690,6 +789,86 @@ public:
             return n;
         }
         return 0;
+    }
+
+    // One file read on its own, to be merged in file order (merge()). A failure is kept, to be
+    // thrown when the file's turn comes, so that the first failure in file order is the one told.
+    struct Part {
+        std::string source;
+        std::vector<std::string> warnings;
+        Steps steps;
+        std::size_t rows = 0;
+        std::size_t bytes = 0;
+        std::vector<std::pair<std::string, Builder>> columns;  // in the file's column order
+        std::exception_ptr error;
+    };
+
+    static Part read_part(const std::filesystem::path& file, const CsvOptions& options) {
+        Part part;
+        part.source = file.string();
+        try {
+            CsvOptions own = options;
+            own.warnings = options.warnings ? &part.warnings : nullptr;
+            FileBytes bytes(file);
+            part.bytes = bytes.view().size();
+            Reader reader(own, part.bytes);
+            part.rows = reader.read(bytes.view(), part.source, &part.steps);
+            part.columns.reserve(reader.columns_.size());
+            for (Col& col : reader.columns_) part.columns.emplace_back(std::move(col.name), std::move(col.b));
+        } catch (const std::bad_alloc&) {
+            part.error = std::make_exception_ptr(CsvError("out of memory reading '" + part.source + "'"));
+        } catch (...) {
+            part.error = std::current_exception();
+        }
+        return part;
+    }
+
+    // Takes in the next file's part, with the checks and the typing across files of read().
+    std::size_t merge(Part&& part) {
+        if (part.error) std::rethrow_exception(part.error);
+        if (options_.warnings)
+            for (auto& w : part.warnings) options_.warnings->push_back(std::move(w));
+        if (!estimated_ && part.bytes > 0) {
+            estimated_ = true;
+            const double per_row = static_cast<double>(part.bytes) / static_cast<double>(std::max<std::size_t>(part.rows, 1));
+            estimate_ = static_cast<std::size_t>(static_cast<double>(total_bytes_) / per_row * 1.1) + 16;
+        }
+        sources_.push_back(part.source);
+        const std::size_t file_number = sources_.size() - 1;
+        std::vector<std::size_t> slots(part.columns.size());
+        for (std::size_t c = 0; c < part.columns.size(); ++c) {
+            const std::string& name = part.columns[c].first;
+            auto [it, added] = index_.emplace(name, columns_.size());
+            if (added) {
+                columns_.push_back(Col{name, Builder{}, Kind::none, 0});
+                columns_.back().b.reserve = estimate_;
+                columns_.back().b.rows = rows_;  // missing in the files before
+            }
+            slots[c] = it->second;
+        }
+        for (std::size_t c = 0; c < part.columns.size(); ++c) {
+            const Col& col = columns_[slots[c]];
+            const Builder& b = part.columns[c].second;
+            const Kind k = b.file_kind();
+            if (k != Kind::none && col.kind != Kind::none && k != col.kind)
+                conflict(col, c, k, b.first_text_line, part.source);
+        }
+        std::vector<std::uint8_t> present(columns_.size(), 0);
+        for (std::size_t c = 0; c < part.columns.size(); ++c) {
+            Col& col = columns_[slots[c]];
+            Builder& b = part.columns[c].second;
+            if (col.kind == Kind::none && b.file_kind() != Kind::none) {
+                col.kind = b.file_kind();
+                col.kind_source = file_number;
+                col.kind_line = b.first_text_line;
+            }
+            present[slots[c]] = 1;
+            col.b.append(std::move(b), file_number);
+        }
+        for (std::size_t s = 0; s < columns_.size(); ++s)
+            if (!present[s]) columns_[s].b.add_missing(part.rows);
+        rows_ += part.rows;
+        return part.rows;
     }
 
     Table finish() {
@@ -745,10 +924,11 @@ private:
         estimate_ = static_cast<std::size_t>(static_cast<double>(total_bytes_) / std::max(per_line, 1.0) * 1.1) + 16;
     }
 
-    [[noreturn]] void conflict(const Col& col, std::size_t position, Kind now, const std::string& source) const {
-        const Builder& b = col.b;
-        if (now == Kind::text && b.first_text_line)
-            throw CsvError(source + ": line " + std::to_string(b.first_text_line) + ", column " +
+    // `first_text_line`: the first text cell of the column in the file being read (0: none).
+    [[noreturn]] void conflict(const Col& col, std::size_t position, Kind now, std::size_t first_text_line,
+                               const std::string& source) const {
+        if (now == Kind::text && first_text_line)
+            throw CsvError(source + ": line " + std::to_string(first_text_line) + ", column " +
                            std::to_string(position + 1) + " (" + quote_name(col.name) + "): " +
                            std::string(kind_text(now)) +
                            " in a column that holds " + std::string(kind_text(col.kind)) + " in " +
@@ -883,6 +1063,33 @@ Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOpti
     Reader reader(options, total);
     if (origins) origins->clear();
     std::size_t first_row = 0;
+    const std::size_t threads =
+        std::min<std::size_t>(files.size(), options.threads ? options.threads
+                                                            : std::max(1U, std::thread::hardware_concurrency()));
+    if (threads > 1) {
+        // Files are read on their own by `threads` workers, at most `threads` ahead of the one
+        // being merged, and merged in file order: the same table, warnings and first failure as
+        // reading them one after the other.
+        std::vector<std::future<Reader::Part>> parts(files.size());
+        const auto start = [&](std::size_t i) {
+            if (i < files.size())
+                parts[i] = std::async(std::launch::async, &Reader::read_part, std::cref(files[i]), std::cref(options));
+        };
+        for (std::size_t i = 0; i < threads; ++i) start(i);
+        try {
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                Reader::Part part = parts[i].get();
+                start(i + threads);
+                FileRows rows{files[i], first_row, 0, std::move(part.steps)};
+                rows.rows = reader.merge(std::move(part));
+                first_row += rows.rows;
+                if (origins) origins->push_back(std::move(rows));
+            }
+            return reader.finish();
+        } catch (const std::bad_alloc&) {
+            throw CsvError("out of memory building the table of the files read");
+        }
+    }
     const std::filesystem::path* current = nullptr;
     try {
         for (const auto& file : files) {

@@ -51,6 +51,10 @@ struct CsvOptions {
     // name), and per number column its first not-a-number marker or number that is not finite
     // ("NA", "inf", 1e999), read as missing or infinite as data-frame libraries read them.
     std::vector<std::string>* warnings = nullptr;
+    // read_csv_files: how many files are read at the same time (0: one per processor core; 1:
+    // one after the other). The table, the warnings and the error of a bad file are the same
+    // whatever the number.
+    unsigned threads = 0;
 };
 
 Table read_csv(const std::filesystem::path& file, const CsvOptions& options = {});

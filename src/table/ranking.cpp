@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -30,8 +31,8 @@ void finish_ranks(Ranks& r, std::vector<std::uint32_t> order_of_ids) {
 
 // Codes by hashing the distinct values (runs of equal values skip the hash), then ordering the
 // few distinct values.
-template <class T, class IsMissing>
-Ranks rank_values(const std::vector<T>& values, IsMissing is_missing) {
+template <class T, class IsMissing, class Less = std::less<>>
+Ranks rank_values(const std::vector<T>& values, IsMissing is_missing, Less less = {}) {
     using Key = std::conditional_t<std::is_same_v<T, std::string>, std::string_view, T>;
     const std::size_t n = values.size();
     Ranks r;
@@ -56,7 +57,7 @@ Ranks rank_values(const std::vector<T>& values, IsMissing is_missing) {
     }
     std::vector<std::uint32_t> order(distinct.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return less(distinct[a], distinct[b]); });
     finish_ranks(r, std::move(order));
     return r;
 }
@@ -79,8 +80,13 @@ Ranks rank_cells(const Column& column) {
         }
         case ColumnType::text: break;
     }
+    // Text cells are codes of distinct texts already: equal codes are equal texts, and only
+    // the texts that occur are compared.
     const auto& m = column.mask();
-    return rank_values(column.texts(), [&](std::size_t i) { return m[i] != 0; });
+    const TextCells cells = column.texts();
+    const auto& dictionary = cells.dictionary();
+    return rank_values(cells.codes(), [&](std::size_t i) { return m[i] != 0; },
+                       [&](std::uint32_t a, std::uint32_t b) { return dictionary[a] < dictionary[b]; });
 }
 
 std::vector<std::size_t> order_by_codes(const Ranks& ranks) {

@@ -5,7 +5,7 @@
 //   real     std::vector<double>        missing = NaN
 //   whole    std::vector<int64_t>       + Mask (1 = missing)
 //   boolean  std::vector<Truth>         Truth::no / yes / missing
-//   text     std::vector<std::string>   + Mask (missing is not the same as "")
+//   text     codes of the column's distinct texts (TextCells) + Mask (missing is not ""); copies share cells
 //
 // Usage:
 //   using namespace vesiq::table;

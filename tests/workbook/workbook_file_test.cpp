@@ -83,7 +83,7 @@ TEST(WorkbookFile, FailureLeavesTheOlderFileAndNoTemporaryFile) {
   Classified without_norm = classify(kTwo);
   without_norm.result.data_mean_by_dataset.drop("CD81 Norm");
   Table long_name = sample_table();
-  long_name.col("Sample Name").texts()[0] = std::string(40000, 'x');  // over 32767 characters
+  long_name.col("Sample Name").set_text(0, std::string(40000, 'x'));  // over 32767 characters
   std::vector<Case> cases;
   cases.push_back({"a missing Norm column", without_norm, sample_table(), "'CD81 Norm'"});
   cases.push_back({"a text too long for a cell", classify(kTwo, long_name), long_name,
@@ -142,7 +142,7 @@ TEST(WorkbookFile, TextsAreWrittenAsTheyAre) {
   TempFolder folder;
   Table samples = sample_table();
   const std::string odd = "<Sample & \"2\">\tA\x01 _x0042_";
-  for (std::size_t r : {1, 3}) samples.col("Sample Name").texts()[r] = odd;
+  for (std::size_t r : {1, 3}) samples.col("Sample Name").set_text(r, odd);
   const auto sheets = read_workbook(write(classify(kTwo, samples), folder.path(), may_first(0), samples));
   ASSERT_EQ(sheets.size(), 8U);
   EXPECT_TRUE(cell_is(sheets[1], "C3", odd));

@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Are the outputs of two vesiq-batch builds the same? For changes that must not change a byte.
+
+    /usr/bin/python3 bench/compare_outputs.py BEFORE_BATCH AFTER_BATCH FOLDER [--dpi N] [-- batch options]
+
+Runs each vesiq-batch on its own copy of FOLDER (result files linked, small files copied; default
+options --channel0 CD81 --channel1 CD63 --channel2 CD9), then compares every figure's pixels
+(PNG decoded: size, mode and every pixel), every workbook cell (openpyxl: every sheet, its name
+and order, every value and the merged ranges) and the rewritten sample_name.csv byte for byte.
+Prints one line per output and exits 1 when anything differs.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import openpyxl
+from PIL import Image
+
+
+def copy_folder(src, dst):
+    os.makedirs(dst)
+    for name in os.listdir(src):
+        path = os.path.join(src, name)
+        if not os.path.isfile(path) or name.endswith(".png") or name.endswith(".xlsx") or name.endswith(".svg"):
+            continue
+        if name.endswith("results_batch.csv"):
+            os.symlink(os.path.abspath(path), os.path.join(dst, name))
+        else:
+            shutil.copy(path, os.path.join(dst, name))
+
+
+def run(batch, folder, options):
+    subprocess.run([batch, folder] + options, check=True, stdout=subprocess.DEVNULL)
+
+
+def outputs(folder):
+    names = sorted(os.listdir(folder))
+    return ([n for n in names if n.endswith(".png")], [n for n in names if n.endswith(".xlsx")])
+
+
+def cells(path):
+    book = openpyxl.load_workbook(path)
+    out = []
+    for sheet in book.worksheets:
+        rows = [tuple(c.value for c in row) for row in sheet.iter_rows()]
+        out.append((sheet.title, rows, sorted(str(r) for r in sheet.merged_cells.ranges)))
+    return out
+
+
+def main():
+    args = sys.argv[1:]
+    options = ["--channel0", "CD81", "--channel1", "CD63", "--channel2", "CD9"]
+    if "--" in args:
+        i = args.index("--")
+        options = args[i + 1:]
+        args = args[:i]
+    if "--dpi" in args:
+        i = args.index("--dpi")
+        options += ["--dpi", args[i + 1]]
+        del args[i:i + 2]
+    before, after, folder = args
+    work = tempfile.mkdtemp(prefix="compare_outputs_")
+    same = True
+    try:
+        a, b = os.path.join(work, "before"), os.path.join(work, "after")
+        copy_folder(folder, a)
+        copy_folder(folder, b)
+        run(before, a, options)
+        run(after, b, options)
+        pngs_a, books_a = outputs(a)
+        pngs_b, books_b = outputs(b)
+        if pngs_a != pngs_b or len(books_a) != 1 or len(books_b) != 1:
+            print(f"different files: {pngs_a + books_a} / {pngs_b + books_b}")
+            return 1
+        for name in pngs_a:
+            ia, ib = Image.open(os.path.join(a, name)), Image.open(os.path.join(b, name))
+            equal = ia.size == ib.size and ia.mode == ib.mode and ia.tobytes() == ib.tobytes()
+            same &= equal
+            print(f"{'same' if equal else 'DIFFERENT'} pixels: {name} ({ia.size[0]} x {ia.size[1]})")
+        ca, cb = cells(os.path.join(a, books_a[0])), cells(os.path.join(b, books_b[0]))
+        equal = ca == cb
+        same &= equal
+        print(f"{'same' if equal else 'DIFFERENT'} cells: workbook ({len(ca)} sheets, "
+              f"{sum(len(rows) for _, rows, _ in ca)} rows)")
+        if not equal:
+            for (ta, ra, ma), (tb, rb, mb) in zip(ca, cb):
+                if (ta, ra, ma) != (tb, rb, mb):
+                    print(f"  first difference in sheet {ta!r} / {tb!r}")
+                    break
+        with open(os.path.join(a, "sample_name.csv"), "rb") as fa, open(os.path.join(b, "sample_name.csv"), "rb") as fb:
+            equal = fa.read() == fb.read()
+        same &= equal
+        print(f"{'same' if equal else 'DIFFERENT'} bytes: sample_name.csv")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0 if same else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,101 @@
+// Reading several files at the same time gives what reading them one after the other gives:
+// the same table, origins and warnings, and for a folder with bad files the same error, that of
+// the first bad file in file order, whichever worker meets its file first.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "table/csv_reader.hpp"
+#include "table/csv_writer.hpp"
+
+using namespace vesiq::table;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+    fs::path path;
+    explicit Folder(const std::string& name) {
+        path = fs::temp_directory_path() / ("vesiq_csv_parallel_" + std::to_string(::getpid()) + "_" + name);
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Folder() { fs::remove_all(path); }
+};
+
+// Everything a read tells: the table with its column types, the rows' origins and the warnings,
+// or the error.
+std::string read_all(const std::vector<fs::path>& files, unsigned threads) {
+    std::vector<std::string> warnings;
+    std::vector<FileRows> origins;
+    try {
+        Table t = read_csv_files(files, {.warnings = &warnings, .threads = threads}, &origins);
+        std::string out = to_csv_text(t);
+        for (const Column& c : t) out += std::string(type_name(c.type())) + ";";
+        out += "\n";
+        for (const FileRows& f : origins) {
+            out += f.file.filename().string() + " " + std::to_string(f.first_row) + "+" + std::to_string(f.rows) + ":";
+            for (std::size_t r = 0; r < f.rows; ++r) out += " " + std::to_string(f.line_of(r));
+            out += "\n";
+        }
+        for (const std::string& w : warnings) out += "warning: " + w + "\n";
+        return out;
+    } catch (const CsvError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> files;  // contents, in file order
+    bool fails;
+};
+
+}  // namespace
+
+TEST(CsvParallel, SameTableWarningsAndErrorAsOneFileAfterAnother) {
+    const std::string good1 = "dataset,n,m,flag,note\nA,1,1,true,x\nA,2,2,false,\"two\nlines\"\n";
+    const std::string good2 = "m,dataset,n,extra,extra\n2.5,B,3,NA,1\n\n3.5,C,4,7,2\n";
+    const std::string good3 = "dataset,n,flag,note\nD,5,TRUE,y\nE,,False,x\n";
+    const std::string no_rows = "dataset,n\n";
+    const std::string text_n = "dataset,n\nF,abc\n";
+    const std::string bool_m = "dataset,m\nG,True\n";
+    const std::string ragged = "dataset,n\nH,1,2\n";
+    const std::string bad_utf8 = "dataset,n\nI\xff,1\n";
+    const std::string binary = std::string("dataset,n\n\0\0", 12);
+    const std::string empty;
+    const std::string flips = "dataset,n,v\nJ,6,5\nK,7,abc\n";
+    const std::vector<Case> cases = {
+        {"good", {good1, good2, good3, no_rows, good1}, false},
+        {"one file", {good2}, false},
+        {"text flips within a file", {good1, flips, good3}, false},
+        {"text where earlier files hold numbers", {good1, good2, text_n, good3}, true},
+        {"booleans where earlier files hold numbers", {good1, good2, bool_m}, true},
+        {"ragged row before a type conflict", {good1, ragged, text_n, good2}, true},
+        {"type conflict before a ragged row", {good1, text_n, ragged, good2}, true},
+        {"bad file last", {good1, good2, good3, bad_utf8}, true},
+        {"bad file first", {binary, good1, good2}, true},
+        {"two bad files", {good1, empty, good2, binary}, true},
+    };
+    for (const Case& c : cases) {
+        Folder folder(std::to_string(&c - cases.data()));
+        std::vector<fs::path> files;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            files.push_back(folder.path / ("f" + std::to_string(i) + "_results_batch.csv"));
+            std::ofstream(files.back(), std::ios::binary) << c.files[i];
+        }
+        const std::string serial = read_all(files, 1);
+        EXPECT_EQ(serial.rfind("error: ", 0) == 0, c.fails) << c.name << ": " << serial;
+        for (unsigned threads : {2U, 3U, 8U}) EXPECT_EQ(read_all(files, threads), serial) << c.name << ", " << threads << " threads";
+        // A missing file is its own error, at its place in file order.
+        files.insert(files.begin() + static_cast<std::ptrdiff_t>(files.size() / 2), folder.path / "absent.csv");
+        const std::string serial_missing = read_all(files, 1);
+        EXPECT_NE(serial_missing.find("error: "), std::string::npos) << c.name;
+        EXPECT_EQ(read_all(files, 2), serial_missing) << c.name << ", with a missing file";
+    }
+}
