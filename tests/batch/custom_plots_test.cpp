@@ -56,10 +56,17 @@ protected:
         return run_program(std::move(args), folder_.path());
     }
     // The files the run added.
-    std::set<std::string> written() const {
+    std::set<std::string> added() const {
         std::set<std::string> out;
         for (const std::string& name : files_in(dir()))
             if (!inputs_.contains(name)) out.insert(name);
+        return out;
+    }
+    // The figures the run added (PNG and SVG files).
+    std::set<std::string> written() const {
+        std::set<std::string> out;
+        for (const std::string& name : added())
+            if (name.ends_with(".png") || name.ends_with(".svg")) out.insert(name);
         return out;
     }
     bool sample_file_rewritten() const { return fs::last_write_time(dir() / "sample_name.csv") != stale_; }
@@ -103,6 +110,18 @@ TEST_F(CustomPlotTest, EachPlotWithItsOwnOptions) {
     }
     EXPECT_EQ(written(), want);
     EXPECT_TRUE(sample_file_rewritten());
+    // Beside each figure its numbers and its manifest; one run manifest; nothing else.
+    std::set<std::string> all = want;
+    for (const std::string& png : want) {
+        const std::string stem = png.substr(0, png.size() - 4);
+        all.insert(stem + "_data.csv");
+        all.insert(stem + " Manifest.json");
+    }
+    std::set<std::string> rest;
+    for (const std::string& name : added())
+        if (!all.contains(name)) rest.insert(name);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_TRUE(rest.begin()->starts_with("Run Manifest ")) << *rest.begin();
 
     // The histogram: 8 by 2.2 x 5 inches at 20 dpi; a scatter: 5 by 5 inches.
     EXPECT_EQ(png_size(dir() / "Diameter (nm) by Sample Name with Biotype split_legend_xmin_20.0_xmax_80.2_Histogram.png"),
@@ -135,7 +154,8 @@ TEST_F(CustomPlotTest, StandardOutputsAndPlotsTogether) {
     const Outcome again = run(plot);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(fs::last_write_time(dir() / violin), stale_);
-    EXPECT_EQ(written(), names);  // the same names again; --no-standard added no workbook
+    EXPECT_EQ(written(), names);               // the same figures again
+    EXPECT_EQ(workbooks_in(dir()).size(), 1u);  // --no-standard added no workbook
 }
 
 // An unknown plotting or split parameter names itself and the choices on
