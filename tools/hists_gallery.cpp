@@ -43,7 +43,7 @@ struct Layout {
 // The table with every lane its own sample.
 table::Table lanes_as_samples(const table::Table& clusters) {
   table::Table t = clusters;
-  t.set(table::Column::text("Sample Name", t.col("Lane").texts()));
+  t.set(table::Column::text("Sample Name", t.col("Lane").texts().to_vector()));
   return t;
 }
 
