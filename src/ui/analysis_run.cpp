@@ -50,6 +50,7 @@ std::string_view run_step_text(std::string_view step) {
         {"summaryStats", "Writing the summary workbook"},
         {"graph_params", "Preparing the plot windows"},
         {"mergedHists", "Drawing Marker Positivity by Sample"},
+        {"manifest", "Writing the run manifest"},
         {"windows", "Opening the figure windows"},
     };
     for (const auto& [name, text] : texts)
@@ -91,8 +92,8 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
     BusyCursor busy(tk_);
     const bool show_graphs = inputs.show_graphs;
     // The computing steps (the marker figure only with two or three
-    // channels), then the windows.
-    const int steps = 6 + (inputs.channels.size() > 1 ? 1 : 0) + 1;
+    // channels), the run manifest, then the windows.
+    const int steps = 6 + (inputs.channels.size() > 1 ? 1 : 0) + 1 + 1;
     RunProgress progress(status, steps);
     const analysis::StepObserver observe = [&](std::string_view step, bool done) {
         if (!done) progress.start(step);

@@ -12,7 +12,7 @@
 //   details.set_run_handler([&](ui::OrderParams p) { runs.run(std::move(p)); });  // OrderParams is RunInputs
 //
 // Given the calling window's status line, the run shows there the step it is
-// doing ("Classifying the clusters (step 1 of 8)", ...), repainted between
+// doing ("Classifying the clusters (step 1 of 9)", ...), repainted between
 // steps, and once it has taken longer than `progress_bar_after` a determinate
 // progress bar as well.
 //

@@ -217,9 +217,9 @@ TEST_F(CustomPlotTest, ProgressGoesToStandardErrorOnly) {
     const Case cases[] = {
         {{"--progress"},
          {"load_results", "sample table", "preProcess", "lanelens", "clusterCount", "stackedHists", "summaryStats",
-          "graph_params", "mergedHists", "hists 'Skew'", "scatters 'Skew' 'Circularity'"}},
+          "graph_params", "mergedHists", "manifest", "hists 'Skew'", "scatters 'Skew' 'Circularity'"}},
         {{"--progress", "--no-standard"},
-         {"load_results", "sample table", "preProcess", "lanelens", "graph_params", "hists 'Skew'",
+         {"load_results", "sample table", "preProcess", "lanelens", "graph_params", "manifest", "hists 'Skew'",
           "scatters 'Skew' 'Circularity'"}},
     };
     for (const Case& c : cases) {
