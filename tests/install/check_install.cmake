@@ -62,4 +62,11 @@ execute_process(COMMAND ${prefix}/bin/vesiq-batch --help
 if(NOT rc EQUAL 0 OR NOT out MATCHES "^Usage: vesiq-batch FOLDER")
   message(FATAL_ERROR "installed vesiq-batch --help gave ${rc}: ${out}${err}")
 endif()
+foreach(program vesiq-batch vesiq)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${prefix}/bin/${program} --version
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "${program} ${VERSION}\n")
+    message(FATAL_ERROR "installed ${program} --version gave ${rc}: '${out}${err}', not '${program} ${VERSION}'")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${prefix})
