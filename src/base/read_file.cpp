@@ -28,7 +28,10 @@ std::string size_text(std::size_t bytes) {
 }
 
 std::string read_regular_file(const std::filesystem::path& file, std::size_t max_bytes) {
-    const std::string name = "'" + file.string() + "'";
+    // Appended rather than "'" + file.string(): GCC 12 warns (-Wrestrict) about
+    // an impossible overlap in the inlined insert of the latter.
+    std::string name = "'";
+    name.append(file.string()).append("'");
     // Non-blocking, so that opening a FIFO returns at once; the kind of file
     // is then checked on what was opened, not on the name.
     Descriptor d{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
