@@ -139,7 +139,8 @@ VerifyResult verify_manifest(const fs::path& manifest) {
                                          "\" has no usable name");
             }
             const std::string shown = figures::dump_json(json(name));
-            const std::string quoted = "'" + shown.substr(1, shown.size() - 3) + "'";
+            std::string quoted = "'";  // appended: see in_quotes in figures/violin.cpp
+            quoted.append(shown, 1, shown.size() - 3).append("'");
             ++out.checked;
             std::error_code ec;
             if (!fs::exists(folder / name, ec)) {

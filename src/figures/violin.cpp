@@ -28,7 +28,13 @@ using ColourMap = std::map<std::string, std::string, std::less<>>;
 // tall enough for its name (the other panels have one unit per violin).
 constexpr double kEmptyPanelRatio = 0.3;
 
-std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Appended rather than "'" + std::string(text): GCC 12 warns (-Wrestrict) of an
+// impossible overlap in the inlined insert of the latter in optimised builds.
+std::string in_quotes(std::string_view text) {
+  std::string out = "'";
+  out.append(text).append("'");
+  return out;
+}
 
 // The request's columns exist and the metric holds numbers.
 void check_request(const ViolinRequest& req) {

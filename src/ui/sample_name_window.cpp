@@ -272,7 +272,7 @@ void SampleNameWindow::on_go() {
     params.logo = logo_;
     params.show_graphs = show_graphs_.get_bool();
     params.palettes = palettes_;
-    params.choices = {.excluded_lanes = excluded, .keep_lane_names = keep_lane_names_.get_bool()};
+    params.choices = {.command = {}, .excluded_lanes = excluded, .keep_lane_names = keep_lane_names_.get_bool()};
 
     // 4./5. The Sample Order window, or the run without a sample order.
     if (choose_order_.get_bool()) {

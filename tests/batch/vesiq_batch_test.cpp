@@ -280,7 +280,9 @@ TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
         EXPECT_EQ(rewritten, c.sample_file_written);
         if (!c.sample_file.empty()) {
             const std::string line = "sample_name.csv: line ";
-            if (!std::string(c.what).ends_with("chip column")) EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+            if (!std::string(c.what).ends_with("chip column")) {
+                EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+            }
         }
         EXPECT_TRUE(workbooks_in(dir()).empty());
         for (const std::string& name : files_in(dir()))
@@ -402,7 +404,9 @@ TEST_F(BatchTest, AnInterruptedRunLeavesNoTemporaryFile) {
             if (seen) ::kill(pid, signal);
             else ::usleep(200);
         }
-        if (seen) ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (seen) {
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        }
         if (!seen) {
             ADD_FAILURE() << "the run ended before a temporary file was seen: " << slurp(out);
             continue;

@@ -93,8 +93,8 @@ TEST(Legend, TallerThanThePlotAreaGoesBesideIt) {
   Figure fig({.width_in = 8, .height_in = 4.4, .dpi = 72});
   std::vector<Axes*> panels = fig.panel_column({.panels = 2, .share_x = false});
   std::vector<LegendEntry> seven, two;
-  for (int i = 0; i < 7; ++i) seven.push_back({.label = "layer " + std::to_string(i)});
-  for (int i = 0; i < 2; ++i) two.push_back({.label = "layer " + std::to_string(i)});
+  for (int i = 0; i < 7; ++i) seven.push_back({.label = "layer " + std::to_string(i), .handle = {}});
+  for (int i = 0; i < 2; ++i) two.push_back({.label = "layer " + std::to_string(i), .handle = {}});
   for (Axes* ax : panels) ax->bars(std::vector<double>{0, 1}, std::vector<double>{1, 2});
   panels[0]->legend(two, {.title = "Biotype"});
   panels[1]->legend(seven, {.title = "Biotype"});
