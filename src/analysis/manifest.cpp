@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_depth.hpp"
 #include "base/read_file.hpp"
 #include "base/sha256.hpp"
 #include "base/version.hpp"
@@ -24,6 +25,7 @@ constexpr std::string_view workbook_prefix = "Summary Statistics ";
 constexpr std::string_view workbook_suffix = ".xlsx";
 // A manifest lists files; even a folder of ten thousand stays far below this.
 constexpr std::size_t max_manifest_bytes = std::size_t{64} << 20;
+constexpr std::size_t max_manifest_depth = 32;
 
 json cell_json(const table::Column& column, std::size_t row) {
     if (column.is_missing(row)) return nullptr;
@@ -116,6 +118,10 @@ fs::path write_run_manifest(const RunRecord& record) {
 
 VerifyResult verify_manifest(const fs::path& manifest) {
     const std::string text = base::read_regular_file(manifest, max_manifest_bytes);
+    // A manifest nests a few levels; a hostile one must not overflow the stack.
+    if (base::json_nesting_depth(text, max_manifest_depth) > max_manifest_depth)
+        throw std::runtime_error("manifest '" + manifest.string() + "' nests lists or objects more than " +
+                                 std::to_string(max_manifest_depth) + " deep");
     json doc;
     try {
         doc = json::parse(text);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/json_depth.hpp"
 #include "base/read_file.hpp"
 
 #include "data/load_error.hpp"
@@ -37,27 +38,6 @@ std::string quoted_entry(const nlohmann::json& v) {
     return text;
 }
 
-// How deep arrays and objects nest, outside strings; stops counting past `limit`.
-std::size_t nesting_depth(std::string_view json, std::size_t limit) {
-    std::size_t depth = 0, deepest = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) return deepest;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 std::vector<std::string> colour_list(const nlohmann::json& doc, const char* member, std::string_view source) {
     const std::string where = "palette file '" + std::string(source) + "'";
     auto it = doc.find(member);
@@ -80,7 +60,7 @@ std::vector<std::string> colour_list(const nlohmann::json& doc, const char* memb
 
 Palettes parse_palettes(std::string_view json, std::string_view source) {
     // The parser and the document's destructor recurse once per level: a palette needs two.
-    if (nesting_depth(json, max_palette_depth) > max_palette_depth)
+    if (base::json_nesting_depth(json, max_palette_depth) > max_palette_depth)
         throw LoadError("palette file '" + std::string(source) + "' nests lists or objects more than " +
                         std::to_string(max_palette_depth) + " deep");
     nlohmann::json doc;

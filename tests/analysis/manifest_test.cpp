@@ -64,6 +64,23 @@ TEST(RunManifest, HostileNamesStayValidJsonAndVerify) {
     EXPECT_EQ(v.problems[0].find('\n'), std::string::npos);  // one line on standard error
 }
 
+// A hostile manifest is refused with a message, not a crash: nested 100,000
+// deep (the parser and the document's destructor recurse per level), or a
+// special file in its place.
+TEST(RunManifest, VerifyRefusesDeepNestingAndSpecialFiles) {
+    vesiq::testing::TempFolder tmp;
+    const fs::path deep = tmp.path() / "Run Manifest deep.json";
+    std::ofstream(deep) << "{\"outputs\": " << std::string(100000, '[') << std::string(100000, ']') << "}";
+    try {
+        verify_manifest(deep);
+        ADD_FAILURE() << "a manifest nested 100,000 deep was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("nests lists or objects more than 32 deep"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(verify_manifest("/dev/zero"), std::exception);
+}
+
 TEST(RunManifest, NamedByTheWorkbooksTime) {
     EXPECT_EQ(run_manifest_name("/data/Summary Statistics 2024-05-01 13-45-12.123456.xlsx"),
               "Run Manifest 2024-05-01 13-45-12.123456.json");
