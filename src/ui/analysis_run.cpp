@@ -119,6 +119,7 @@ void AnalysisRun::open_viewer(const std::string& path, const char* title) {
     } catch (const std::exception& e) {
         throw analysis::RunError(std::string("plot viewer \"") + title + "\"", e.what());
     }
+    if (viewer_observer_) viewer_observer_(*viewers_.back());
 }
 
 std::vector<const GenericPlotWindow*> AnalysisRun::viewers() const {

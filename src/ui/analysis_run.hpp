@@ -24,6 +24,7 @@
 // closed.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,12 +62,17 @@ public:
     PlotWindows& plot_windows() { return plots_; }
     // Told of every computing step (tests; a progress display).
     void set_step_observer(analysis::StepObserver observer) { observer_ = std::move(observer); }
+    // Told of each viewer of a run once its window shows the figure (tests;
+    // timing the way from the last figure to the viewers).
+    using ViewerObserver = std::function<void(const GenericPlotWindow&)>;
+    void set_viewer_observer(ViewerObserver observer) { viewer_observer_ = std::move(observer); }
 
 private:
     void open_viewer(const std::string& path, const char* title);
 
     tk::Interp& tk_;
     analysis::StepObserver observer_;
+    ViewerObserver viewer_observer_;
     std::vector<std::unique_ptr<GenericPlotWindow>> viewers_;
     PlotWindows plots_;
 };
