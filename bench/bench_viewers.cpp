@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
                 last_figure = it->second;
         std::printf("Experiment Details Go to viewers shown: %.2f s (last figure written at %.2f s)\n",
                     seconds(run_from, shown), seconds(run_from, last_figure));
+        if (auto it = step_done.find("manifest"); it != step_done.end())
+            std::printf("  run manifest written %.3f s after the last figure\n", seconds(last_figure, it->second));
         for (const auto& [path, at] : viewer_open)
             std::printf("  viewer open %.3f s after the last figure: %s\n", seconds(last_figure, at),
                         path.substr(path.rfind('/') + 1).c_str());
