@@ -11,6 +11,8 @@
 // (key press until the window has been redrawn), and the peak resident
 // memory of the whole process. Run it under Xvfb (bench/viewers.sh does).
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +31,16 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// Processor time of this process so far (user + system, all threads), in
+// seconds: unlike the wall clock, not stretched by other work on the machine.
+// The display server's drawing is not in it.
+double cpu_seconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
 }
 
 // Processes every pending event and idle task, then waits until the display
@@ -97,11 +109,13 @@ int main(int argc, char** argv) {
         details->show_graphs_field().set_bool(true);
 
         std::map<std::string, Clock::time_point> step_done;
+        std::map<std::string, double> step_cpu;
         std::string memory = "memory after each step (resident/peak MiB):";
         std::vector<std::pair<std::string, Clock::time_point>> viewer_open;
         wizard.runs().set_step_observer([&](std::string_view step, bool done) {
             if (!done) return;
             step_done[std::string(step)] = Clock::now();
+            step_cpu[std::string(step)] = cpu_seconds();
             memory += ' ';
             memory += step;
             memory += ' ';
@@ -117,6 +131,7 @@ int main(int argc, char** argv) {
         const Clock::time_point go_returned = Clock::now();
         settle(tk);
         const Clock::time_point shown = Clock::now();
+        const double shown_cpu = cpu_seconds();
 
         Clock::time_point last_figure = run_from;
         for (const char* figure : {"clusterCount", "stackedHists", "mergedHists"})
@@ -125,7 +140,10 @@ int main(int argc, char** argv) {
         std::printf("Experiment Details Go to viewers shown: %.2f s (last figure written at %.2f s)\n",
                     seconds(run_from, shown), seconds(run_from, last_figure));
         if (auto it = step_done.find("manifest"); it != step_done.end())
-            std::printf("  run manifest written %.3f s after the last figure\n", seconds(last_figure, it->second));
+            std::printf("  run manifest written %.3f s after the last figure; from there to the viewers drawn "
+                        "%.3f s wall, %.3f s processor time\n",
+                        seconds(last_figure, it->second), seconds(it->second, shown),
+                        shown_cpu - step_cpu["manifest"]);
         for (const auto& [path, at] : viewer_open)
             std::printf("  viewer open %.3f s after the last figure: %s\n", seconds(last_figure, at),
                         path.substr(path.rfind('/') + 1).c_str());
@@ -141,10 +159,11 @@ int main(int argc, char** argv) {
             for (const std::string& key : keys) {
                 tk.call("focus", "-force", v->toplevel());
                 const Clock::time_point from = Clock::now();
+                const double from_cpu = cpu_seconds();
                 tk.call("event", "generate", v->toplevel(), "<KeyPress>", "-keysym", key);
                 settle(tk);
-                std::printf(" %s %.3f s (%d x %d);", key.c_str(), seconds(from, Clock::now()), v->shown_width(),
-                            v->shown_height());
+                std::printf(" %s %.3f s [cpu %.3f s] (%d x %d);", key.c_str(), seconds(from, Clock::now()),
+                            cpu_seconds() - from_cpu, v->shown_width(), v->shown_height());
             }
             std::printf("\n");
         }

@@ -105,7 +105,7 @@ void add_figure_files(std::vector<std::string>& names, const std::string& figure
 
 }  // namespace
 
-RunResult run_analysis(RunInputs in, const StepObserver& observer) {
+RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureObserver& on_figure) {
     RunResult out;
 
     // 1. Classification: the classified cluster table, the dataset means
@@ -140,6 +140,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
                                          in.palettes);
         });
         add_figure_files(out.outputs, figures::cluster_counts_name, in.svg);
+        if (on_figure) on_figure(out.cluster_counts_png);
     }
 
     // 4. Both biotype distribution figures; adds the " Norm" columns that the
@@ -151,6 +152,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
         });
         add_figure_files(out.outputs, figures::biotype_distribution_name, in.svg);
         add_figure_files(out.outputs, figures::normalized_biotype_distribution_name, in.svg);
+        if (on_figure) on_figure(out.biotype_png);
     }
 
     // 5. The summary workbook.
@@ -184,6 +186,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer) {
         });
         add_figure_files(out.outputs, figures::marker_positivity_name, in.svg);
         add_figure_files(out.outputs, figures::normalized_marker_positivity_name, in.svg);
+        if (on_figure) on_figure(out.marker_png);
     }
 
     // The record of the run, beside the workbook.

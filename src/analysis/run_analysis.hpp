@@ -60,9 +60,14 @@ using StepObserver = std::function<void(std::string_view step, bool done)>;
 inline constexpr const char* step_names[] = {"preProcess",   "lanelens",     "clusterCount", "stackedHists",
                                              "summaryStats", "graph_params", "mergedHists",  "manifest"};
 
+// Told of each figure of RunResult (cluster_counts_png, biotype_png,
+// marker_png) as soon as its file is written, while the run goes on: the
+// windows start reading it for its viewer then.
+using FigureObserver = std::function<void(const std::string& png)>;
+
 // Takes the inputs over: the cluster table as loaded is let go of as soon as
 // it is classified, so that the two never need memory at once for longer
 // than step 1 (move the inputs in; a copy works as well).
-RunResult run_analysis(RunInputs in, const StepObserver& observer = {});
+RunResult run_analysis(RunInputs in, const StepObserver& observer = {}, const FigureObserver& on_figure = {});
 
 }  // namespace vesiq::analysis

@@ -7,7 +7,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <thread>
 
 namespace vesiq::tk {
 
@@ -71,25 +73,54 @@ std::vector<RowResizer::Taps> RowResizer::taps(int in_size, int out_size) {
 }
 
 RowResizer::RowResizer(int in_width, int in_height, int out_width, int out_height)
-    : in_w_(in_width), in_h_(in_height) {
+    : RowResizer(in_width, in_height, out_width, out_height, 0, out_height, nullptr) {}
+
+RowResizer::RowResizer(int in_width, int in_height, int out_width, int out_height, int out_begin, int out_end,
+                       std::uint8_t* out)
+    : in_w_(in_width), in_h_(in_height), out_w_(out_width), out_begin_(out_begin), out_end_(out_end),
+      next_out_(out_begin), dst_(out) {
     if (in_width < 1 || in_height < 1 || out_width < 1 || out_height < 1 ||
         out_width > INT32_MAX / 4 / out_height)
         throw Error("cannot resize a picture of " + std::to_string(in_width) + " x " + std::to_string(in_height) +
                     " to " + std::to_string(out_width) + " x " + std::to_string(out_height));
+    if (out_begin < 0 || out_end > out_height || out_begin >= out_end)
+        throw Error("no rows " + std::to_string(out_begin) + " to " + std::to_string(out_end) + " in a picture " +
+                    std::to_string(out_height) + " high");
     columns_ = taps(in_width, out_width);
     rows_ = taps(in_height, out_height);
     for (const Taps& t : rows_) window_ = std::max(window_, t.weights.size());
+    const Taps& top = rows_[static_cast<std::size_t>(out_begin)];
+    const Taps& bottom = rows_[static_cast<std::size_t>(out_end - 1)];
+    first_in_ = next_in_ = top.first;
+    end_in_ = bottom.first + static_cast<int>(bottom.weights.size());
     ring_.assign(window_ * static_cast<std::size_t>(out_width) * 4, 0.0f);
-    out_.width = out_width;
-    out_.height = out_height;
-    out_.rgba.resize(static_cast<std::size_t>(out_width) * out_height * 4);
+    sum_.assign(static_cast<std::size_t>(out_width) * 4, 0.0f);
+    if (!dst_) {
+        out_.width = out_width;
+        out_.height = out_height;
+        out_.rgba.resize(static_cast<std::size_t>(out_width) * out_height * 4);
+        dst_ = out_.rgba.data();
+    }
 }
 
-void RowResizer::push(const std::uint8_t* rgba) {
+void RowResizer::push(const std::uint8_t* rgba) { push(rgba, nullptr); }
+
+void RowResizer::push(const std::uint8_t* rgba, const std::int32_t* run_end) {
     if (next_in_ >= in_h_) throw Error("more rows than the picture has");
-    float* dst = ring_.data() + (static_cast<std::size_t>(next_in_) % window_) * out_.width * 4;
-    for (int o = 0; o < out_.width; ++o) {
+    float* dst = ring_row(next_in_);
+    for (int o = 0; o < out_w_; ++o) {
         const Taps& t = columns_[static_cast<std::size_t>(o)];
+        if (run_end && run_end[t.first] >= t.first + static_cast<std::int32_t>(t.weights.size())) {
+            // One colour under every tap; the weights sum to 1.
+            const std::uint8_t* px = rgba + static_cast<std::size_t>(t.first) * 4;
+            const float alpha = px[3] * (1.0f / 255.0f);
+            const float wa = alpha * (1.0f / 255.0f);
+            dst[4 * o] = wa * px[0];
+            dst[4 * o + 1] = wa * px[1];
+            dst[4 * o + 2] = wa * px[2];
+            dst[4 * o + 3] = alpha;
+            continue;
+        }
         float r = 0, g = 0, b = 0, a = 0;
         const std::uint8_t* px = rgba + static_cast<std::size_t>(t.first) * 4;
         for (const float w : t.weights) {
@@ -110,22 +141,32 @@ void RowResizer::push(const std::uint8_t* rgba) {
     emit_ready_rows();
 }
 
+void RowResizer::push_repeat() {
+    if (next_in_ >= in_h_) throw Error("more rows than the picture has");
+    if (next_in_ == first_in_) throw Error("no row to repeat");
+    if (window_ > 1) {
+        const float* previous = ring_row(next_in_ - 1);
+        std::copy(previous, previous + static_cast<std::size_t>(out_w_) * 4, ring_row(next_in_));
+    }
+    ++next_in_;
+    emit_ready_rows();
+}
+
 // Output rows whose last input row has arrived, in order.
 void RowResizer::emit_ready_rows() {
-    const int width = out_.width;
-    std::vector<float> sum(static_cast<std::size_t>(width) * 4);
-    while (next_out_ < out_.height) {
+    const int width = out_w_;
+    while (next_out_ < out_end_) {
         const Taps& t = rows_[static_cast<std::size_t>(next_out_)];
         if (t.first + static_cast<int>(t.weights.size()) > next_in_) return;
-        std::fill(sum.begin(), sum.end(), 0.0f);
+        std::fill(sum_.begin(), sum_.end(), 0.0f);
         for (std::size_t k = 0; k < t.weights.size(); ++k) {
             const float w = t.weights[k];
-            const float* src = ring_.data() + ((static_cast<std::size_t>(t.first) + k) % window_) * width * 4;
-            for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += w * src[i];
+            const float* src = ring_row(t.first + static_cast<int>(k));
+            for (std::size_t i = 0; i < sum_.size(); ++i) sum_[i] += w * src[i];
         }
-        std::uint8_t* dst = out_.rgba.data() + static_cast<std::size_t>(next_out_) * width * 4;
+        std::uint8_t* dst = dst_ + static_cast<std::size_t>(next_out_ - out_begin_) * width * 4;
         for (int x = 0; x < width; ++x) {
-            const float* p = &sum[static_cast<std::size_t>(x) * 4];
+            const float* p = &sum_[static_cast<std::size_t>(x) * 4];
             const float a = p[3];
             const float inv = a > 0 ? 1.0f / a : 0.0f;
             dst[4 * x] = to_byte(p[0] * inv);
@@ -138,7 +179,8 @@ void RowResizer::emit_ready_rows() {
 }
 
 Image RowResizer::finish() {
-    if (next_in_ != in_h_ || next_out_ != out_.height) throw Error("the picture ended before its last row");
+    if (next_in_ != in_h_ || next_out_ != out_end_ || out_.rgba.empty())
+        throw Error("the picture ended before its last row");
     return std::move(out_);
 }
 
@@ -165,14 +207,21 @@ void on_error(png_structp png, png_const_charp msg) {
 
 void on_warning(png_structp, png_const_charp) {}
 
-enum class Step { header, rows };
+// Where decoded rows go: told the size first, then given the rows in order.
+struct RowSink {
+    // Returns a buffer for one row of `row_bytes`.
+    virtual std::uint8_t* start(PictureSize size, std::size_t row_bytes) = 0;
+    virtual void push(const std::uint8_t* row) = 0;
+
+protected:
+    ~RowSink() = default;
+};
 
 // All libpng calls live here, between setjmp and the end of the function;
-// nothing in this frame needs a destructor. With `resizer` null only the
+// nothing in this frame needs a destructor. With `sink` null only the
 // header is read into `size`. Returns false with reader->message set on
-// failure; an exception from the resizer releases libpng's state first.
-bool decode(Reader* reader, PictureSize* size, RowResizer* (*make)(void*, PictureSize), void* context,
-            std::uint8_t* (*row_buffer)(void*, std::size_t)) {
+// failure; an exception from the sink releases libpng's state first.
+bool decode(Reader* reader, PictureSize* size, RowSink* sink) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader, on_error, on_warning);
     if (!png) {
         std::snprintf(reader->message, sizeof reader->message, "out of memory");
@@ -189,7 +238,7 @@ bool decode(Reader* reader, PictureSize* size, RowResizer* (*make)(void*, Pictur
     png_read_info(png, info);
     size->width = static_cast<int>(png_get_image_width(png, info));
     size->height = static_cast<int>(png_get_image_height(png, info));
-    if (!make) {
+    if (!sink) {
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
     }
@@ -200,11 +249,9 @@ bool decode(Reader* reader, PictureSize* size, RowResizer* (*make)(void*, Pictur
     png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    RowResizer* resizer = nullptr;
     std::uint8_t* row = nullptr;
     try {
-        resizer = make(context, *size);
-        row = row_buffer(context, png_get_rowbytes(png, info));
+        row = sink->start(*size, png_get_rowbytes(png, info));
     } catch (...) {
         png_destroy_read_struct(&png, &info, nullptr);
         throw;
@@ -213,7 +260,7 @@ bool decode(Reader* reader, PictureSize* size, RowResizer* (*make)(void*, Pictur
     for (int y = 0; y < size->height; ++y) {
         png_read_row(png, row, nullptr);
         try {
-            resizer->push(row);
+            sink->push(row);
         } catch (...) {
             png_destroy_read_struct(&png, &info, nullptr);
             throw;
@@ -224,42 +271,213 @@ bool decode(Reader* reader, PictureSize* size, RowResizer* (*make)(void*, Pictur
     return true;
 }
 
-struct Target {
+// Rows straight into a resize to a given size.
+struct ResizeSink final : RowSink {
     int width, height;
     std::unique_ptr<RowResizer> resizer;
     std::vector<std::uint8_t> row;
+
+    ResizeSink(int w, int h) : width(w), height(h) {}
+    std::uint8_t* start(PictureSize full, std::size_t row_bytes) override {
+        resizer = std::make_unique<RowResizer>(full.width, full.height, width, height);
+        row.resize(row_bytes);
+        return row.data();
+    }
+    void push(const std::uint8_t* rgba) override { resizer->push(rgba); }
 };
 
 }  // namespace
 
+// Rows into a packed picture.
+struct PackSink final : RowSink {
+    PackedPicture* picture;
+    std::vector<std::uint8_t> row;
+
+    explicit PackSink(PackedPicture* p) : picture(p) {}
+    std::uint8_t* start(PictureSize size, std::size_t row_bytes) override;
+    void push(const std::uint8_t* rgba) override;
+};
+
 PictureSize png_size(std::span<const std::uint8_t> png) {
     Reader reader{png};
     PictureSize size;
-    if (!decode(&reader, &size, nullptr, nullptr, nullptr))
-        throw Error(std::string("PNG data cannot be read: ") + reader.message);
+    if (!decode(&reader, &size, nullptr)) throw Error(std::string("PNG data cannot be read: ") + reader.message);
     return size;
 }
 
 Image decode_png_resized(std::span<const std::uint8_t> png, int width, int height) {
     Reader reader{png};
     PictureSize size;
-    Target target{width, height, nullptr, {}};
-    auto make = [](void* context, PictureSize full) -> RowResizer* {
-        auto* t = static_cast<Target*>(context);
-        t->resizer = std::make_unique<RowResizer>(full.width, full.height, t->width, t->height);
-        return t->resizer.get();
-    };
-    auto buffer = [](void* context, std::size_t bytes) {
-        auto* t = static_cast<Target*>(context);
-        t->row.resize(bytes);
-        return t->row.data();
-    };
-    if (!decode(&reader, &size, make, &target, buffer)) {
+    ResizeSink sink(width, height);
+    if (!decode(&reader, &size, &sink)) {
         if (std::strcmp(reader.message, "interlaced pictures are read whole") == 0)
             return resize(decode_png(png), width, height);
         throw Error(std::string("PNG data is damaged: ") + reader.message);
     }
-    return target.resizer->finish();
+    return sink.resizer->finish();
+}
+
+// ---- PackedPicture ----
+
+namespace {
+
+constexpr std::size_t run_bytes = 8;  // count (4 bytes), then RGBA
+
+}  // namespace
+
+void PackedPicture::add_row(const std::uint8_t* rgba) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
+    if (!rows_.empty() && std::memcmp(last_.data(), rgba, row_bytes) == 0) {
+        rows_.push_back(rows_.back());
+        return;
+    }
+    std::memcpy(last_.data(), rgba, row_bytes);
+    // Runs are written as found; a row that turns out to need more room as
+    // runs than as pixels is written again plainly in their place.
+    Row row{data_.size(), 0};
+    const std::size_t limit = row_bytes / run_bytes;
+    std::uint32_t runs = 0;
+    std::uint32_t pixel;
+    std::memcpy(&pixel, rgba, 4);
+    std::uint32_t count = 1;
+    auto flush = [&] {
+        std::uint8_t run[run_bytes];
+        std::memcpy(run, &count, 4);
+        std::memcpy(run + 4, &pixel, 4);
+        data_.insert(data_.end(), run, run + run_bytes);
+        ++runs;
+    };
+    for (int x = 1; x < width_ && runs < limit; ++x) {
+        std::uint32_t next;
+        std::memcpy(&next, rgba + 4 * static_cast<std::size_t>(x), 4);
+        if (next == pixel) {
+            ++count;
+        } else {
+            flush();
+            pixel = next;
+            count = 1;
+        }
+    }
+    if (runs < limit) flush();
+    if (runs >= limit) {
+        data_.resize(row.offset);
+        data_.insert(data_.end(), rgba, rgba + row_bytes);
+    } else {
+        row.runs = runs;
+    }
+    rows_.push_back(row);
+}
+
+std::uint8_t* PackSink::start(PictureSize size, std::size_t row_bytes) {
+    if (size.width < 1 || size.height < 1 || row_bytes != static_cast<std::size_t>(size.width) * 4)
+        throw Error("PNG data has an unusable picture size");
+    picture->width_ = size.width;
+    picture->height_ = size.height;
+    picture->rows_.reserve(static_cast<std::size_t>(size.height));
+    picture->last_.assign(row_bytes, 0);
+    row.resize(row_bytes);
+    return row.data();
+}
+
+void PackSink::push(const std::uint8_t* rgba) { picture->add_row(rgba); }
+
+PackedPicture PackedPicture::from_png(std::span<const std::uint8_t> png) {
+    Reader reader{png};
+    PictureSize size;
+    PackedPicture picture;
+    PackSink sink(&picture);
+    if (!decode(&reader, &size, &sink)) {
+        if (std::strcmp(reader.message, "interlaced pictures are read whole") == 0) return from_image(decode_png(png));
+        throw Error(std::string("PNG data is damaged: ") + reader.message);
+    }
+    picture.last_ = {};
+    picture.data_.shrink_to_fit();
+    return picture;
+}
+
+PackedPicture PackedPicture::from_image(const Image& image) {
+    if (image.width < 1 || image.height < 1 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        throw Error("cannot pack an empty or malformed picture");
+    PackedPicture picture;
+    PackSink sink(&picture);
+    sink.start({image.width, image.height}, static_cast<std::size_t>(image.width) * 4);
+    for (int y = 0; y < image.height; ++y) picture.add_row(image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4);
+    picture.last_ = {};
+    picture.data_.shrink_to_fit();
+    return picture;
+}
+
+bool PackedPicture::row(int y, std::uint8_t* out, std::int32_t* run_end) const {
+    const Row& r = rows_.at(static_cast<std::size_t>(y));
+    const std::uint8_t* src = data_.data() + r.offset;
+    if (r.runs == 0) {
+        std::memcpy(out, src, static_cast<std::size_t>(width_) * 4);
+        return false;
+    }
+    std::int32_t x = 0;
+    for (std::uint32_t i = 0; i < r.runs; ++i, src += run_bytes) {
+        std::uint32_t count;
+        std::memcpy(&count, src, 4);
+        std::uint32_t pixel;
+        std::memcpy(&pixel, src + 4, 4);
+        for (std::uint32_t k = 0; k < count; ++k, out += 4) std::memcpy(out, &pixel, 4);
+        const std::int32_t end = x + static_cast<std::int32_t>(count);
+        if (run_end) std::fill(run_end + x, run_end + end, end);
+        x = end;
+    }
+    return run_end != nullptr;
+}
+
+Image PackedPicture::resized(int width, int height, unsigned threads) const {
+    if (empty()) throw Error("cannot resize an empty picture");
+    if (width < 1 || height < 1 || width > INT32_MAX / 4 / height)
+        throw Error("cannot resize a picture to " + std::to_string(width) + " x " + std::to_string(height));
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const int bands = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(height)));
+    Image out;
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    // Each band is resized from the full-size rows it needs, into its part
+    // of the result; the arithmetic of a row does not depend on the band.
+    auto band = [&](int b) {
+        const int begin = static_cast<int>(static_cast<long long>(height) * b / bands);
+        const int end = static_cast<int>(static_cast<long long>(height) * (b + 1) / bands);
+        RowResizer resizer(width_, height_, width, height, begin, end,
+                           out.rgba.data() + static_cast<std::size_t>(begin) * width * 4);
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(width_) * 4);
+        std::vector<std::int32_t> run_end(static_cast<std::size_t>(width_));
+        for (int y = resizer.first_input_row(); y < resizer.end_input_row(); ++y) {
+            if (y > resizer.first_input_row() && repeats_previous(y)) {
+                resizer.push_repeat();
+            } else {
+                const bool runs = row(y, buffer.data(), run_end.data());
+                resizer.push(buffer.data(), runs ? run_end.data() : nullptr);
+            }
+        }
+        if (!resizer.done()) throw Error("the picture ended before its last row");
+    };
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
+    {
+        std::vector<std::jthread> workers;
+        for (int b = 1; b < bands; ++b)
+            workers.emplace_back([&, b] {
+                try {
+                    band(b);
+                } catch (...) {
+                    errors[static_cast<std::size_t>(b)] = std::current_exception();
+                }
+            });
+        try {
+            band(0);
+        } catch (...) {
+            errors[0] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+    return out;
 }
 
 }  // namespace vesiq::tk

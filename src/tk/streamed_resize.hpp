@@ -7,6 +7,9 @@
 //   tk::PictureSize full = tk::png_size(png);          // 40000 x 1500
 //   tk::Image shown = tk::decode_png_resized(png, 14000, 525);
 //
+// Figures held for zooming are packed (PackedPicture): decoded once, resized
+// in bands on every core at each zoom.
+//
 // The filter is the one of resize() (Catmull-Rom, alpha weighted, edges
 // clamped), computed by code of its own: the pixels agree with resize() of the
 // decoded picture to within a level or two.
@@ -36,13 +39,31 @@ PictureSize png_size(std::span<const std::uint8_t> png);
 Image decode_png_resized(std::span<const std::uint8_t> png, int width, int height);
 
 // Resizes rows handed over top to bottom (RGBA, 8 bits), one at a time.
+// A band of the output (rows out_begin .. out_end - 1) needs only the input
+// rows first_input_row() .. end_input_row() - 1; bands of one picture can be
+// made on threads of their own, each into its part of one result.
 class RowResizer {
 public:
     RowResizer(int in_width, int in_height, int out_width, int out_height);
+    // Only output rows [out_begin, out_end), written to `out` (out_width * 4
+    // bytes a row, row out_begin first), which must outlive the resizer.
+    RowResizer(int in_width, int in_height, int out_width, int out_height, int out_begin, int out_end,
+               std::uint8_t* out);
+    // The input rows this resizer takes, from the first to one past the last.
+    int first_input_row() const { return first_in_; }
+    int end_input_row() const { return end_in_; }
     // Takes the next input row (in_width * 4 bytes).
     void push(const std::uint8_t* rgba);
-    // The result, once all in_height rows have been pushed.
+    // The same, told for each pixel x where its run of equal pixels ends
+    // (one past its last pixel): an output pixel whose taps all lie in one run
+    // takes that pixel's colour without summing.
+    void push(const std::uint8_t* rgba, const std::int32_t* run_end);
+    // Takes the next input row, equal to the one pushed last (cheaper).
+    void push_repeat();
+    // The result, once all in_height rows have been pushed (whole pictures).
     Image finish();
+    // Whether every row of the band has been written.
+    bool done() const { return next_out_ == out_end_; }
 
 private:
     struct Taps {
@@ -51,13 +72,68 @@ private:
     };
     static std::vector<Taps> taps(int in_size, int out_size);
     void emit_ready_rows();
+    float* ring_row(int input_row) {
+        return ring_.data() + (static_cast<std::size_t>(input_row) % window_) * static_cast<std::size_t>(out_w_) * 4;
+    }
 
-    int in_w_, in_h_;
+    int in_w_, in_h_, out_w_;
     std::vector<Taps> columns_, rows_;
     std::size_t window_ = 0;    // rows of the ring buffer
     std::vector<float> ring_;   // horizontally resized, premultiplied rows
-    int next_in_ = 0, next_out_ = 0;
-    Image out_;
+    int first_in_ = 0, end_in_ = 0, next_in_ = 0;
+    int out_begin_ = 0, out_end_ = 0, next_out_ = 0;
+    Image out_;                 // the whole result, when no outside buffer was given
+    std::uint8_t* dst_ = nullptr;
+    std::vector<float> sum_;
+};
+
+// A full-size picture held compactly and decoded once: each row as runs of
+// equal pixels (or as plain pixels where runs would take more room), a row
+// equal to the one above held once. Figures are mostly flat colour, so this
+// is a small fraction of the decoded size, and never more than it.
+//
+//   tk::PackedPicture full = tk::PackedPicture::from_png(tk::read_file(path));
+//   tk::Image shown = full.resized(8505, 525);   // on every core
+class PackedPicture {
+public:
+    PackedPicture() = default;
+    // Decodes PNG data (any colour type and bit depth). Throws Error on
+    // damaged data.
+    static PackedPicture from_png(std::span<const std::uint8_t> png);
+    // Packs a decoded picture.
+    static PackedPicture from_image(const Image& image);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return rows_.empty(); }
+    // Bytes held for the pixels.
+    std::size_t bytes() const { return data_.size() + rows_.size() * sizeof(Row); }
+    // Row y as RGBA into `out` (width * 4 bytes). Given `run_end` (width
+    // entries), sets for each pixel where its run of equal pixels ends and
+    // returns true; returns false, leaving it, for a row held plain.
+    bool row(int y, std::uint8_t* out, std::int32_t* run_end = nullptr) const;
+    // Whether row y holds the same pixels as row y - 1.
+    bool repeats_previous(int y) const {
+        const auto i = static_cast<std::size_t>(y);
+        return y > 0 && rows_[i].offset == rows_[i - 1].offset;
+    }
+    // The picture resized to width x height with the filter of RowResizer, in
+    // bands on up to `threads` threads (0: one a core). The same pixels for
+    // every number of threads.
+    Image resized(int width, int height, unsigned threads = 0) const;
+
+private:
+    friend struct PackSink;
+    struct Row {
+        std::size_t offset = 0;  // into data_
+        std::uint32_t runs = 0;  // runs of (count, RGBA); 0: width plain pixels
+    };
+    void add_row(const std::uint8_t* rgba);
+
+    int width_ = 0, height_ = 0;
+    std::vector<Row> rows_;
+    std::vector<std::uint8_t> data_;
+    std::vector<std::uint8_t> last_;  // the row added last, to spot repeats
 };
 
 }  // namespace vesiq::tk

@@ -1,6 +1,9 @@
 #include "ui/analysis_run.hpp"
 
+#include <algorithm>
+#include <deque>
 #include <exception>
+#include <thread>
 #include <utility>
 
 namespace vesiq::ui {
@@ -99,12 +102,31 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
         if (!done) progress.start(step);
         if (observer_) observer_(step, done);
     };
-    analysis::RunResult result = analysis::run_analysis(std::move(inputs), observe);
+    // Each figure is read, decoded and resized for its viewer on a thread of
+    // its own as soon as it is written, while the run goes on; the windows
+    // open once the run is done, in the order of the figures.
+    // (A deque: each loader writes through a pointer into it while the next
+    // figure is added. The loaders are joined before it goes, on any exit.)
+    std::deque<std::pair<std::string, GenericPlotWindow::Loaded>> loaded;
+    std::vector<std::jthread> loaders;
+    const analysis::FigureObserver load = [&](const std::string& png) {
+        loaded.emplace_back(png, GenericPlotWindow::Loaded{});
+        GenericPlotWindow::Loaded* into = &loaded.back().second;
+        loaders.emplace_back([into, png] { *into = GenericPlotWindow::load(png, viewer_zoom); });
+    };
+    analysis::RunResult result =
+        analysis::run_analysis(std::move(inputs), observe, show_graphs ? load : analysis::FigureObserver{});
     progress.start("windows");
+    for (std::jthread& t : loaders) t.join();
     if (show_graphs) {
-        open_viewer(result.cluster_counts_png, cluster_counts_title);
-        open_viewer(result.biotype_png, biotype_title);
-        if (!result.marker_png.empty()) open_viewer(result.marker_png, marker_title);
+        const std::pair<const std::string*, const char*> figures[] = {{&result.cluster_counts_png, cluster_counts_title},
+                                                                      {&result.biotype_png, biotype_title},
+                                                                      {&result.marker_png, marker_title}};
+        for (const auto& [png, title] : figures) {
+            if (png->empty()) continue;
+            auto it = std::find_if(loaded.begin(), loaded.end(), [&](const auto& l) { return l.first == *png; });
+            open_viewer(it != loaded.end() ? std::move(it->second) : GenericPlotWindow::load(*png, viewer_zoom), title);
+        }
     }
     // Last, whether or not the figures were shown: the scatter parameter
     // window with the plot context, which the windows of its Skip chain share.
@@ -113,9 +135,9 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
     return context;
 }
 
-void AnalysisRun::open_viewer(const std::string& path, const char* title) {
+void AnalysisRun::open_viewer(GenericPlotWindow::Loaded loaded, const char* title) {
     try {
-        viewers_.push_back(std::make_unique<GenericPlotWindow>(tk_, path, title, viewer_zoom));
+        viewers_.push_back(std::make_unique<GenericPlotWindow>(tk_, std::move(loaded), title));
     } catch (const std::exception& e) {
         throw analysis::RunError(std::string("plot viewer \"") + title + "\"", e.what());
     }

@@ -68,7 +68,7 @@ public:
     void set_viewer_observer(ViewerObserver observer) { viewer_observer_ = std::move(observer); }
 
 private:
-    void open_viewer(const std::string& path, const char* title);
+    void open_viewer(GenericPlotWindow::Loaded loaded, const char* title);
 
     tk::Interp& tk_;
     analysis::StepObserver observer_;

@@ -28,33 +28,48 @@ int scaled(double zoom, int size) {
 
 }  // namespace
 
+GenericPlotWindow::Loaded GenericPlotWindow::load(std::string path, double zoom) {
+    Loaded loaded;
+    loaded.path = std::move(path);
+    loaded.zoom = zoom;
+    try {
+        std::vector<std::uint8_t> png = tk::read_file(loaded.path);
+        try {
+            loaded.size = tk::png_size(png);
+            const bool too_large = loaded.size.width > largest_held_side || loaded.size.height > largest_held_side ||
+                                   static_cast<std::size_t>(loaded.size.width) *
+                                           static_cast<std::size_t>(loaded.size.height) * 4 >
+                                       largest_held_bytes;
+            if (too_large) loaded.packed = tk::PackedPicture::from_png(png);
+            else loaded.full = tk::decode_png(png);
+        } catch (const tk::Error& e) {
+            throw tk::Error("PNG file '" + loaded.path + "': " + e.what());
+        }
+        png = {};
+        loaded.shown = picture(loaded, scaled(zoom, loaded.size.width), scaled(zoom, loaded.size.height));
+    } catch (...) {
+        loaded.error = std::current_exception();
+    }
+    return loaded;
+}
+
 GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, std::string path, std::string plot, double zoom)
-    : tk_(tk), path_(std::move(path)), top_(new_toplevel(tk)), zoom_(zoom) {
+    : GenericPlotWindow(tk, load(std::move(path), zoom), std::move(plot)) {}
+
+GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, Loaded loaded, std::string plot)
+    : tk_(tk), path_(std::move(loaded.path)), top_(new_toplevel(tk)), zoom_(loaded.zoom) {
     tk_.call("toplevel", top_);
     tk_.call("wm", "title", top_, plot + title_suffix);
     // The window stays, titled and empty, when the file cannot be read.
-    std::vector<std::uint8_t> png = tk::read_file(path_);
-    try {
-        full_size_ = tk::png_size(png);
-    } catch (const tk::Error& e) {
-        throw tk::Error("PNG file '" + path_ + "': " + e.what());
-    }
-    const bool too_large = full_size_.width > largest_held_side || full_size_.height > largest_held_side ||
-                           static_cast<std::size_t>(full_size_.width) * static_cast<std::size_t>(full_size_.height) * 4 >
-                               largest_held_bytes;
-    if (too_large) {
-        png_ = std::move(png);
-    } else {
-        try {
-            full_ = tk::decode_png(png);
-        } catch (const tk::Error& e) {
-            throw tk::Error("PNG file '" + path_ + "': " + e.what());
-        }
-    }
+    if (loaded.error) std::rethrow_exception(loaded.error);
+    full_size_ = loaded.size;
+    full_ = std::move(loaded.full);
+    packed_ = std::move(loaded.packed);
 
     try {
         commands_.push_back(tk_.protocol(top_, "WM_DELETE_WINDOW", [this] { on_close(); }));
-        shown_ = std::make_unique<tk::Photo>(tk_, picture(shown_width(), shown_height()));
+        shown_ = std::make_unique<tk::Photo>(tk_, loaded.shown);
+        loaded.shown = tk::Image{};
         tk_.call("label", image_label(), "-image", shown_->name(), "-borderwidth", 0, "-highlightthickness", 0,
                  "-padx", 0, "-pady", 0);
         tk_.call("pack", image_label(), "-fill", "both", "-expand", 1);
@@ -82,14 +97,13 @@ GenericPlotWindow::~GenericPlotWindow() {
 int GenericPlotWindow::shown_width() const { return scaled(zoom_, full_size_.width); }
 int GenericPlotWindow::shown_height() const { return scaled(zoom_, full_size_.height); }
 
+tk::Image GenericPlotWindow::picture(const Loaded& loaded, int width, int height) {
+    if (!loaded.packed.empty()) return loaded.packed.resized(width, height);
+    return tk::resize(loaded.full, width, height);
+}
+
 tk::Image GenericPlotWindow::picture(int width, int height) const {
-    if (!png_.empty()) {
-        try {
-            return tk::decode_png_resized(png_, width, height);
-        } catch (const tk::Error& e) {
-            throw tk::Error("PNG file '" + path_ + "': " + e.what());
-        }
-    }
+    if (!packed_.empty()) return packed_.resized(width, height);
     return tk::resize(full_, width, height);
 }
 
@@ -120,7 +134,7 @@ void GenericPlotWindow::on_close() {
     if (tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
     shown_.reset();
     full_ = tk::Image{};
-    png_ = {};
+    packed_ = tk::PackedPicture{};
 }
 
 }  // namespace vesiq::ui

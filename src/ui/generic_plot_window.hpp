@@ -8,10 +8,11 @@
 // The file is decoded once; every zoom resizes that full-size picture afresh
 // (bicubic), so zooming in and out loses no detail. A picture too large to
 // hold decoded (a side over 32767 pixels or over 128 MiB of pixels, as the
-// widest figures are) is kept as its PNG data instead, and every zoom decodes
-// it row by row straight into the resize: still from the full-size pixels,
-// with memory for the shown picture only. The window's size and the
-// shown picture are zoom x the full size, each cut to a whole pixel count.
+// standard figures of large runs are) is held packed instead (runs of equal
+// pixels, a repeated row once: a few MiB for a figure), and every zoom
+// resizes it in bands on every core: still from the full-size pixels. The
+// window's size and the shown picture are zoom x the full size, each cut to
+// a whole pixel count.
 // Zoom in adds 0.05 without limit; zoom out subtracts 0.05 while the zoom is
 // greater than 0.1. Because 0.05 has no exact binary value the steps from
 // 0.35 run 0.3, 0.25, 0.2, 0.15, a hair above 0.1 and a hair above 0.05, where
@@ -19,9 +20,16 @@
 //
 // When the file cannot be read, the constructor throws after the titled
 // window has been made; that window stays, empty, until the user closes it.
+//
+// Reading, decoding and the first resize touch no Tk: load() does them on any
+// thread, so that several viewers can be loaded at once and then opened.
+//
+//   auto loaded = ui::GenericPlotWindow::load(path, 0.35);        // on a worker
+//   ui::GenericPlotWindow viewer(tk, std::move(loaded), "Cluster Counts");
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +47,28 @@ public:
     static constexpr double zoom_step = 0.05;
     static constexpr double zoom_out_limit = 0.1;  // zoom out acts only above this
 
+    // A figure file read for a viewer: the full-size picture (decoded, or
+    // packed when too large) and the picture shown at the starting zoom.
+    struct Loaded {
+        std::string path;
+        double zoom = 0;
+        tk::PictureSize size;
+        tk::Image full;
+        tk::PackedPicture packed;
+        tk::Image shown;
+        std::exception_ptr error;  // set when the file could not be read
+    };
+    // Reads and decodes `path` and resizes it to `zoom`; never throws (a
+    // failure is kept in `error`). Touches no Tk: callable on any thread.
+    static Loaded load(std::string path, double zoom);
+
     // Opens the window at once. `path` is the PNG file as the figure routine
     // returned it, `plot` the title, `zoom` the starting scale factor.
     // Throws (tk::Error naming the file) when the file cannot be read.
     GenericPlotWindow(tk::Interp& tk, std::string path, std::string plot, double zoom);
+    // The same with the file loaded beforehand; throws its error, if any,
+    // once the titled window exists.
+    GenericPlotWindow(tk::Interp& tk, Loaded loaded, std::string plot);
     // Destroys the window if it is still open, and its commands.
     ~GenericPlotWindow();
     GenericPlotWindow(const GenericPlotWindow&) = delete;
@@ -63,8 +89,8 @@ public:
     // The full-size picture's size, and the shown picture's (zoom x full, cut).
     int full_width() const { return full_size_.width; }
     int full_height() const { return full_size_.height; }
-    // Whether the full-size picture is decoded anew at each zoom.
-    bool decodes_per_zoom() const { return !png_.empty(); }
+    // Whether the full-size picture is held packed rather than decoded.
+    bool holds_packed() const { return !packed_.empty(); }
     static constexpr int largest_held_side = 32767;
     static constexpr std::size_t largest_held_bytes = std::size_t{128} << 20;
     int shown_width() const;
@@ -74,6 +100,7 @@ public:
 
 private:
     void show();
+    static tk::Image picture(const Loaded& loaded, int width, int height);
     tk::Image picture(int width, int height) const;
 
     tk::Interp& tk_;
@@ -82,8 +109,8 @@ private:
     double zoom_;
     bool open_ = true;
     tk::PictureSize full_size_;
-    tk::Image full_;                 // the decoded picture, when held
-    std::vector<std::uint8_t> png_;  // or its PNG data, when too large
+    tk::Image full_;            // the decoded picture, when held
+    tk::PackedPicture packed_;  // or packed, when too large to hold decoded
     std::unique_ptr<tk::Photo> shown_;
     std::vector<std::string> commands_;
 };

@@ -98,5 +98,108 @@ TEST(DecodePngResized, DamagedOrEmptyDataThrow) {
     EXPECT_THROW(read_file("/nonexistent/figure.png"), Error);
 }
 
+// Like a figure: flat background, bars whose rows repeat, edges a pixel
+// wide, a noisy band whose rows pack worse than plain pixels, and a half
+// transparent patch.
+Image figure_like(int width, int height) {
+    Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    unsigned noise = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            std::uint8_t v[4] = {20, 22, 30, 255};  // background
+            if (y > height / 3 && x % 23 < 9) v[0] = v[1] = static_cast<std::uint8_t>(60 + x / 23 * 17);  // bars
+            if (x % 23 == 9) v[2] = 250;                                                                  // edges
+            if (y >= height / 5 && y < height / 5 + 3) {                                                  // noise
+                noise = noise * 1103515245u + 12345u;
+                v[0] = static_cast<std::uint8_t>(noise >> 16);
+                v[1] = static_cast<std::uint8_t>(noise >> 8);
+            }
+            if (x > width - 6 && y < height / 2) v[3] = static_cast<std::uint8_t>(x * 40 % 256);  // see-through
+            std::memcpy(p, v, 4);
+        }
+    return image;
+}
+
+Image decoded_rows(const PackedPicture& packed, bool with_runs) {
+    Image out{packed.width(), packed.height(),
+              std::vector<std::uint8_t>(static_cast<std::size_t>(packed.width()) * packed.height() * 4)};
+    std::vector<std::int32_t> run_end(static_cast<std::size_t>(packed.width()));
+    for (int y = 0; y < packed.height(); ++y) {
+        std::uint8_t* row = out.rgba.data() + static_cast<std::size_t>(y) * packed.width() * 4;
+        if (!packed.row(y, row, with_runs ? run_end.data() : nullptr) || !with_runs) continue;
+        // Every run end lies past its pixel, and the pixels up to it are equal.
+        for (int x = 0; x < packed.width(); ++x) {
+            const int end = run_end[static_cast<std::size_t>(x)];
+            EXPECT_GT(end, x);
+            EXPECT_LE(end, packed.width());
+            EXPECT_EQ(std::memcmp(row + 4 * x, row + 4 * (end - 1), 4), 0) << "row " << y << ", pixel " << x;
+            if (end < packed.width()) EXPECT_NE(std::memcmp(row + 4 * x, row + 4 * end, 4), 0);
+        }
+    }
+    return out;
+}
+
+TEST(PackedPicture, HoldsEveryPixelInLessRoomThanDecoded) {
+    const Image whole = figure_like(230, 90);
+    const std::vector<std::uint8_t> png = encode(230, 90, PNG_FORMAT_RGBA, whole.rgba);
+    for (const PackedPicture& packed : {PackedPicture::from_png(png), PackedPicture::from_image(whole)}) {
+        ASSERT_EQ(packed.width(), 230);
+        ASSERT_EQ(packed.height(), 90);
+        EXPECT_EQ(decoded_rows(packed, false).rgba, whole.rgba);
+        EXPECT_EQ(decoded_rows(packed, true).rgba, whole.rgba);
+        // Rows equal to the one above are known as such, and only those.
+        for (int y = 0; y < 90; ++y) {
+            const bool same = y > 0 && std::memcmp(&whole.rgba[static_cast<std::size_t>(y) * 230 * 4],
+                                                   &whole.rgba[static_cast<std::size_t>(y - 1) * 230 * 4], 230 * 4) == 0;
+            EXPECT_EQ(packed.repeats_previous(y), same) << "row " << y;
+        }
+        EXPECT_LT(packed.bytes(), whole.rgba.size() / 4);
+    }
+    // Pure noise packs into no more than its pixels (and the row table).
+    Image noise{97, 13, std::vector<std::uint8_t>(97 * 13 * 4)};
+    for (std::size_t i = 0; i < noise.rgba.size(); ++i) noise.rgba[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    const PackedPicture packed = PackedPicture::from_image(noise);
+    EXPECT_EQ(decoded_rows(packed, true).rgba, noise.rgba);
+    EXPECT_LE(packed.bytes(), noise.rgba.size() + 13 * 16);
+    // A gray or RGB file comes out as RGBA, as decode_png gives it.
+    const std::vector<std::uint8_t> gray = encode(180, 60, PNG_FORMAT_GRAY, picture(180, 60, 1));
+    EXPECT_EQ(decoded_rows(PackedPicture::from_png(gray), true).rgba, decode_png(gray).rgba);
+}
+
+TEST(PackedPicture, ResizesInBandsToTheStreamedAndReferencePictures) {
+    const Image whole = figure_like(230, 90);
+    const std::vector<std::uint8_t> png = encode(230, 90, PNG_FORMAT_RGBA, whole.rgba);
+    const PackedPicture packed = PackedPicture::from_png(png);
+    struct Scale {
+        int width, height;
+    };
+    // Shrinking (as the viewers do), growing, one axis each way, a single
+    // pixel, and fewer output rows than threads.
+    const Scale scales[] = {{80, 31}, {57, 22}, {230, 90}, {460, 181}, {115, 200}, {1, 1}, {300, 2}};
+    for (const Scale& s : scales) {
+        SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
+        const Image streamed = decode_png_resized(png, s.width, s.height);
+        const Image reference = resize(whole, s.width, s.height);
+        const Image one = packed.resized(s.width, s.height, 1);
+        ASSERT_EQ(one.width, s.width);
+        ASSERT_EQ(one.height, s.height);
+        EXPECT_LE(worst_difference(one, streamed), 1);
+        EXPECT_LE(worst_difference(one, reference), 2);
+        // The bands meet without a seam: every thread count gives the same pixels.
+        for (unsigned threads : {2u, 3u, 7u, 0u}) EXPECT_EQ(packed.resized(s.width, s.height, threads).rgba, one.rgba) << threads;
+    }
+    EXPECT_THROW(packed.resized(0, 10), Error);
+    EXPECT_THROW(PackedPicture().resized(10, 10), Error);
+}
+
+TEST(PackedPicture, DamagedDataThrow) {
+    const std::vector<std::uint8_t> good = encode(40, 30, PNG_FORMAT_RGB, picture(40, 30, 3));
+    std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    EXPECT_THROW(PackedPicture::from_png({}), Error);
+    EXPECT_THROW(PackedPicture::from_png(truncated), Error);
+    EXPECT_THROW(PackedPicture::from_image(Image{}), Error);
+}
+
 }  // namespace
 }  // namespace vesiq::tk

@@ -6,9 +6,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/temp_folder.hpp"
@@ -217,7 +220,7 @@ TEST_F(ViewerTest, OpensAFigureWiderThanCairosLimitFromItsFullPixels) {
     // 40,000 pixels wide: kept as PNG data and decoded row by row at each zoom.
     const tk::Image wide = pattern(40000, 60);
     GenericPlotWindow& v = open_file(own_figure(wide), 0.35);
-    EXPECT_TRUE(v.decodes_per_zoom());
+    EXPECT_TRUE(v.holds_packed());
     EXPECT_EQ(v.full_width(), 40000);
     EXPECT_EQ(v.full_height(), 60);
     EXPECT_EQ(photo_size(), (Size{14000, 21}));
@@ -235,7 +238,45 @@ TEST_F(ViewerTest, OpensAFigureWiderThanCairosLimitFromItsFullPixels) {
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], p[c], 2) << "pixel " << x << "," << y;
         }
     // An ordinary figure is held decoded.
-    EXPECT_FALSE(open_file(own_figure(pattern(300, 200)), 0.35).decodes_per_zoom());
+    EXPECT_FALSE(open_file(own_figure(pattern(300, 200)), 0.35).holds_packed());
+}
+
+// The shown picture's pixels as the photo holds them, against a picture.
+int worst_shown_difference(tk::Interp& tk, const std::string& photo, const tk::Image& want) {
+    int worst = 0;
+    for (int y = 0; y < want.height; y += 3)
+        for (int x = 0; x < want.width; x += 89) {
+            const std::vector<std::string> shown = tk.split_list(tk.call(photo, "get", x, y));
+            auto p = want.pixel(x, y);
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(std::stoi(shown.at(static_cast<std::size_t>(c))) - p[c]));
+        }
+    return worst;
+}
+
+TEST_F(ViewerTest, AFigureLoadedOnAWorkerShowsTheReferenceResize) {
+    // As the analysis run opens its viewers: each figure read, decoded and
+    // resized off the Tk thread, the windows opened afterwards.
+    const tk::Image figures[] = {pattern(40000, 60), pattern(900, 750)};  // packed / held decoded
+    for (const tk::Image& full : figures) {
+        SCOPED_TRACE(std::to_string(full.width) + " x " + std::to_string(full.height));
+        const std::string file = own_figure(full);
+        GenericPlotWindow::Loaded loaded;
+        std::thread([&] { loaded = GenericPlotWindow::load(file, 0.35); }).join();
+        ASSERT_FALSE(loaded.error);
+        viewer_ = std::make_unique<GenericPlotWindow>(*tk_, std::move(loaded), "Cluster Counts");
+        GenericPlotWindow& v = *viewer_;
+        EXPECT_EQ(v.holds_packed(), full.width > GenericPlotWindow::largest_held_side);
+        EXPECT_EQ(tk_->call("wm", "title", v.toplevel()), "Cluster Counts A: Zoom in, S: Zoom out");
+        const int w = static_cast<int>(0.35 * full.width), h = static_cast<int>(0.35 * full.height);
+        ASSERT_EQ(photo_size(), (Size{w, h}));
+        EXPECT_EQ(window_size(), (Size{w, h}));
+        EXPECT_LE(worst_shown_difference(*tk_, v.photo_name(), tk::resize(full, w, h)), 2);
+        // Zooming goes on from the full-size picture.
+        for (const char* k : {"s", "s", "a"}) press(k);  // 0.3
+        const int w3 = static_cast<int>(v.zoom() * full.width), h3 = static_cast<int>(v.zoom() * full.height);
+        ASSERT_EQ(photo_size(), (Size{w3, h3}));
+        EXPECT_LE(worst_shown_difference(*tk_, v.photo_name(), tk::resize(full, w3, h3)), 2);
+    }
 }
 
 TEST_F(ViewerTest, KeyPressResetsASizeGivenByDragging) {
@@ -250,10 +291,18 @@ TEST_F(ViewerTest, UnreadableFileLeavesTheTitledWindowEmptyAndThrows) {
     folder_.write("broken.png", "not a picture");
     const std::string files[] = {(folder_.path() / "missing.png").string(), (folder_.path() / "broken.png").string(),
                                  folder_.text()};
-    for (const std::string& file : files) {
-        SCOPED_TRACE(file);
+    for (const std::string& file : files)
+    for (const bool loaded_first : {false, true}) {
+        SCOPED_TRACE(file + (loaded_first ? ", loaded on a worker first" : ""));
         const std::vector<std::string> before = tk_->split_list(tk_->call("winfo", "children", "."));
-        EXPECT_THROW(GenericPlotWindow(*tk_, file, "Custom Histogram", 0.3), tk::Error);
+        if (loaded_first) {
+            GenericPlotWindow::Loaded loaded;
+            std::thread([&] { loaded = GenericPlotWindow::load(file, 0.3); }).join();
+            EXPECT_TRUE(loaded.error);
+            EXPECT_THROW(GenericPlotWindow(*tk_, std::move(loaded), "Custom Histogram"), tk::Error);
+        } else {
+            EXPECT_THROW(GenericPlotWindow(*tk_, file, "Custom Histogram", 0.3), tk::Error);
+        }
         tk_->update();
         const std::vector<std::string> after = tk_->split_list(tk_->call("winfo", "children", "."));
         ASSERT_EQ(after.size(), before.size() + 1);
