@@ -134,7 +134,9 @@ Image decoded_rows(const PackedPicture& packed, bool with_runs) {
             EXPECT_GT(end, x);
             EXPECT_LE(end, packed.width());
             EXPECT_EQ(std::memcmp(row + 4 * x, row + 4 * (end - 1), 4), 0) << "row " << y << ", pixel " << x;
-            if (end < packed.width()) EXPECT_NE(std::memcmp(row + 4 * x, row + 4 * end, 4), 0);
+            if (end < packed.width()) {
+                EXPECT_NE(std::memcmp(row + 4 * x, row + 4 * end, 4), 0);
+            }
         }
     }
     return out;

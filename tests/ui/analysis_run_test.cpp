@@ -134,10 +134,11 @@ TEST_F(AnalysisRunTest, EveryWindowIsBusyWhileTheRunWorksAndFreeAfterwards) {
 }
 
 TEST_F(AnalysisRunTest, AFigureTheViewerCannotReadStopsTheRunThere) {
-    // Spoil the cluster counts file once every figure is written: its viewer
-    // is left titled and empty, and no later viewer opens.
+    // Spoil the cluster counts file as soon as its step is done, before the
+    // viewer reads it: its viewer is left titled and empty, and no later
+    // viewer opens.
     runs().set_step_observer([&](std::string_view step, bool done) {
-        if (done && step == "mergedHists") std::ofstream(dir() / "Cluster Counts by FOV.png") << "spoilt";
+        if (done && step == "clusterCount") std::ofstream(dir() / "Cluster Counts by FOV.png") << "spoilt";
     });
     const std::size_t toplevels = tk_->split_list(tk_->call("winfo", "children", ".")).size();
     analysis::RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"S1", "S2", "S3"});
@@ -154,6 +155,21 @@ TEST_F(AnalysisRunTest, AFigureTheViewerCannotReadStopsTheRunThere) {
     EXPECT_EQ(tk_->call("wm", "title", now.back()), "Cluster Counts A: Zoom in, S: Zoom out");
     EXPECT_EQ(tk_->call("winfo", "children", now.back()), "");
     EXPECT_EQ(tk_->call("tk", "busy", "status", "."), "0");
+}
+
+TEST_F(AnalysisRunTest, EachViewerReadsItsFigureAsSoonAsItIsWritten) {
+    // The cluster counts file spoilt after the last figure: its viewer read it
+    // before, while the run went on, and shows the figure as written.
+    runs().set_step_observer([&](std::string_view step, bool done) {
+        if (done && step == "mergedHists") std::ofstream(dir() / "Cluster Counts by FOV.png") << "spoilt";
+    });
+    runs().run(inputs_for(dir(), "CD81", "CD63", "", {"S1", "S2", "S3"}));
+    const std::vector<const GenericPlotWindow*> viewers = runs().viewers();
+    ASSERT_EQ(viewers.size(), 3u);
+    EXPECT_EQ(tk_->call("wm", "title", viewers[0]->toplevel()), "Cluster Counts A: Zoom in, S: Zoom out");
+    EXPECT_GT(viewers[0]->full_width(), 0);
+    EXPECT_EQ(viewers[0]->shown_width(), static_cast<int>(0.35 * viewers[0]->full_width()));
+    EXPECT_NE(tk_->call("winfo", "children", viewers[0]->toplevel()), "");
 }
 
 TEST_F(AnalysisRunTest, ClosedViewersAreLetGo) {
