@@ -24,10 +24,12 @@
 // then every pair is summed. Points of one cell always meet each other.
 //
 // The exponential is computed here in vector form: x = (16 m + j) ln2/16 + f
-// with |f| <= ln2/32, exp(f) by its Taylor polynomial of degree 7 (truncation
-// below 0.0217^8/8! = 1.3e-18 relative), times 2^(j/16) from a table of 16
+// with |f| <= ln2/32, exp(f) by its Taylor polynomial of degree 6 (truncation
+// below 0.0217^7/7! = 4.4e-16 relative), times 2^(j/16) from a table of 16
 // and 2^m built in the exponent bits. Its relative error is a few units in
-// the last place, like the library exp.
+// the last place, like the library exp. The points are stored scaled by
+// sqrt(1/2), so that each term is exp(-d) with d their squared distance: no
+// multiply by -1/2 per pair.
 
 #include "stats/kernel_sums.hpp"
 
