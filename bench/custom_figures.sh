@@ -72,7 +72,7 @@ run_vesiq() {
 }
 
 run_python() {
-  "$python" "$here/custom_figures.py" "$source_folder" "$work/seaborn" --samples "$py_samples" "$1" 2>/dev/null |
+  "$python" "$here/custom_figures.py" "$source_folder" "$work/seaborn" "$1" --samples "$py_samples" 2>/dev/null |
     awk '{print $2}'
 }
 
