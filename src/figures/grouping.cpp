@@ -1,6 +1,7 @@
 #include "figures/grouping.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <unordered_set>
 
@@ -133,10 +134,25 @@ std::vector<Rows> rows_by_sample(const table::Table& table, std::span<const std:
   std::map<std::string, std::size_t, std::less<>> position;
   for (std::size_t i = 0; i < samples.size(); ++i) position.emplace(samples[i], i);  // first wins on repeats
   std::vector<Rows> out(samples.size());
-  const std::vector<std::optional<std::string>> names = cell_texts(table.col(sample_name_column));
-  for (std::size_t r : rows) {
-    if (!names.at(r)) continue;
-    if (auto it = position.find(*names[r]); it != position.end()) out[it->second].push_back(r);
+  const table::Column& column = table.col(sample_name_column);
+  if (column.type() == table::ColumnType::text) {
+    // Each distinct text looked up once, each row by its code.
+    const table::TextCells cells = column.texts();
+    constexpr std::size_t none = SIZE_MAX;
+    std::vector<std::size_t> slot(cells.dictionary().size(), none);
+    for (std::size_t i = 0; i < slot.size(); ++i)
+      if (auto it = position.find(cells.dictionary()[i]); it != position.end()) slot[i] = it->second;
+    const std::vector<std::uint32_t>& codes = cells.codes();
+    for (std::size_t r : rows) {
+      if (column.is_missing(r)) continue;
+      if (const std::size_t s = slot[codes.at(r)]; s != none) out[s].push_back(r);
+    }
+  } else {
+    const std::vector<std::optional<std::string>> names = cell_texts(column);
+    for (std::size_t r : rows) {
+      if (!names.at(r)) continue;
+      if (auto it = position.find(*names[r]); it != position.end()) out[it->second].push_back(r);
+    }
   }
   // A name listed twice in an order list gets the same rows twice.
   for (std::size_t i = 0; i < samples.size(); ++i)

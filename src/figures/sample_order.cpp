@@ -1,5 +1,7 @@
 #include "figures/sample_order.hpp"
 
+#include <cstdint>
+
 #include "stats/distinct.hpp"
 #include "stats/natural_order.hpp"
 
@@ -17,9 +19,22 @@ std::vector<std::optional<std::string>> cell_texts(const table::Column& column) 
 
 std::vector<std::string> sample_order(const table::Table& table, const OrderList& order) {
   if (order && !order->empty()) return *order;
+  const table::Column& column = table.col(sample_name_column);
   std::vector<std::string> names;
-  for (auto& cell : cell_texts(table.col(sample_name_column))) {
-    if (cell) names.push_back(std::move(*cell));
+  if (column.type() == table::ColumnType::text) {
+    // Each distinct text once, through the column's codes, rather than a copy
+    // of every cell's name.
+    const table::TextCells cells = column.texts();
+    const std::vector<std::uint32_t>& codes = cells.codes();
+    std::vector<char> used(cells.dictionary().size(), 0);
+    for (std::size_t r = 0; r < codes.size(); ++r)
+      if (!column.is_missing(r)) used[codes[r]] = 1;
+    for (std::size_t i = 0; i < used.size(); ++i)
+      if (used[i]) names.push_back(cells.dictionary()[i]);
+  } else {
+    for (auto& cell : cell_texts(column)) {
+      if (cell) names.push_back(std::move(*cell));
+    }
   }
   std::vector<std::string> distinct = stats::distinct_sorted(names);
   stats::sort_natural(distinct);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "figures/figure_manifest.hpp"
 #include "figures/grouping.hpp"
 #include "figures/output_files.hpp"
+#include "figures/sample_workers.hpp"
 #include "plot/colormap.hpp"
 #include "plot/figure.hpp"
 #include "plot/warnings.hpp"
@@ -163,7 +163,7 @@ struct SampleGroups {
   std::vector<std::string> trend_values;  // the values that get a trend line, in drawing order
 };
 
-SampleGroups sample_groups(const ScatterRequest& req, Preparation& p, const Rows& rows) {
+SampleGroups sample_groups(const ScatterRequest& req, Preparation& p, const Rows& rows) {  // in sample order
   if (p.lanes) {
     SampleLanes l = p.lanes->next(req.data, rows);
     std::vector<std::string> natural = l.hue_order;
@@ -299,7 +299,7 @@ std::optional<Density> point_density(const SamplePoints& pts) {
 // Density heatmap: one panel, the points coloured by their density on the
 // viridis map; the sample palette's first colour when no density can be had.
 void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::string& sample, const SamplePoints& pts,
-                     const plot::Color& contrast, DrawnScatter& record) {
+                     const plot::Color& contrast, DrawnScatter& record, SampleOutput& out) {
   plot::Axes& ax = fig.add_axes();
   ax.set_xlabel(req.xAx);
   ax.set_ylabel(y_label(req));
@@ -316,7 +316,7 @@ void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::st
     if (req.legend)
       ax.legend(plot::colormap_legend_entries(density->value, plot::viridis()), {});
   } else {
-    std::cout << heatmap_message << std::endl;
+    out.console.append(heatmap_message).append("\n");
     points.color = plot::Color(req.palettes.sample.front());
     ax.scatter(pts.x, pts.y, points);
     for (std::size_t i = 0; i < pts.x.size(); ++i) record.point(sample, pts.x[i], pts.y[i]);
@@ -418,35 +418,39 @@ std::string save(const plot::Figure& fig, const ScatterRequest& req, ScatterKind
 
 std::string scatters(const ScatterRequest& req) {
   Preparation p = prepare(req);
-  std::string last_png;
-  for (std::size_t s = 0; s < p.samples.size(); ++s) {
-    const std::string& sample = p.samples[s];
-    const Rows& rows = p.rows[s];
+  // The lane walk goes on from sample to sample: its groups are taken in
+  // sample order before the figures are drawn, each on whichever core is free.
+  std::vector<SampleGroups> groups;
+  if (p.kind == ScatterKind::split_joint)
+    for (const Rows& rows : p.rows) groups.push_back(sample_groups(req, p, rows));
+  const Preparation& shared = p;
+  std::vector<std::string> pngs(p.samples.size());
+  for_each_sample(p.samples.size(), [&](std::size_t s, SampleOutput& out) {
+    const std::string& sample = shared.samples[s];
+    const Rows& rows = shared.rows[s];
     plot::Figure fig({.width_in = scatter_figure_in,
                       .height_in = scatter_figure_in,
                       .dpi = static_cast<double>(req.resolution_dpi),
-                      .style = &p.style});
+                      .style = &shared.style});
     DrawnScatter drawn;
-    switch (p.kind) {
-      case ScatterKind::split_joint: {
-        const SampleGroups groups = sample_groups(req, p, rows);
-        split_joint_plot(fig, req, groups, sample_points(p, rows, groups.hue_order), drawn);
+    switch (shared.kind) {
+      case ScatterKind::split_joint:
+        split_joint_plot(fig, req, groups[s], sample_points(shared, rows, groups[s].hue_order), drawn);
         fig.set_title(sample);
         break;
-      }
       case ScatterKind::density_heatmap:
-        density_heatmap(fig, req, sample, sample_points(p, rows, {}), p.contrast, drawn);
+        density_heatmap(fig, req, sample, sample_points(shared, rows, {}), shared.contrast, drawn, out);
         break;
       case ScatterKind::unsplit_joint:
-        unsplit_joint_plot(fig, req, sample, sample_points(p, rows, {}), plot::Color(p.sample_colours[s]), p.contrast,
-                           drawn);
+        unsplit_joint_plot(fig, req, sample, sample_points(shared, rows, {}), plot::Color(shared.sample_colours[s]),
+                           shared.contrast, drawn);
         fig.set_title(sample);
         break;
     }
     set_limits(fig, req);
-    fit_layout(fig, p.kind);
+    fit_layout(fig, shared.kind);
     const std::string stem = file_name(req, sample, rows);
-    last_png = save(fig, req, p.kind, stem);
+    pngs[s] = save(fig, req, shared.kind, stem);
     write_figure_data(drawn.table(), req.path, stem);
     write_figure_manifest({.folder = req.path,
                            .stem = stem,
@@ -454,8 +458,8 @@ std::string scatters(const ScatterRequest& req) {
                            .parameters = parameters(req),
                            .palettes = req.palettes,
                            .outputs = figure_outputs(stem, req.svg)});
-  }
-  return last_png;
+  });
+  return pngs.empty() ? std::string() : pngs.back();
 }
 
 }  // namespace vesiq::figures

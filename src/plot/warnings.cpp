@@ -3,6 +3,7 @@
 #include "plot/warnings.hpp"
 
 #include <string>
+#include <utility>
 
 #include "base/diagnostics.hpp"
 
@@ -12,7 +13,15 @@ WarningHandler& handler() {
   static WarningHandler h;
   return h;
 }
+
+thread_local WarningCapture* current_capture = nullptr;
 }  // namespace
+
+WarningCapture::WarningCapture() : outer_(current_capture) { current_capture = this; }
+
+WarningCapture::~WarningCapture() { current_capture = outer_; }
+
+std::vector<std::string> WarningCapture::take() { return std::exchange(kept_, {}); }
 
 WarningHandler set_warning_handler(WarningHandler h) {
   WarningHandler previous = std::move(handler());
@@ -21,7 +30,9 @@ WarningHandler set_warning_handler(WarningHandler h) {
 }
 
 void warn(std::string_view message) {
-  if (handler()) {
+  if (current_capture) {
+    current_capture->kept_.emplace_back(message);
+  } else if (handler()) {
     handler()(message);
   } else {
     base::warn(message);

@@ -24,10 +24,12 @@
 // then every pair is summed. Points of one cell always meet each other.
 //
 // The exponential is computed here in vector form: x = (16 m + j) ln2/16 + f
-// with |f| <= ln2/32, exp(f) by its Taylor polynomial of degree 7 (truncation
-// below 0.0217^8/8! = 1.3e-18 relative), times 2^(j/16) from a table of 16
+// with |f| <= ln2/32, exp(f) by its Taylor polynomial of degree 6 (truncation
+// below 0.0217^7/7! = 4.4e-16 relative), times 2^(j/16) from a table of 16
 // and 2^m built in the exponent bits. Its relative error is a few units in
-// the last place, like the library exp.
+// the last place, like the library exp. The points are stored scaled by
+// sqrt(1/2), so that each term is exp(-d) with d their squared distance: no
+// multiply by -1/2 per pair.
 
 #include "stats/kernel_sums.hpp"
 
@@ -47,6 +49,10 @@ namespace {
 constexpr double kCutoffSquared = 74.0;  // for totals of at least 1
 constexpr double kFirstPassSquared = 40.0;
 constexpr double kMargin = 74.0 - 2 * 53 * 0.6931471805599453;
+// The points are kept scaled by sqrt(1/2), so that a term is exp(-d) with d
+// the squared distance of the scaled points; distances compared with the
+// limits above are scaled back.
+constexpr double kHalfRoot = 0.70710678118654752;
 constexpr int kCellsPerCutoff = 6;
 constexpr int kReach = kCellsPerCutoff;  // cells farther apart have a gap of at least sqrt(74)
 constexpr int kLanes = 8;
@@ -88,20 +94,24 @@ struct Powers {
 };
 const Powers kPowers;
 
-// exp(x) for x <= 0; exactly 0 below -708 (where the true value is < 1e-307).
-[[gnu::always_inline]] inline Vec exp_nonpositive(Vec x) {
-  const Vec lo = splat(-708.0);
-  const auto in_range = x > lo;
-  x = in_range ? x : lo;
-  // x = (16 m + j) ln2/16 + f, |f| <= ln2/32; adding the shifter rounds to the
-  // integer 16 m + j, which then sits in the low bits of t.
+// exp(-d) for d >= 0; exactly 0 at or beyond 708.6 (where the true value is
+// < 3.3e-308) and for NaN.
+[[gnu::always_inline]] inline Vec exp_negative(Vec d) {
+  // Clamped to 708.6, -d rounds to 16 m + j with m = -1023 below, whose power
+  // of two has all exponent bits clear: the product is exactly 0 without a
+  // separate select. (A NaN compares false and is clamped too.)
+  const Vec hi = splat(708.6);
+  d = d < hi ? d : hi;
+  // -d = (16 m + j) ln2/16 + f, |f| <= ln2/32; adding the shifter rounds to
+  // the integer 16 m + j, which then sits in the low bits of t.
   const Vec shifter = splat(0x1.8p52);
-  const Vec t = x * 23.083120654223414 + shifter;  // 16 / ln 2
+  const Vec t = d * -23.083120654223414 + shifter;  // 16 / ln 2
   const Vec k = t - shifter;
   // ln2/16 split (fdlibm's halves of ln 2, over 16) so that k * hi is exact.
-  const Vec f = (x - k * 0x1.62e42feep-5) - k * 0x1.a39ef35793c76p-37;
-  Vec p = splat(1.0 / 5040.0);
-  p = p * f + 1.0 / 720.0;
+  const Vec f = -(d + k * 0x1.62e42feep-5) - k * 0x1.a39ef35793c76p-37;
+  // Taylor polynomial of degree 6: truncation below 0.0217^7/7! = 4.4e-16
+  // relative, about two units in the last place.
+  Vec p = splat(1.0 / 720.0);
   p = p * f + 1.0 / 120.0;
   p = p * f + 1.0 / 24.0;
   p = p * f + 1.0 / 6.0;
@@ -119,8 +129,7 @@ const Powers kPowers;
   const Vec table = __builtin_shuffle(kPowers.low, kPowers.high, kj & 15);
 #endif
   const Index scale_bits = ((kj >> 4) + 1023) << 52;
-  const Vec result = p * table * std::bit_cast<Vec>(scale_bits);
-  return in_range ? result : Vec{};
+  return p * table * std::bit_cast<Vec>(scale_bits);
 }
 
 struct Cell {
@@ -130,7 +139,8 @@ struct Cell {
 
 bool cell_before(const Cell& c, std::int64_t cy, std::int64_t cx) { return c.cy < cy || (c.cy == cy && c.cx < cx); }
 
-// Points in cell order, each cell padded to whole vectors with far points.
+// Points in cell order, each cell padded to whole vectors with far points,
+// all scaled by kHalfRoot (the cells' side too).
 struct Buckets {
   double side = 0;
   std::vector<Cell> cells;
@@ -149,7 +159,8 @@ Buckets bucket(std::span<const double> u, std::span<const double> v, double side
     std::size_t index;
   };
   std::vector<Keyed> keyed(n);
-  for (std::size_t i = 0; i < n; ++i) keyed[i] = {cell_index(v[i], side), cell_index(u[i], side), i};
+  for (std::size_t i = 0; i < n; ++i)
+    keyed[i] = {cell_index(v[i] * kHalfRoot, side), cell_index(u[i] * kHalfRoot, side), i};
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     return a.cy != b.cy ? a.cy < b.cy : a.cx != b.cx ? a.cx < b.cx : a.index < b.index;
   });
@@ -162,8 +173,8 @@ Buckets bucket(std::span<const double> u, std::span<const double> v, double side
     std::size_t j = i;
     Cell cell{keyed[i].cy, keyed[i].cx, b.u.size(), 0, 0};
     for (; j < n && keyed[j].cy == cell.cy && keyed[j].cx == cell.cx; ++j) {
-      b.u.push_back(u[keyed[j].index]);
-      b.v.push_back(v[keyed[j].index]);
+      b.u.push_back(u[keyed[j].index] * kHalfRoot);
+      b.v.push_back(v[keyed[j].index] * kHalfRoot);
       b.original.push_back(keyed[j].index);
     }
     cell.end = b.u.size();
@@ -200,8 +211,8 @@ void own_cell(const Buckets& b, const Cell& c, double* total) {
     for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
       const Vec uj = load(&b.u[j]), vj = load(&b.v[j]);
       const Vec du0 = u0 - uj, dv0 = v0 - vj, du1 = u1 - uj, dv1 = v1 - vj;
-      acc0 += exp_nonpositive((du0 * du0 + dv0 * dv0) * -0.5);
-      acc1 += exp_nonpositive((du1 * du1 + dv1 * dv1) * -0.5);
+      acc0 += exp_negative(du0 * du0 + dv0 * dv0);
+      acc1 += exp_negative(du1 * du1 + dv1 * dv1);
     }
     total[i] += lane_sum(acc0);
     total[i + 1] += lane_sum(acc1);
@@ -211,7 +222,7 @@ void own_cell(const Buckets& b, const Cell& c, double* total) {
     Vec acc{};
     for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
       const Vec du = ui - load(&b.u[j]), dv = vi - load(&b.v[j]);
-      acc += exp_nonpositive((du * du + dv * dv) * -0.5);
+      acc += exp_negative(du * du + dv * dv);
     }
     total[i] += lane_sum(acc);
   }
@@ -224,21 +235,21 @@ void own_cell(const Buckets& b, const Cell& c, double* total) {
   Vec acc{};
   for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
     const Vec du = ui - load(&b.u[j]), dv = vi - load(&b.v[j]);
-    const Vec k = exp_nonpositive((du * du + dv * dv) * -0.5);
+    const Vec k = exp_negative(du * du + dv * dv);
     acc += k;
     store(&total[j], load(&total[j]) + k);
   }
   return lane_sum(acc);
 }
 
-// Squared distance from point i to the square of cell c. Points of a cell
+// Squared distance (unscaled) from point i to the square of cell c. Points of a cell
 // whose index was clamped lie beyond its square, on the side away from every
 // other cell, so the distance never exceeds the one to those points.
 double distance_to_cell(const Buckets& b, std::size_t i, const Cell& c) {
   const double x0 = static_cast<double>(c.cx) * b.side, y0 = static_cast<double>(c.cy) * b.side;
   const double dx = std::max({x0 - b.u[i], 0.0, b.u[i] - (x0 + b.side)});
   const double dy = std::max({y0 - b.v[i], 0.0, b.v[i] - (y0 + b.side)});
-  return dx * dx + dy * dy;
+  return 2 * (dx * dx + dy * dy);
 }
 
 // The terms between points of cell a and of another cell c, for the points
@@ -264,8 +275,8 @@ void cell_pair(const Buckets& b, const Cell& a, const Cell& c, double from, doub
     for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
       const Vec uj = load(&b.u[j]), vj = load(&b.v[j]);
       const Vec du0 = u0 - uj, dv0 = v0 - vj, du1 = u1 - uj, dv1 = v1 - vj;
-      const Vec k0 = exp_nonpositive((du0 * du0 + dv0 * dv0) * -0.5);
-      const Vec k1 = exp_nonpositive((du1 * du1 + dv1 * dv1) * -0.5);
+      const Vec k0 = exp_negative(du0 * du0 + dv0 * dv0);
+      const Vec k1 = exp_negative(du1 * du1 + dv1 * dv1);
       acc0 += k0;
       acc1 += k1;
       store(&total[j], load(&total[j]) + (k0 + k1));
@@ -301,7 +312,7 @@ void process_cell(const Buckets& b, std::size_t index, int pass, std::span<const
     for (; it != b.cells.end() && it->cy == cy && it->cx <= a.cx + kReach; ++it) {
       const double gx = static_cast<double>(std::max<std::int64_t>(std::abs(it->cx - a.cx) - 1, 0));
       const double gy = static_cast<double>(std::max(dy - 1, 0));
-      const double gap2 = (gx * gx + gy * gy) * b.side * b.side;
+      const double gap2 = 2 * (gx * gx + gy * gy) * b.side * b.side;  // unscaled
       if (pass == 1) {
         if (gap2 < kFirstPassSquared) cell_pair(b, a, *it, 0.0, kFirstPassSquared, total);
       } else {
@@ -317,7 +328,7 @@ void process_cell(const Buckets& b, std::size_t index, int pass, std::span<const
 // vectors with NaN, whose terms come out exactly 0).
 VESIQ_KERNEL_TARGETS
 void sums_1d(const std::vector<double>& padded, std::span<const double> at, double inv_bandwidth, double* total) {
-  const Vec scale = splat(inv_bandwidth);
+  const Vec scale = splat(inv_bandwidth * kHalfRoot);  // z^2 is then half the squared distance
   std::size_t i = 0;
   for (; i + 1 < at.size(); i += 2) {
     const Vec x0 = splat(at[i]), x1 = splat(at[i + 1]);
@@ -325,8 +336,8 @@ void sums_1d(const std::vector<double>& padded, std::span<const double> at, doub
     for (std::size_t j = 0; j < padded.size(); j += kLanes) {
       const Vec d = load(&padded[j]);
       const Vec z0 = (x0 - d) * scale, z1 = (x1 - d) * scale;
-      acc0 += exp_nonpositive(z0 * z0 * -0.5);
-      acc1 += exp_nonpositive(z1 * z1 * -0.5);
+      acc0 += exp_negative(z0 * z0);
+      acc1 += exp_negative(z1 * z1);
     }
     total[i] = lane_sum(acc0);
     total[i + 1] = lane_sum(acc1);
@@ -336,7 +347,7 @@ void sums_1d(const std::vector<double>& padded, std::span<const double> at, doub
     Vec acc{};
     for (std::size_t j = 0; j < padded.size(); j += kLanes) {
       const Vec z = (x - load(&padded[j])) * scale;
-      acc += exp_nonpositive(z * z * -0.5);
+      acc += exp_negative(z * z);
     }
     total[i] = lane_sum(acc);
   }
@@ -373,7 +384,7 @@ std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<co
   std::vector<double> out(n, 0.0);
   if (n == 0) return out;
 
-  const Buckets b = bucket(u, v, std::sqrt(kCutoffSquared) / kCellsPerCutoff);
+  const Buckets b = bucket(u, v, std::sqrt(kCutoffSquared) / kCellsPerCutoff * kHalfRoot);
   unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   // Below a few thousand points a second thread costs more than it saves.
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, n / 2048 + 1));

@@ -15,6 +15,7 @@
 #include "figures/figure_error.hpp"
 #include "figures/figure_test_util.hpp"
 #include "plot/plot_test_util.hpp"
+#include "plot/warnings.hpp"
 
 namespace vesiq::figures {
 namespace {
@@ -403,6 +404,47 @@ TEST(Scatters, SlashInATitleStaysInTheResultsFolder) {
   EXPECT_EQ(png, dir.text() + "/" + name);
   EXPECT_EQ(dir.files(), testing::with_companions({name}, testing::Companions::data_and_manifest));
   EXPECT_NE(err.find(name.substr(0, name.size() - 4)), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace vesiq::figures
+
+namespace vesiq::figures {
+namespace {
+
+// The samples' figures are drawn side by side on several cores; what they
+// tell the user still comes in sample order: the heatmap's console line of
+// each singular sample and the warning naming each renamed file.
+TEST(Scatters, MessagesOfManySamplesComeInSampleOrder) {
+  std::vector<Cluster> all;
+  std::vector<std::string> expected_warnings;
+  std::string expected_stdout;
+  for (int s = 1; s <= 8; ++s) {
+    const std::string name = "a/" + std::to_string(s);
+    if (s % 3 == 0) {
+      all.push_back({.sample = name});  // a single cluster: no density
+      expected_stdout += "All Values Same: Cannot Generate Heatmap\n";
+    } else {
+      for (Cluster& c : cloud({.sample = name}, 30)) all.push_back(c);
+    }
+    expected_warnings.push_back("'" + name + "'");
+  }
+  std::vector<std::string> warnings;
+  const plot::WarningHandler previous =
+      plot::set_warning_handler([&](std::string_view w) { warnings.emplace_back(w); });
+  ScratchDir dir;
+  ::testing::internal::CaptureStdout();
+  const std::string last = run(clusters(all), dir, {.split = "None - Heatmap"});
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  plot::set_warning_handler(previous);
+  EXPECT_EQ(out, expected_stdout);
+  ASSERT_EQ(warnings.size(), expected_warnings.size());
+  for (std::size_t i = 0; i < warnings.size(); ++i)
+    EXPECT_NE(warnings[i].find("of sample " + expected_warnings[i]), std::string::npos) << warnings[i];
+  EXPECT_NE(last.find("for a_8 "), std::string::npos) << last;  // the last sample's figure
+  std::size_t pngs = 0;
+  for (const std::string& f : dir.files()) pngs += f.ends_with(".png");
+  EXPECT_EQ(pngs, 8u);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "figures/sample_workers.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "plot/warnings.hpp"
+
+namespace vesiq::figures {
+
+namespace {
+
+struct Outcome {
+  SampleOutput output;
+  std::vector<std::string> warnings;
+  std::exception_ptr error;
+  bool ran = false;
+};
+
+}  // namespace
+
+void for_each_sample(std::size_t count, const SampleWork& work, const SampleWorkerOptions& options) {
+  if (count == 0) return;
+  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+
+  std::vector<Outcome> outcomes(count);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto worker = [&] {
+    for (std::size_t s; !failed.load(std::memory_order_relaxed) && (s = next.fetch_add(1)) < count;) {
+      Outcome& o = outcomes[s];
+      plot::WarningCapture capture;
+      try {
+        work(s, o.output);
+      } catch (...) {
+        o.error = std::current_exception();
+        failed = true;
+      }
+      o.warnings = capture.take();
+      o.ran = true;
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
+    worker();
+  }
+
+  for (Outcome& o : outcomes) {
+    if (!o.ran) break;  // after a failure: not started
+    for (const std::string& w : o.warnings) plot::warn(w);
+    if (!o.output.console.empty()) std::cout << o.output.console << std::flush;
+    if (o.error) std::rethrow_exception(o.error);
+  }
+}
+
+}  // namespace vesiq::figures

@@ -1,0 +1,98 @@
+// Per-sample figures on several cores: what each sample tells the user is
+// handed on in sample order, whatever order the workers finish in, and a
+// failure stops the work at the first failing sample.
+
+#include "figures/sample_workers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plot/warnings.hpp"
+
+namespace vesiq::figures {
+namespace {
+
+// Collects the plotting warnings handed to the process-wide handler.
+struct Warnings {
+  std::vector<std::string> lines;
+  plot::WarningHandler previous;
+  Warnings() {
+    previous = plot::set_warning_handler([this](std::string_view m) { lines.emplace_back(m); });
+  }
+  ~Warnings() { plot::set_warning_handler(std::move(previous)); }
+};
+
+TEST(SampleWorkers, OutputFollowsSampleOrderWhenLaterSamplesFinishFirst) {
+  for (unsigned threads : {1u, 2u, 4u}) {
+    SCOPED_TRACE(threads);
+    Warnings warnings;
+    std::atomic<int> finished{0};
+    std::vector<int> ran(5, 0);
+    ::testing::internal::CaptureStdout();
+    for_each_sample(
+        5,
+        [&](std::size_t s, SampleOutput& out) {
+          // With more than one worker, sample 0 waits until another sample
+          // is done, so that it finishes late.
+          if (s == 0 && threads > 1)
+            while (finished.load() == 0) std::this_thread::yield();
+          plot::warn("warning of " + std::to_string(s));
+          out.console += "line of " + std::to_string(s) + "\n";
+          ++ran[s];
+          ++finished;
+        },
+        {.threads = threads});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "line of 0\nline of 1\nline of 2\nline of 3\nline of 4\n");
+    EXPECT_EQ(warnings.lines,
+              (std::vector<std::string>{"warning of 0", "warning of 1", "warning of 2", "warning of 3", "warning of 4"}));
+    EXPECT_EQ(ran, std::vector<int>(5, 1));
+  }
+}
+
+TEST(SampleWorkers, TheFirstFailureInSampleOrderIsRethrownAfterTheOutputBeforeIt) {
+  for (unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    Warnings warnings;
+    std::vector<std::atomic<int>> ran(6);
+    ::testing::internal::CaptureStdout();
+    try {
+      for_each_sample(
+          6,
+          [&](std::size_t s, SampleOutput& out) {
+            ++ran[s];
+            out.console += "line of " + std::to_string(s) + "\n";
+            plot::warn("warning of " + std::to_string(s));
+            if (s == 2 || s == 3) throw std::runtime_error("sample " + std::to_string(s) + " failed");
+          },
+          {.threads = threads});
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      // Sample 3 may fail before sample 2 with two workers; 2 comes first.
+      EXPECT_STREQ(e.what(), "sample 2 failed");
+    }
+    // The failing sample's own output goes out before its failure.
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "line of 0\nline of 1\nline of 2\n");
+    EXPECT_EQ(warnings.lines, (std::vector<std::string>{"warning of 0", "warning of 1", "warning of 2"}));
+    // No sample is started once one has failed: at most the one drawn
+    // beside the failing sample runs after it.
+    EXPECT_EQ(ran[4] + ran[5], 0);
+    if (threads == 1) {
+      EXPECT_EQ(ran[3], 0);
+    }
+  }
+}
+
+TEST(SampleWorkers, NoSampleRunsNothing) {
+  bool called = false;
+  for_each_sample(0, [&](std::size_t, SampleOutput&) { called = true; });
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace vesiq::figures
