@@ -1220,23 +1220,20 @@ struct FileHead {
     }
 };
 
-// Reads bytes [offset, offset + n) of the file (fewer at its end) onto the end of `out`; false
-// on a read error.
-bool read_bytes(int fd, std::size_t offset, std::size_t n, std::string& out) {
-    const std::size_t old = out.size();
-    out.resize(old + n);
+// Reads bytes [offset, offset + n) of the file (fewer at its end) into `out` from out[used] on;
+// `used` grows by what was read. `out` only grows, so a reused buffer is not cleared again.
+// False on a read error.
+bool read_bytes(int fd, std::size_t offset, std::size_t n, std::vector<char>& out, std::size_t& used) {
+    if (out.size() < used + n) out.resize(std::max(used + n, out.size() + out.size() / 2));
     std::size_t got = 0;
     while (got < n) {
-        const ssize_t r = ::pread(fd, out.data() + old + got, n - got, static_cast<off_t>(offset + got));
+        const ssize_t r = ::pread(fd, out.data() + used + got, n - got, static_cast<off_t>(offset + got));
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            out.resize(old);
-            return false;
-        }
+        if (r < 0) return false;
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
-    out.resize(old + got);
+    used += got;
     return true;
 }
 
@@ -1250,10 +1247,11 @@ FileHead file_head(const std::filesystem::path& file, std::size_t chunk_bytes) {
     if (::fstat(head.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return head;
     head.size = static_cast<std::size_t>(st.st_size);
     if (head.size <= 2 * chunk_bytes) return head;  // not worth cutting
-    std::string block;
-    if (!read_bytes(head.fd, 0, std::min<std::size_t>(head.size, 1 << 16), block)) return head;
-    if (block.find('\0') != std::string::npos) return head;
-    std::string_view text = block;
+    std::vector<char> block;
+    std::size_t got = 0;
+    if (!read_bytes(head.fd, 0, std::min<std::size_t>(head.size, 1 << 16), block, got)) return head;
+    std::string_view text(block.data(), got);
+    if (text.find('\0') != std::string_view::npos) return head;
     std::size_t skipped = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
@@ -1279,26 +1277,31 @@ FileHead file_head(const std::filesystem::path& file, std::size_t chunk_bytes) {
 // The whole lines of chunk `j` of a file: those that start in [chunks[j], chunks[j + 1]), a line
 // starting at the data's start or after a '\n'. Read into `buffer`; empty on a read error,
 // which `failed` then tells.
-std::string_view chunk_text(const FileHead& head, std::size_t j, std::string& buffer, bool& failed) {
+std::string_view chunk_text(const FileHead& head, std::size_t j, std::vector<char>& buffer, bool& failed) {
     failed = false;
     const std::size_t from = head.chunks[j];
     const std::size_t to = j + 1 < head.chunks.size() ? head.chunks[j + 1] : head.size;
     const std::size_t base = j == 0 ? from : from - 1;  // (the byte before, to see a line end there)
-    buffer.clear();
-    if (!read_bytes(head.fd, base, std::min(head.size, to + 4096) - base, buffer)) {
+    std::size_t used = 0;  // bytes of the buffer read: those of [base, base + used)
+    if (!read_bytes(head.fd, base, std::min(head.size, to + 4096) - base, buffer, used)) {
         failed = true;
         return {};
     }
     // The first line start at or after `at`: after the first '\n' from at - 1 on.
     const auto line_start = [&](std::size_t at) -> std::size_t {
         if (at >= head.size) return head.size;
-        for (std::size_t from_byte = at - 1;;) {
-            const std::size_t i = buffer.find('\n', from_byte - base);
-            if (i != std::string::npos) return base + i + 1;
-            const std::size_t have = base + buffer.size();
+        for (std::size_t look = at - 1;;) {
+            const char* const seen = buffer.data() + (look - base);
+            if (const void* nl = std::memchr(seen, '\n', base + used - look))
+                return look + static_cast<std::size_t>(static_cast<const char*>(nl) - seen) + 1;
+            const std::size_t have = base + used;
             if (have >= head.size) return head.size;
-            from_byte = have;
-            if (!read_bytes(head.fd, have, std::min<std::size_t>(head.size - have, 1 << 16), buffer)) {
+            look = have;
+            if (!read_bytes(head.fd, have, std::min<std::size_t>(head.size - have, 1 << 16), buffer, used)) {
+                failed = true;
+                return head.size;
+            }
+            if (base + used == have) {  // the file is shorter than it was: read it in one piece
                 failed = true;
                 return head.size;
             }
@@ -1307,8 +1310,11 @@ std::string_view chunk_text(const FileHead& head, std::size_t j, std::string& bu
     const std::size_t first = j == 0 ? from : line_start(from);
     if (failed || first >= to) return {};
     const std::size_t last = line_start(to);
-    if (failed) return {};
-    return std::string_view(buffer).substr(first - base, last - first);
+    if (failed || last > base + used) {
+        failed = true;
+        return {};
+    }
+    return std::string_view(buffer.data() + (first - base), last - first);
 }
 
 // The files read by `workers` threads: a small file as a whole, a large one in chunks. Jobs are
@@ -1343,7 +1349,7 @@ Table read_in_parallel(std::span<const std::filesystem::path> files, const CsvOp
     std::size_t next = 0, allowed = 0;
     bool stop = false;
     const auto work = [&] {
-        std::string buffer;  // this worker's chunk text, reused
+        std::vector<char> buffer;  // this worker's chunk text, reused
         while (true) {
             std::size_t j;
             {
