@@ -87,7 +87,11 @@ void BM_ReadOnly(benchmark::State& state) {
 void BM_WideHeader(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     std::string text;
-    for (std::size_t c = 0; c < n; ++c) text += (c ? "," : "") + ("c" + std::to_string(c % (n / 2 + 1)));
+    for (std::size_t c = 0; c < n; ++c) {  // (appended: operator+ chains warn under -Wrestrict)
+        if (c) text += ',';
+        text += 'c';
+        text += std::to_string(c % (n / 2 + 1));
+    }
     text += '\n';
     for (auto _ : state) {
         vesiq::table::Table t = vesiq::table::read_csv_text(text);
