@@ -82,12 +82,35 @@ void BM_ReadOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 
+// One file of the folder (its largest), read by one thread and by all cores (chunks of the file
+// read at the same time).
+void BM_ReadOneFile(benchmark::State& state) {
+    std::filesystem::path largest;
+    std::uintmax_t bytes = 0;
+    for (const auto& f : result_files())
+        if (std::filesystem::file_size(f) > bytes) {
+            bytes = std::filesystem::file_size(f);
+            largest = f;
+        }
+    const std::filesystem::path files[] = {largest};
+    const auto threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        vesiq::table::Table t = vesiq::table::read_csv_files(files, {.threads = threads});
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
 // A header-only file of N columns (half of them repeating a name): reading must stay linear
 // in the number of columns.
 void BM_WideHeader(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     std::string text;
-    for (std::size_t c = 0; c < n; ++c) text += (c ? "," : "") + ("c" + std::to_string(c % (n / 2 + 1)));
+    for (std::size_t c = 0; c < n; ++c) {  // (appended: operator+ chains warn under -Wrestrict)
+        if (c) text += ',';
+        text += 'c';
+        text += std::to_string(c % (n / 2 + 1));
+    }
     text += '\n';
     for (auto _ : state) {
         vesiq::table::Table t = vesiq::table::read_csv_text(text);
@@ -100,6 +123,8 @@ BENCHMARK(BM_WideHeader)->RangeMultiplier(4)->Range(1 << 12, 1 << 16)->Unit(benc
 BENCHMARK(BM_LoadResults)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadConcatSort)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: threads (1: one after the other; 0: one per core).
+BENCHMARK(BM_ReadOneFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double seconds(clockid_t clock) {
     timespec t{};

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <limits>
 #include <new>
 #include <thread>
@@ -732,7 +734,13 @@ public:
         unique_names(names, source, header_line);
         if (!estimated_) estimate_rows(p, end);
 
-        // The file's columns among all columns.
+        const std::vector<std::size_t> slots = add_file(names, source);
+        return read_body(names, slots, p, end, line, row_lines, nullptr);
+    }
+
+    // The columns of a file among all columns (new ones are added, missing in the files
+    // before); the file becomes the current source.
+    std::vector<std::size_t> add_file(const std::vector<std::string>& names, const std::string& source) {
         std::vector<std::size_t> slots(names.size());
         for (std::size_t c = 0; c < names.size(); ++c) {
             auto [it, added] = index_.emplace(names[c], columns_.size());
@@ -744,10 +752,16 @@ public:
             slots[c] = it->second;
         }
         sources_.push_back(source);
+        return slots;
+    }
 
+    // The data rows of the current source, from `data` (on line `data_line`) to `end`, typed
+    // with the checks across files; returns how many. `end_line`: where the reading stopped.
+    std::size_t read_body(const std::vector<std::string>& names, const std::vector<std::size_t>& slots,
+                          const char* const data, const char* const end, const std::size_t data_line,
+                          Steps* row_lines, std::size_t* end_line) {
+        const std::string& source = sources_.back();
         const std::size_t rows_before = rows_;
-        const char* const data = p;
-        const std::size_t data_line = line;
         std::vector<std::uint8_t> forced(names.size(), options_.all_text ? 1 : 0);
         for (int attempt = 0; attempt < 2; ++attempt) {
             for (std::size_t c = 0; c < names.size(); ++c) {
@@ -757,7 +771,7 @@ public:
                 b.start_file(sources_.size() - 1);
             }
             if (row_lines) row_lines->clear();
-            const std::size_t n = read_rows(data, end, data_line, source, names, slots, row_lines);
+            const std::size_t n = read_rows(data, end, data_line, source, names, slots, row_lines, end_line);
             // Columns this file lacks get missing cells.
             std::vector<std::uint8_t> present(columns_.size(), 0);
             for (auto s : slots) present[s] = 1;
@@ -871,6 +885,140 @@ public:
         return part.rows;
     }
 
+    // A stretch of whole lines of one file's data, read on its own. Lines are counted from 1 at
+    // the chunk's first line; merge_chunks() places them in the file.
+    struct Chunk {
+        std::size_t rows = 0;
+        std::size_t lines = 0;  // lines the chunk spans: the next chunk starts this many lines on
+        Steps steps;
+        std::vector<Builder> columns;  // in the file's column order
+        // The chunk cannot stand for its part of the file (a quote, which may hide a line break
+        // that is no record's end; a failure, whose message needs the file's line numbers): the
+        // file is read in one piece instead.
+        bool whole_file = false;
+    };
+
+    static Chunk read_chunk(std::string_view text, const std::vector<std::string>& names, const CsvOptions& options) {
+        Chunk chunk;
+        if (!text.empty() && std::memchr(text.data(), '"', text.size())) {
+            chunk.whole_file = true;
+            return chunk;
+        }
+        try {
+            CsvOptions own = options;
+            own.warnings = nullptr;
+            Reader reader(own, text.size());
+            const char* const begin = text.data();
+            const char* const end = begin + text.size();
+            reader.estimate_rows(begin, end);
+            std::vector<std::string> unique = names;
+            reader.unique_names(unique, std::string(), 1);  // (no warnings: the file's merge tells them)
+            const std::vector<std::size_t> slots = reader.add_file(unique, std::string());
+            std::size_t end_line = 1;
+            chunk.rows = reader.read_body(unique, slots, begin, end, 1, &chunk.steps, &end_line);
+            chunk.lines = end_line - 1;
+            chunk.columns.reserve(reader.columns_.size());
+            for (Col& col : reader.columns_) chunk.columns.push_back(std::move(col.b));
+        } catch (...) {
+            chunk = Chunk{};
+            chunk.whole_file = true;
+        }
+        return chunk;
+    }
+
+    // Takes in the chunks of one file (in order; the header named `names` on `header_line`, the
+    // data starting on `data_line`) exactly as read() takes in the whole file: the same columns,
+    // types, warnings and errors. Returns false, with nothing taken in, when the chunks cannot
+    // show that: a chunk that asks for the whole file, or a column whose cells read as one kind
+    // in one chunk and another kind in another (read as a whole, the file would turn it text).
+    bool merge_chunks(std::vector<Chunk>& chunks, std::vector<std::string> names, const std::string& source,
+                      std::size_t header_line, std::size_t data_line, std::size_t bytes, Steps* row_lines,
+                      std::size_t& rows_read) {
+        const std::size_t ncol = names.size();
+        std::vector<Kind> kinds(ncol, Kind::none);
+        std::vector<std::size_t> text_lines(ncol, 0);  // first text cell of each column in the file
+        std::vector<std::size_t> first_lines(chunks.size());
+        std::size_t rows = 0;
+        for (std::size_t j = 0, line = data_line; j < chunks.size(); ++j) {
+            const Chunk& chunk = chunks[j];
+            if (chunk.whole_file || chunk.columns.size() != ncol) return false;
+            first_lines[j] = line;
+            for (std::size_t c = 0; c < ncol; ++c) {
+                const Builder& b = chunk.columns[c];
+                const Kind k = b.file_kind();
+                if (k == Kind::none) continue;
+                if (kinds[c] != Kind::none && kinds[c] != k) return false;
+                kinds[c] = k;
+                if (!text_lines[c] && b.first_text_line) text_lines[c] = line + b.first_text_line - 1;
+            }
+            line += chunk.lines;
+            rows += chunk.rows;
+        }
+
+        unique_names(names, source, header_line);
+        if (!estimated_ && rows > 0) {
+            estimated_ = true;
+            const double per_row = static_cast<double>(bytes) / static_cast<double>(rows);
+            estimate_ = static_cast<std::size_t>(static_cast<double>(total_bytes_) / per_row * 1.1) + 16;
+        }
+        const std::vector<std::size_t> slots = add_file(names, source);
+        const std::size_t file_number = sources_.size() - 1;
+        for (std::size_t c = 0; c < ncol; ++c) {
+            const Col& col = columns_[slots[c]];
+            if (kinds[c] != Kind::none && col.kind != Kind::none && kinds[c] != col.kind)
+                conflict(col, c, kinds[c], text_lines[c], source);
+        }
+        for (std::size_t c = 0; c < ncol; ++c) {
+            Col& col = columns_[slots[c]];
+            if (col.kind == Kind::none && kinds[c] != Kind::none) {
+                col.kind = kinds[c];
+                col.kind_source = file_number;
+                col.kind_line = text_lines[c];
+            }
+        }
+
+        // The cells, column by column (columns are independent: two workers share them out).
+        const auto take_columns = [&](std::size_t from, std::size_t step) {
+            for (std::size_t c = from; c < ncol; c += step) {
+                Builder& b = columns_[slots[c]].b;
+                for (std::size_t j = 0; j < chunks.size(); ++j) {
+                    Builder& part = chunks[j].columns[c];
+                    if (part.odd_line) part.odd_line += first_lines[j] - 1;
+                    b.append(std::move(part), file_number);
+                }
+            }
+        };
+        if (ncol > 1 && rows >= (std::size_t(1) << 16)) {
+            auto helper = std::async(std::launch::async, take_columns, 1, 2);
+            take_columns(0, 2);
+            helper.get();
+        } else {
+            take_columns(0, 1);
+        }
+        std::vector<std::uint8_t> present(columns_.size(), 0);
+        for (auto s : slots) present[s] = 1;
+        for (std::size_t s = 0; s < columns_.size(); ++s)
+            if (!present[s]) columns_[s].b.add_missing(rows);
+        rows_ += rows;
+
+        if (row_lines) {
+            row_lines->clear();
+            std::size_t before = 0;
+            for (std::size_t j = 0; j < chunks.size(); ++j) {
+                for (const auto& [row, line] : chunks[j].steps) {
+                    const std::size_t r = before + row, l = first_lines[j] + line - 1;
+                    // (A step that only continues the one before is no step.)
+                    if (!row_lines->empty() && row_lines->back().second + (r - row_lines->back().first) == l) continue;
+                    row_lines->push_back({r, l});
+                }
+                before += chunks[j].rows;
+            }
+        }
+        chunks.clear();
+        rows_read = rows;
+        return true;
+    }
+
     Table finish() {
         if (options_.warnings) odd_value_warnings();
         std::vector<Column> columns;
@@ -943,15 +1091,15 @@ private:
     // The data rows of one file; returns how many.
     std::size_t read_rows(const char* p, const char* end, std::size_t line, const std::string& source,
                           const std::vector<std::string>& names, const std::vector<std::size_t>& slots,
-                          Steps* row_lines) {
-        return options_.empty_as_text ? read_rows<true>(p, end, line, source, names, slots, row_lines)
-                                      : read_rows<false>(p, end, line, source, names, slots, row_lines);
+                          Steps* row_lines, std::size_t* end_line) {
+        return options_.empty_as_text ? read_rows<true>(p, end, line, source, names, slots, row_lines, end_line)
+                                      : read_rows<false>(p, end, line, source, names, slots, row_lines, end_line);
     }
 
     template <bool eat>
     std::size_t read_rows(const char* p, const char* end, std::size_t line, const std::string& source,
                           const std::vector<std::string>& names, const std::vector<std::size_t>& slots,
-                          Steps* row_lines) {
+                          Steps* row_lines, std::size_t* end_line) {
         const std::size_t ncol = names.size();
         std::vector<Builder*> builders(ncol);
         for (std::size_t c = 0; c < ncol; ++c) builders[c] = &columns_[slots[c]].b;
@@ -992,6 +1140,7 @@ private:
             ++line;
             ++n;
         }
+        if (end_line) *end_line = line;
         return n;
     }
 
@@ -1033,6 +1182,264 @@ private:
     std::vector<std::string> sources_;
 };
 
+// ---------------------------------------------------------------------------------------------
+// Large files in chunks: the data of a file is cut into stretches of about chunk_bytes at line
+// ends ('\n'), and workers read the stretches at the same time, each into a buffer of its own.
+// A cut is safe only where no quoted cell spans it: a stretch holding a quote sends its whole
+// file back to the reading in one piece, as does anything out of the ordinary (see Chunk).
+
+constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+
+// What the first block of a file tells before its data is read. `chunks` stays empty when the
+// file is to be read in one piece (small, odd in any way: the reading in one piece then tells
+// what is wrong, with the usual message).
+struct FileHead {
+    int fd = -1;
+    std::size_t size = 0;
+    std::size_t data_start = 0;  // byte offset of the first line after the header
+    std::size_t header_line = 0, data_line = 0;
+    std::vector<std::string> names;  // as written
+    std::vector<std::size_t> chunks;  // byte offset where each chunk's stretch nominally starts
+
+    FileHead() = default;
+    FileHead(const FileHead&) = delete;
+    FileHead& operator=(const FileHead&) = delete;
+    FileHead(FileHead&& o) noexcept { *this = std::move(o); }
+    FileHead& operator=(FileHead&& o) noexcept {
+        std::swap(fd, o.fd);
+        size = o.size;
+        data_start = o.data_start;
+        header_line = o.header_line;
+        data_line = o.data_line;
+        names = std::move(o.names);
+        chunks = std::move(o.chunks);
+        return *this;
+    }
+    ~FileHead() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads bytes [offset, offset + n) of the file (fewer at its end) into `out` from out[used] on;
+// `used` grows by what was read. `out` only grows, so a reused buffer is not cleared again.
+// False on a read error.
+bool read_bytes(int fd, std::size_t offset, std::size_t n, std::vector<char>& out, std::size_t& used) {
+    if (out.size() < used + n) out.resize(std::max(used + n, out.size() + out.size() / 2));
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out.data() + used + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    used += got;
+    return true;
+}
+
+FileHead file_head(const std::filesystem::path& file, std::size_t chunk_bytes) {
+    FileHead head;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return head;
+    head.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (head.fd < 0) return head;
+    struct stat st {};
+    if (::fstat(head.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return head;
+    head.size = static_cast<std::size_t>(st.st_size);
+    if (head.size <= 2 * chunk_bytes) return head;  // not worth cutting
+    std::vector<char> block;
+    std::size_t got = 0;
+    if (!read_bytes(head.fd, 0, std::min<std::size_t>(head.size, 1 << 16), block, got)) return head;
+    std::string_view text(block.data(), got);
+    if (text.find('\0') != std::string_view::npos) return head;
+    std::size_t skipped = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+        skipped = 3;
+    }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t line = 1;
+    skip_blank_lines(p, end, line);
+    const char* const line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!line_end || std::memchr(p, '"', static_cast<std::size_t>(line_end - p)))
+        return head;  // the header is not one plain line within the block
+    head.header_line = line;
+    head.names = read_record(p, end, line, "");
+    for (const std::string& name : head.names)
+        if (check_bytes(name) != Bytes::fine) return head;
+    head.data_line = line;
+    head.data_start = skipped + static_cast<std::size_t>(p - text.data());
+    for (std::size_t at = head.data_start; at < head.size; at += chunk_bytes) head.chunks.push_back(at);
+    return head;
+}
+
+// The whole lines of chunk `j` of a file: those that start in [chunks[j], chunks[j + 1]), a line
+// starting at the data's start or after a '\n'. Read into `buffer`; empty on a read error,
+// which `failed` then tells.
+std::string_view chunk_text(const FileHead& head, std::size_t j, std::vector<char>& buffer, bool& failed) {
+    failed = false;
+    const std::size_t from = head.chunks[j];
+    const std::size_t to = j + 1 < head.chunks.size() ? head.chunks[j + 1] : head.size;
+    const std::size_t base = j == 0 ? from : from - 1;  // (the byte before, to see a line end there)
+    std::size_t used = 0;  // bytes of the buffer read: those of [base, base + used)
+    if (!read_bytes(head.fd, base, std::min(head.size, to + 4096) - base, buffer, used)) {
+        failed = true;
+        return {};
+    }
+    // The first line start at or after `at`: after the first '\n' from at - 1 on.
+    const auto line_start = [&](std::size_t at) -> std::size_t {
+        if (at >= head.size) return head.size;
+        for (std::size_t look = at - 1;;) {
+            const char* const seen = buffer.data() + (look - base);
+            if (const void* nl = std::memchr(seen, '\n', base + used - look))
+                return look + static_cast<std::size_t>(static_cast<const char*>(nl) - seen) + 1;
+            const std::size_t have = base + used;
+            if (have >= head.size) return head.size;
+            look = have;
+            if (!read_bytes(head.fd, have, std::min<std::size_t>(head.size - have, 1 << 16), buffer, used)) {
+                failed = true;
+                return head.size;
+            }
+            if (base + used == have) {  // the file is shorter than it was: read it in one piece
+                failed = true;
+                return head.size;
+            }
+        }
+    };
+    const std::size_t first = j == 0 ? from : line_start(from);
+    if (failed || first >= to) return {};
+    const std::size_t last = line_start(to);
+    if (failed || last > base + used) {
+        failed = true;
+        return {};
+    }
+    return std::string_view(buffer.data() + (first - base), last - first);
+}
+
+// The files read by `workers` threads: a small file as a whole, a large one in chunks. Jobs are
+// taken in file order, a few ahead of the file being merged, and merged in file order here: the
+// same table, warnings and first failure as reading the files one after the other.
+Table read_in_parallel(std::span<const std::filesystem::path> files, const CsvOptions& options,
+                       std::size_t workers, Reader& reader, std::vector<FileRows>* origins) {
+    constexpr std::size_t whole = std::numeric_limits<std::size_t>::max();
+    const std::size_t chunk_bytes = options.chunk_bytes ? options.chunk_bytes : kChunkBytes;
+    struct Job {
+        std::size_t file, chunk;  // chunk: `whole` for the file in one piece
+    };
+    std::vector<FileHead> heads(files.size());
+    std::vector<Job> jobs;
+    std::vector<std::size_t> first_job(files.size() + 1);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        heads[i] = file_head(files[i], chunk_bytes);
+        first_job[i] = jobs.size();
+        if (heads[i].chunks.empty()) jobs.push_back({i, whole});
+        for (std::size_t j = 0; j < heads[i].chunks.size(); ++j) jobs.push_back({i, j});
+    }
+    first_job[files.size()] = jobs.size();
+
+    struct Result {
+        Reader::Part part;
+        Reader::Chunk chunk;
+    };
+    std::vector<Result> results(jobs.size());
+    std::vector<std::uint8_t> ready(jobs.size(), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0, allowed = 0;
+    bool stop = false;
+    const auto work = [&] {
+        std::vector<char> buffer;  // this worker's chunk text, reused
+        while (true) {
+            std::size_t j;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || next >= jobs.size() || next < allowed; });
+                if (stop || next >= jobs.size()) return;
+                j = next++;
+            }
+            Result r;
+            const Job job = jobs[j];
+            try {
+                if (job.chunk == whole) {
+                    r.part = Reader::read_part(files[job.file], options);
+                } else {
+                    bool failed = false;
+                    const std::string_view text = chunk_text(heads[job.file], job.chunk, buffer, failed);
+                    if (failed) r.chunk.whole_file = true;
+                    else r.chunk = Reader::read_chunk(text, heads[job.file].names, options);
+                }
+            } catch (...) {
+                r = Result{};
+                r.part.error = std::current_exception();
+                r.chunk.whole_file = true;
+            }
+            {
+                std::lock_guard lock(mutex);
+                results[j] = std::move(r);
+                ready[j] = 1;
+            }
+            changed.notify_all();
+        }
+    };
+    const auto allow = [&](std::size_t upto) {
+        {
+            std::lock_guard lock(mutex);
+            allowed = std::max(allowed, std::min(upto, jobs.size()));
+        }
+        changed.notify_all();
+    };
+    const auto wait_for = [&](std::size_t j) -> Result& {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return ready[j] != 0; });
+        return results[j];
+    };
+
+    std::vector<std::thread> pool;
+    struct Join {
+        std::vector<std::thread>& pool;
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& stop;
+        ~Join() {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            for (auto& t : pool) t.join();
+        }
+    } join{pool, mutex, changed, stop};
+    const std::size_t ahead = 2 * workers;
+    allow(first_job[1] + ahead);
+    for (std::size_t w = 0; w < std::min(workers, jobs.size()); ++w) pool.emplace_back(work);
+
+    std::size_t first_row = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        allow(first_job[i + 1] + ahead);
+        FileRows rows{files[i], first_row, 0, {}};
+        if (heads[i].chunks.empty()) {
+            Reader::Part part = std::move(wait_for(first_job[i]).part);
+            rows.steps = std::move(part.steps);
+            rows.rows = reader.merge(std::move(part));
+        } else {
+            std::vector<Reader::Chunk> chunks;
+            chunks.reserve(first_job[i + 1] - first_job[i]);
+            for (std::size_t j = first_job[i]; j < first_job[i + 1]; ++j) chunks.push_back(std::move(wait_for(j).chunk));
+            const FileHead& head = heads[i];
+            if (!reader.merge_chunks(chunks, head.names, files[i].string(), head.header_line, head.data_line,
+                                     head.size, &rows.steps, rows.rows)) {
+                chunks.clear();
+                FileBytes bytes(files[i]);
+                rows.rows = reader.read(bytes.view(), files[i].string(), &rows.steps);
+            }
+        }
+        first_row += rows.rows;
+        if (origins) origins->push_back(std::move(rows));
+    }
+    return reader.finish();
+}
+
 }  // namespace
 
 Table read_csv_text(std::string_view content, std::string_view source, const CsvOptions& options) {
@@ -1062,34 +1469,15 @@ Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOpti
     }
     Reader reader(options, total);
     if (origins) origins->clear();
-    std::size_t first_row = 0;
-    const std::size_t threads =
-        std::min<std::size_t>(files.size(), options.threads ? options.threads
-                                                            : std::max(1U, std::thread::hardware_concurrency()));
-    if (threads > 1) {
-        // Files are read on their own by `threads` workers, at most `threads` ahead of the one
-        // being merged, and merged in file order: the same table, warnings and first failure as
-        // reading them one after the other.
-        std::vector<std::future<Reader::Part>> parts(files.size());
-        const auto start = [&](std::size_t i) {
-            if (i < files.size())
-                parts[i] = std::async(std::launch::async, &Reader::read_part, std::cref(files[i]), std::cref(options));
-        };
-        for (std::size_t i = 0; i < threads; ++i) start(i);
+    const std::size_t workers = options.threads ? options.threads : std::max(1U, std::thread::hardware_concurrency());
+    if (workers > 1) {
         try {
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                Reader::Part part = parts[i].get();
-                start(i + threads);
-                FileRows rows{files[i], first_row, 0, std::move(part.steps)};
-                rows.rows = reader.merge(std::move(part));
-                first_row += rows.rows;
-                if (origins) origins->push_back(std::move(rows));
-            }
-            return reader.finish();
+            return read_in_parallel(files, options, workers, reader, origins);
         } catch (const std::bad_alloc&) {
             throw CsvError("out of memory building the table of the files read");
         }
     }
+    std::size_t first_row = 0;
     const std::filesystem::path* current = nullptr;
     try {
         for (const auto& file : files) {

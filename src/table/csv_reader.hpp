@@ -51,10 +51,16 @@ struct CsvOptions {
     // name), and per number column its first not-a-number marker or number that is not finite
     // ("NA", "inf", 1e999), read as missing or infinite as data-frame libraries read them.
     std::vector<std::string>* warnings = nullptr;
-    // read_csv_files: how many files are read at the same time (0: one per processor core; 1:
-    // one after the other). The table, the warnings and the error of a bad file are the same
-    // whatever the number.
+    // read_csv_files: how many files (or chunks of large files) are read at the same time (0:
+    // one per processor core; 1: one after the other). The table, the warnings and the error
+    // of a bad file are the same whatever the number.
     unsigned threads = 0;
+    // read_csv_files with more than one thread: a file larger than twice this many bytes (0:
+    // one mebibyte) is cut at line ends into stretches of about this size, read at the same
+    // time and put together as the whole file reads. A file whose data holds a quote (a quoted
+    // cell may span a line end), or whose chunks read a column as different kinds, is read in
+    // one piece instead.
+    std::size_t chunk_bytes = 0;
 };
 
 Table read_csv(const std::filesystem::path& file, const CsvOptions& options = {});

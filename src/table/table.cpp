@@ -142,11 +142,12 @@ template <class T>
 void permute(std::vector<T>& values, const std::vector<std::pair<std::size_t, std::size_t>>& runs,
              std::vector<T>& scratch) {
     static_assert(std::is_trivially_copyable_v<T>);
-    scratch.resize(values.size());
-    T* out = scratch.data();
+    // (Appended run by run rather than resized and overwritten: no pass that zeroes the cells.)
+    scratch.clear();
+    scratch.reserve(values.size());
     for (const auto& [from, len] : runs) {
-        std::memcpy(out, values.data() + from, len * sizeof(T));
-        out += len;
+        const auto first = values.begin() + static_cast<std::ptrdiff_t>(from);
+        scratch.insert(scratch.end(), first, first + static_cast<std::ptrdiff_t>(len));
     }
     values.swap(scratch);
 }

@@ -99,3 +99,90 @@ TEST(CsvParallel, SameTableWarningsAndErrorAsOneFileAfterAnother) {
         EXPECT_EQ(read_all(files, 2), serial_missing) << c.name << ", with a missing file";
     }
 }
+
+namespace {
+
+// Rows "name,i,i/2,flag" numbered from `from`: enough lines to cut a file into many chunks.
+std::string rows(int from, int count, const std::string& line_end = "\n") {
+    std::string out;
+    for (int i = from; i < from + count; ++i)
+        out += "S" + std::to_string(i % 7) + "," + std::to_string(i) + "," + std::to_string(i / 2.0) + "," +
+               (i % 3 ? "True" : "false") + line_end;
+    return out;
+}
+
+std::string repeat(const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += s;
+    return out;
+}
+
+std::string read_chunked(const std::vector<fs::path>& files, unsigned threads, std::size_t chunk_bytes) {
+    std::vector<std::string> warnings;
+    std::vector<FileRows> origins;
+    try {
+        Table t = read_csv_files(files, {.warnings = &warnings, .threads = threads, .chunk_bytes = chunk_bytes}, &origins);
+        std::string out = to_csv_text(t);
+        for (const Column& c : t) out += std::string(type_name(c.type())) + ";";
+        out += "\n";
+        for (const FileRows& f : origins) {
+            out += f.file.filename().string() + " " + std::to_string(f.first_row) + "+" + std::to_string(f.rows) + ":";
+            for (std::size_t r = 0; r < f.rows; ++r) out += " " + std::to_string(f.line_of(r));
+            out += " steps";
+            for (const auto& [row, line] : f.steps) out += " " + std::to_string(row) + "@" + std::to_string(line);
+            out += "\n";
+        }
+        for (const std::string& w : warnings) out += "warning: " + w + "\n";
+        return out;
+    } catch (const CsvError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+}  // namespace
+
+// A large file is read in chunks cut at line ends; whatever falls on a chunk's edge (a blank
+// line, a CRLF, a quoted line break, the first text of a column, a bad row), the table, the
+// rows' lines, the warnings and the error are those of reading the file in one piece.
+TEST(CsvParallel, ChunksOfAFileGiveWhatTheWholeFileGives) {
+    const std::string header = "name,n,half,flag\n";
+    const std::string plain = header + rows(0, 40);
+    const std::vector<Case> cases = {
+        {"plain", {plain, plain}, false},
+        {"blank lines and no line end at the end", {header + "\n" + rows(0, 20) + "\n\n" + rows(20, 20) + "S,1,2,True"}, false},
+        {"CRLF", {"name,n,half,flag\r\n" + rows(0, 40, "\r\n"), header + rows(40, 30, "\r\n")}, false},
+        {"CR only", {"name,n,half,flag\r" + rows(0, 40, "\r")}, false},
+        {"byte-order mark and repeated names", {"\xEF\xBB\xBFname,n,n,flag\n" + rows(0, 40)}, false},
+        {"missing and not finite late in the file", {header + rows(0, 30) + "S,NA,inf,True\n" + rows(30, 10)}, false},
+        {"whole numbers turn real late in the file", {header + rows(0, 30) + "S,2.5,1,True\n" + rows(30, 10)}, false},
+        {"a missing cell late in a whole column", {header + rows(0, 30) + "S,,1,True\n" + rows(30, 10)}, false},
+        {"missing first, numbers later", {header + repeat("S,,,\n", 10) + rows(0, 30)}, false},
+        {"text late in a number column", {header + rows(0, 30) + "S,abc,1,True\n" + rows(30, 10)}, false},
+        {"numbers late in a text column", {header + "S,abc,1,True\n" + rows(0, 40)}, false},
+        {"booleans late in a number column", {header + rows(0, 30) + "S,true,1,True\n" + rows(30, 10)}, false},
+        {"quoted line break", {header + rows(0, 12) + "\"S\n\nT\",1,2,True\n" + rows(12, 30)}, false},
+        {"quoted line break, second file", {plain, header + rows(0, 12) + "\"S\r\nT\",1,2,True\n" + rows(12, 30)}, false},
+        {"text where the file before holds numbers, late in the file", {plain, header + rows(0, 30) + "S,abc,1,True\n"}, true},
+        {"text after missing cells where the file before holds numbers",
+         {plain, header + repeat("S,,1,True\n", 30) + repeat("S,abc,1,True\n", 5)}, true},
+        {"numbers where the file before holds text, first seen late",
+         {header + repeat("S,,1,True\n", 30) + "S,abc,1,True\n", plain}, true},
+        {"ragged row late in the file", {plain, header + rows(0, 30) + "S,1,2\n" + rows(30, 10)}, true},
+        {"invalid UTF-8 late in the file", {header + rows(0, 30) + "S\xC3,1,2,True\n" + rows(30, 10)}, true},
+        {"a column only some files have", {plain, "name,n,extra\n" + repeat("S,1,x\nS,2,y\n", 10), plain}, false},
+    };
+    for (const Case& c : cases) {
+        Folder folder("chunks" + std::to_string(&c - cases.data()));
+        std::vector<fs::path> files;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            files.push_back(folder.path / ("f" + std::to_string(i) + "_results_batch.csv"));
+            std::ofstream(files.back(), std::ios::binary) << c.files[i];
+        }
+        const std::string serial = read_chunked(files, 1, 0);
+        EXPECT_EQ(serial.rfind("error: ", 0) == 0, c.fails) << c.name << ": " << serial;
+        for (std::size_t chunk : {16U, 37U, 64U, 200U})
+            for (unsigned threads : {2U, 3U})
+                EXPECT_EQ(read_chunked(files, threads, chunk), serial)
+                    << c.name << ", chunks of " << chunk << " bytes, " << threads << " threads";
+    }
+}
