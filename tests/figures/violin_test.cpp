@@ -90,16 +90,34 @@ struct Options {
 
 ViolinFigure draw(const Table& t, const Options& o = {}) {
   const Split split = parse_split(o.split);
-  return violin_figure({.data = t, .plotting_Stat = o.metric, .split = split, .log_scale = o.log_scale,
-                        .resolution_dpi = o.dpi, .path = "/nowhere", .color_mode = o.mode, .svg = o.svg,
-                        .populations = kPops, .order = o.order, .legend = o.legend, .palettes = kPalettes});
+  return violin_figure({.run = {.data = t,
+                                .resolution_dpi = o.dpi,
+                                .path = "/nowhere",
+                                .color_mode = o.mode,
+                                .svg = o.svg,
+                                .populations = kPops,
+                                .order = o.order,
+                                .palettes = kPalettes},
+                        .plotting_Stat = o.metric,
+                        .split = split,
+                        .log_scale = o.log_scale,
+                        .legend = o.legend});
 }
 
 ViolinResult write(const Table& t, const std::string& folder, const Options& o = {}) {
   const Split split = parse_split(o.split);
-  return violin({.data = t, .plotting_Stat = o.metric, .split = split, .log_scale = o.log_scale,
-                 .resolution_dpi = o.dpi, .path = folder, .color_mode = o.mode, .svg = o.svg,
-                 .populations = kPops, .order = o.order, .legend = o.legend, .palettes = kPalettes});
+  return violin({.run = {.data = t,
+                         .resolution_dpi = o.dpi,
+                         .path = folder,
+                         .color_mode = o.mode,
+                         .svg = o.svg,
+                         .populations = kPops,
+                         .order = o.order,
+                         .palettes = kPalettes},
+                 .plotting_Stat = o.metric,
+                 .split = split,
+                 .log_scale = o.log_scale,
+                 .legend = o.legend});
 }
 
 std::vector<std::string> legend_labels(const plot::Axes& ax) {
