@@ -7,7 +7,7 @@
 //   class ViolinWindow : public CustomPlotWindow {
 //       ViolinWindow(PlotWindows& owner, SharedPlotContext context)
 //           : CustomPlotWindow(owner, std::move(context), ".violin") {
-//           build(title, caption, [&](const analysis::PlotContext& c) { ... form_.add_check(...) ... },
+//           build(title, caption, [this] { parameter_ = &add_parameter_choice("Plotting Parameter:"); ... },
 //                 [this] { on_go(); }, [this] { on_skip(); });
 //       }
 //   };
@@ -45,10 +45,11 @@ protected:
 
     // Opens the toplevel with its caption, lets `rows` add the window's own
     // rows, then adds the logo and the buttons ("Skip" only with `on_skip`).
-    void build(const std::string& title, const std::string& caption,
-               const std::function<void(const analysis::PlotContext&)>& rows, std::function<void()> on_plot,
-               std::function<void()> on_skip = {});
+    void build(const std::string& title, const std::string& caption, const std::function<void()>& rows,
+               std::function<void()> on_plot, std::function<void()> on_skip = {});
 
+    // A row choosing one plotting parameter (a metric column), none chosen yet.
+    tk::Var& add_parameter_choice(const std::string& label);
     // The "Split Parameter:" row with the splits this kind of figure offers.
     tk::Var& add_split_choice(SplitListKind kind);
 

@@ -12,8 +12,8 @@ HistWindow::HistWindow(PlotWindows& owner, SharedPlotContext context)
     : CustomPlotWindow(owner, std::move(context), ".hist") {
     build(
         title, caption,
-        [this](const analysis::PlotContext& c) {
-            parameter_ = &form_.add_choice("Plotting Parameter:", plotting_parameters(c.channels, c.key_list), "");
+        [this] {
+            parameter_ = &add_parameter_choice("Plotting Parameter:");
             split_ = &add_split_choice(SplitListKind::violin_or_histogram);
             stat_type_ = &form_.add_choice("Stat Type: ", stat_types(), "");
             auto_scale_ = &form_.add_check("Auto-Scale Axes", false);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "figures/scatters.hpp"
 #include "ui/whole_number.hpp"
@@ -16,11 +15,10 @@ ScatterWindow::ScatterWindow(PlotWindows& owner, SharedPlotContext context)
     : CustomPlotWindow(owner, std::move(context), ".scatter") {
     build(
         title, caption,
-        [this](const analysis::PlotContext& c) {
-            const std::vector<std::string> parameters = plotting_parameters(c.channels, c.key_list);
-            x_ = &form_.add_choice("X Axis Parameter:", parameters, "");
+        [this] {
+            x_ = &add_parameter_choice("X Axis Parameter:");
             split_ = &add_split_choice(SplitListKind::scatter);
-            y_ = &form_.add_choice("Y Axis Parameter:", parameters, "");
+            y_ = &add_parameter_choice("Y Axis Parameter:");
             trendline_ = &form_.add_check("Add Trendline", false);
             auto_scale_ = &form_.add_check("Auto-Scale Axes", false);
             legend_ = &form_.add_check("Include Legend", true);

@@ -8,8 +8,8 @@ ViolinWindow::ViolinWindow(PlotWindows& owner, SharedPlotContext context)
     : CustomPlotWindow(owner, std::move(context), ".violin") {
     build(
         title, caption,
-        [this](const analysis::PlotContext& c) {
-            parameter_ = &form_.add_choice("Plotting Parameter:", plotting_parameters(c.channels, c.key_list), "");
+        [this] {
+            parameter_ = &add_parameter_choice("Plotting Parameter:");
             split_ = &add_split_choice(SplitListKind::violin_or_histogram);
             log_scale_ = &form_.add_check("Log Scale?", false);
             legend_ = &form_.add_check("Include Legend", true);
