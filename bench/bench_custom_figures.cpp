@@ -49,24 +49,30 @@ int main(int argc, char** argv) {
     const table::Table& data = classified.data;
     const data::PopulationMap& pops = classified.populations;
     const data::Palettes& palettes = loaded.palettes;
+    const figures::CustomRun run{.data = data, .path = folder, .populations = pops, .palettes = palettes};
     auto scatter = [&](const char* split) {
-      figures::scatters({.data = data, .xAx = "Diameter (nm)", .split = figures::parse_split(split),
-                         .yAx = "Circularity", .axes = std::nullopt, .path = folder, .populations = pops,
-                         .palettes = palettes});
+      figures::scatters({.run = run,
+                         .xAx = "Diameter (nm)",
+                         .split = figures::parse_split(split),
+                         .yAx = "Circularity",
+                         .axes = std::nullopt});
     };
     const std::pair<const char*, std::function<void()>> runs[] = {
         {"scatter", [&] { scatter("None"); }},
         {"heatmap", [&] { scatter("None - Heatmap"); }},
         {"violin",
          [&] {
-           figures::violin({.data = data, .plotting_Stat = "Diameter (nm)", .split = figures::parse_split("None"),
-                            .path = folder, .populations = pops, .palettes = palettes});
+           figures::violin({.run = run,
+                            .plotting_Stat = "Diameter (nm)",
+                            .split = figures::parse_split("None")});
          }},
         {"hist",
          [&] {
-           figures::hists({.data = data, .plotting_Stat = "Diameter (nm)", .split = figures::parse_split("None"),
-                           .bin_size = 10, .axes = std::nullopt, .path = folder, .populations = pops,
-                           .palettes = palettes});
+           figures::hists({.run = run,
+                           .plotting_Stat = "Diameter (nm)",
+                           .split = figures::parse_split("None"),
+                           .bin_size = 10,
+                           .axes = std::nullopt});
          }},
     };
     for (const auto& [name, draw] : runs) {

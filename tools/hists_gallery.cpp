@@ -94,21 +94,21 @@ int main(int argc, char** argv) {
         const fs::path folder = fs::path(argv[2]) / std::string(data::color_mode_text(mode)) / l.name;
         fs::create_directories(folder);
         const std::optional<figures::HistResult> out = figures::hists({
-            .data = l.lanes_as_samples ? per_lane : r.data,
+            .run = {.data = l.lanes_as_samples ? per_lane : r.data,
+                    .resolution_dpi = dpi,
+                    .path = folder.string(),
+                    .color_mode = mode,
+                    .svg = svg,
+                    .populations = r.populations,
+                    .order = l.order,
+                    .palettes = loaded.palettes},
             .plotting_Stat = l.name.starts_with("circularity") ? "Circularity" : "Diameter (nm)",
             .stat_Type = l.stat,
             .split = figures::parse_split(l.split),
             .log_scale = l.log_scale,
             .bin_size = l.bin_size,
             .axes = l.axes,
-            .resolution_dpi = dpi,
-            .path = folder.string(),
-            .color_mode = mode,
-            .svg = svg,
-            .populations = r.populations,
-            .order = l.order,
             .legend = l.legend,
-            .palettes = loaded.palettes,
         });
         if (out) std::cout << out->png << "  scale " << out->scale << '\n';
       }

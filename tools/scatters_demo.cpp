@@ -50,32 +50,32 @@ int main(int argc, char** argv) {
       for (const char* kind : {"auto", "manual", "same"}) fs::create_directories(base + "/" + kind);
       for (const std::string& split : splits) {
         for (bool manual : {false, true}) {
-          const std::string png = figures::scatters({.data = r.data,
+          const std::string png = figures::scatters({.run = {.data = r.data,
+                                                             .resolution_dpi = dpi,
+                                                             .path = base + (manual ? "/manual" : "/auto"),
+                                                             .color_mode = mode,
+                                                             .populations = r.populations,
+                                                             .palettes = loaded.palettes},
                                                      .xAx = x,
                                                      .split = figures::parse_split(split),
                                                      .yAx = y,
                                                      .axes = manual ? std::optional(std::array<double, 4>{0, 200, 0, 1})
                                                                     : std::nullopt,
-                                                     .resolution_dpi = dpi,
-                                                     .path = base + (manual ? "/manual" : "/auto"),
-                                                     .color_mode = mode,
-                                                     .populations = r.populations,
                                                      .legend = !manual,
-                                                     .trendline = !manual,
-                                                     .palettes = loaded.palettes});
+                                                     .trendline = !manual});
           std::cout << png << '\n';
         }
       }
-      std::cout << figures::scatters({.data = r.data,
+      std::cout << figures::scatters({.run = {.data = r.data,
+                                              .resolution_dpi = dpi,
+                                              .path = base + "/same",
+                                              .color_mode = mode,
+                                              .populations = r.populations,
+                                              .palettes = loaded.palettes},
                                       .xAx = x,
                                       .split = figures::parse_split("None - Heatmap"),
                                       .yAx = x,
-                                      .axes = std::nullopt,
-                                      .resolution_dpi = dpi,
-                                      .path = base + "/same",
-                                      .color_mode = mode,
-                                      .populations = r.populations,
-                                      .palettes = loaded.palettes})
+                                      .axes = std::nullopt})
                 << '\n';
     }
   } catch (const std::exception& e) {

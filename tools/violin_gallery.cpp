@@ -83,18 +83,18 @@ int main(int argc, char** argv) {
         const figures::Split split = figures::parse_split(l.split);
         const figures::OrderList order =
             l.first_sample_only ? figures::OrderList(std::vector<std::string>{first_sample}) : std::nullopt;
-        const figures::ViolinResult r = figures::violin({.data = classified.data,
+        const figures::ViolinResult r = figures::violin({.run = {.data = classified.data,
+                                                                 .resolution_dpi = dpi,
+                                                                 .path = folder.string(),
+                                                                 .color_mode = mode,
+                                                                 .svg = svg,
+                                                                 .populations = classified.populations,
+                                                                 .order = order,
+                                                                 .palettes = loaded.palettes},
                                                          .plotting_Stat = "Diameter (nm)",
                                                          .split = split,
                                                          .log_scale = l.log_scale,
-                                                         .resolution_dpi = dpi,
-                                                         .path = folder.string(),
-                                                         .color_mode = mode,
-                                                         .svg = svg,
-                                                         .populations = classified.populations,
-                                                         .order = order,
-                                                         .legend = l.legend,
-                                                         .palettes = loaded.palettes});
+                                                         .legend = l.legend});
         std::cout << r.png << "  scale " << r.scale << "\n";
       }
     }

@@ -10,6 +10,7 @@
 #include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "data/populations.hpp"
+#include "figures/custom_run.hpp"
 #include "table/table.hpp"
 
 namespace vesiq::analysis {
@@ -26,6 +27,19 @@ struct PlotContext {
     std::string logo;
     SampleOrder order;
     data::Palettes palettes;
+
+    // The part of every custom figure's request that comes from the run; it
+    // refers to this context, which must outlive it.
+    figures::CustomRun custom_run() const {
+        return {.data = data,
+                .resolution_dpi = resolution_dpi,
+                .path = folder,
+                .color_mode = color_mode,
+                .svg = svg,
+                .populations = populations,
+                .order = order,
+                .palettes = palettes};
+    }
 };
 
 }  // namespace vesiq::analysis

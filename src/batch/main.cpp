@@ -608,43 +608,29 @@ figures::Split checked_split(const std::string& text, analysis::SplitListKind ki
 void draw(const ScatterPlot& p, const std::string& plot, const analysis::PlotContext& c) {
     check_parameter(p.xAx, "X axis parameter", plot, c);
     check_parameter(p.yAx, "Y axis parameter", plot, c);
-    figures::scatters({.data = c.data,
+    figures::scatters({.run = c.custom_run(),
                        .xAx = p.xAx,
                        .split = checked_split(p.split, analysis::SplitListKind::scatter, plot, c),
                        .yAx = p.yAx,
                        .axes = p.axes,
                        .alpha = p.alpha,
-                       .resolution_dpi = c.resolution_dpi,
-                       .path = c.folder,
-                       .color_mode = c.color_mode,
-                       .svg = c.svg,
-                       .populations = c.populations,
-                       .order = c.order,
                        .legend = p.legend,
                        .trendline = p.trendline,
-                       .bins = p.bins,
-                       .palettes = c.palettes});
+                       .bins = p.bins});
 }
 void draw(const ViolinPlot& p, const std::string& plot, const analysis::PlotContext& c) {
     check_parameter(p.plotting_Stat, "plotting parameter", plot, c);
-    figures::violin({.data = c.data,
+    figures::violin({.run = c.custom_run(),
                      .plotting_Stat = p.plotting_Stat,
                      .split = checked_split(p.split, analysis::SplitListKind::violin_or_histogram, plot, c),
                      .log_scale = p.log_scale,
-                     .resolution_dpi = c.resolution_dpi,
-                     .path = c.folder,
-                     .color_mode = c.color_mode,
-                     .svg = c.svg,
-                     .populations = c.populations,
-                     .order = c.order,
-                     .legend = p.legend,
-                     .palettes = c.palettes});
+                     .legend = p.legend});
 }
 void draw(const HistPlot& p, const std::string& plot, const analysis::PlotContext& c) {
     check_parameter(p.plotting_Stat, "plotting parameter", plot, c);
     // The guard's message, when it fires, is the histogram's own line on
     // standard output; the run goes on with the next PLOT.
-    figures::hists({.data = c.data,
+    figures::hists({.run = c.custom_run(),
                     .plotting_Stat = p.plotting_Stat,
                     .stat_Type = figures::parse_hist_stat(p.stat_Type),
                     .split = checked_split(p.split, analysis::SplitListKind::violin_or_histogram, plot, c),
@@ -652,14 +638,7 @@ void draw(const HistPlot& p, const std::string& plot, const analysis::PlotContex
                     .bin_size = p.bin_size,
                     .axes = p.axes,
                     .alpha = p.alpha,
-                    .resolution_dpi = c.resolution_dpi,
-                    .path = c.folder,
-                    .color_mode = c.color_mode,
-                    .svg = c.svg,
-                    .populations = c.populations,
-                    .order = c.order,
-                    .legend = p.legend,
-                    .palettes = c.palettes});
+                    .legend = p.legend});
 }
 
 const char* routine(const Plot& plot) {

@@ -85,12 +85,12 @@ private:
 };
 
 void check_inputs(const HistRequest& r) {
-  const table::Column* column = r.data.find(r.plotting_Stat);
+  const table::Column* column = r.run.data.find(r.plotting_Stat);
   if (column == nullptr)
     throw FigureError("hists: the plotting parameter '" + r.plotting_Stat + "' is not a column of the cluster table");
   if (!column->is_number())
     throw FigureError("hists: the plotting parameter '" + r.plotting_Stat + "' holds text, not numbers");
-  if (r.split.divides() && !r.data.has(r.split.column()))
+  if (r.split.divides() && !r.run.data.has(r.split.column()))
     throw FigureError("hists: the split parameter '" + r.split.text + "' is not a column of the cluster table");
 }
 
@@ -99,16 +99,16 @@ void check_inputs(const HistRequest& r) {
 Prepared prepare(const HistRequest& r) {
   check_inputs(r);
   Prepared p;
-  p.grouping = global_grouping({.data = r.data,
+  p.grouping = global_grouping({.data = r.run.data,
                                 .split = r.split,
-                                .populations = r.populations,
-                                .palettes = r.palettes,
+                                .populations = r.run.populations,
+                                .palettes = r.run.palettes,
                                 .positivity = PositivityColours::first_occurrence});
-  p.samples = sample_order(r.data, r.order);
+  p.samples = sample_order(r.run.data, r.run.order);
   if (p.samples.empty()) throw FigureError("hists: the cluster table has no sample to show");
 
-  const table::Column& column = r.data.col(r.plotting_Stat);
-  p.rows = r.log_scale ? positive_rows(r.data, r.plotting_Stat) : all_rows(r.data);
+  const table::Column& column = r.run.data.col(r.plotting_Stat);
+  p.rows = r.log_scale ? positive_rows(r.run.data, r.plotting_Stat) : all_rows(r.run.data);
   p.values = column.numbers();
   if (r.axes) {
     p.lower = (*r.axes)[0];
@@ -172,13 +172,13 @@ void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const P
 // "Lane" by the sample's own lanes, coloured by one walk across the samples).
 void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p,
                        DrawnHist* record) {
-  const std::vector<Rows> by_sample = rows_by_sample(r.data, p.rows, p.samples);
-  const std::vector<std::optional<std::string>> cells = split_cells(r.data, r.split);
-  LaneWalk walk(r.palettes);
+  const std::vector<Rows> by_sample = rows_by_sample(r.run.data, p.rows, p.samples);
+  const std::vector<std::optional<std::string>> cells = split_cells(r.run.data, r.split);
+  LaneWalk walk(r.run.palettes);
   for (std::size_t s = 0; s < p.samples.size(); ++s) {
     Panel panel;
     if (r.split.kind == SplitKind::lane) {
-      const SampleLanes lanes = walk.next(r.data, by_sample[s]);
+      const SampleLanes lanes = walk.next(r.run.data, by_sample[s]);
       panel = split_panel(p, by_sample[s], cells, lanes.hue_order, lanes.colours);
     } else {
       panel = split_panel(p, by_sample[s], cells, p.grouping.hue_order, p.grouping.colours);
@@ -193,7 +193,7 @@ void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, 
 // Without a split, the sample panels: each sample alone, in its sample colour.
 void draw_sample_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p,
                         const std::map<std::string, std::string, std::less<>>& colours, DrawnHist* record) {
-  const std::vector<Rows> by_sample = rows_by_sample(r.data, p.rows, p.samples);
+  const std::vector<Rows> by_sample = rows_by_sample(r.run.data, p.rows, p.samples);
   for (std::size_t s = 0; s < p.samples.size(); ++s) {
     Panel panel;
     for (std::size_t row : by_sample[s]) panel.values.push_back(p.values[row]);
@@ -208,7 +208,7 @@ void draw_sample_panels(std::span<plot::Axes* const> axes, const HistRequest& r,
 // Without a split, the combined panel: every cluster of the table, one layer per sample.
 void draw_combined_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p,
                          const std::map<std::string, std::string, std::less<>>& colours, DrawnHist* record) {
-  const std::vector<std::optional<std::string>> names = cell_texts(r.data.col(sample_name_column));
+  const std::vector<std::optional<std::string>> names = cell_texts(r.run.data.col(sample_name_column));
   Panel panel = split_panel(p, p.rows, names, p.samples, colours);
   panel.legend_title = sample_name_label;
   panel.title = combined_panel_title;
@@ -219,10 +219,10 @@ void draw_combined_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p
 // The figure with its panels, tightened where the layout says.
 plot::Figure draw_figure(const HistRequest& r, const Prepared& p, DrawnHist* record) {
   const HistLayout layout = hist_layout(r.split, p.samples.size());
-  const plot::Style style = figure_style(r.color_mode);
+  const plot::Style style = figure_style(r.run.color_mode);
   plot::Figure fig({.width_in = layout.width_in,
                     .height_in = layout.height_in,
-                    .dpi = static_cast<double>(r.resolution_dpi),
+                    .dpi = static_cast<double>(r.run.resolution_dpi),
                     .style = &style});
   const std::vector<plot::Axes*> axes = fig.panel_column({.panels = layout.panels(), .share_x = false});
   if (r.split.divides()) {
@@ -230,7 +230,7 @@ plot::Figure draw_figure(const HistRequest& r, const Prepared& p, DrawnHist* rec
     if (layout.tighten) fig.tight_layout(layout.tight_margin);
     return fig;
   }
-  const auto colours = sample_colours(p.samples, r.palettes.sample);
+  const auto colours = sample_colours(p.samples, r.run.palettes.sample);
   draw_sample_panels(axes, r, p, colours, record);
   // The combined panel comes after the layout was tightened, as its title
   // fits in the gap left for the x label above it.
@@ -249,7 +249,7 @@ std::string file_stem(const HistRequest& r, const Prepared& p) {
 }
 
 std::size_t scale_of(const HistRequest& r, const Prepared& p) {
-  return custom_scale(r.split, count_split_values(r.data, r.split, p.rows), count_samples(r.data, p.rows));
+  return custom_scale(r.split, count_split_values(r.run.data, r.split, p.rows), count_samples(r.run.data, p.rows));
 }
 
 }  // namespace
@@ -264,19 +264,19 @@ std::optional<HistResult> hists(const HistRequest& request) {
     const plot::Figure fig = draw_figure(request, prepared, &drawn);
     // The SVG (when asked for) before the PNG, then the numbers drawn and the manifest.
     const std::string stem = file_stem(request, prepared);
-    std::string png = save_figure(fig, request.path, stem, request.svg, {});
-    write_figure_data(drawn.table(request.stat_Type), request.path, stem);
-    write_figure_manifest({.folder = request.path,
+    std::string png = save_figure(fig, request.run.path, stem, request.run.svg, {});
+    write_figure_data(drawn.table(request.stat_Type), request.run.path, stem);
+    write_figure_manifest({.folder = request.run.path,
                            .stem = stem,
                            .figure = "hists",
                            .parameters = parameters(request),
-                           .palettes = request.palettes,
-                           .outputs = figure_outputs(stem, request.svg)});
+                           .palettes = request.run.palettes,
+                           .outputs = figure_outputs(stem, request.run.svg)});
     return HistResult{.png = std::move(png), .scale = scale};
   } catch (const plot::InvalidValueError&) {
     // A value the drawing rejects (a bin width of zero or less, an opacity
     // outside 0 to 1) ends the call with the data range on standard output.
-    const ColumnRange range = column_range(request.data.col(request.plotting_Stat), prepared.rows);
+    const ColumnRange range = column_range(request.run.data.col(request.plotting_Stat), prepared.rows);
     std::cout << bin_size_message(range.min, range.max) << std::endl;
     return std::nullopt;
   }

@@ -1,9 +1,9 @@
 #pragma once
 // `hists`: the custom histogram, stacked panels of one cluster metric per sample, layered by a split.
 //
-//   std::optional<HistResult> r = hists({.data = clusters, .plotting_Stat = "Diameter (nm)",
-//                                        .split = parse_split("None"), .path = folder,
-//                                        .populations = pops, .palettes = palettes});
+//   std::optional<HistResult> r = hists({.run = {.data = clusters, .path = folder,
+//                                                .populations = pops, .palettes = palettes},
+//                                        .plotting_Stat = "Diameter (nm)", .split = parse_split("None")});
 //   // r->png == folder + "/Diameter (nm) by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram.png"
 //   // r->scale == N (no split) or V * N; std::nullopt when the guard fired
 //
@@ -21,13 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "data/color_mode.hpp"
-#include "data/palettes.hpp"
-#include "data/populations.hpp"
-#include "figures/sample_order.hpp"
+#include "figures/custom_run.hpp"
 #include "figures/split.hpp"
 #include "plot/figure.hpp"
-#include "table/table.hpp"
 
 namespace vesiq::figures {
 
@@ -37,8 +33,8 @@ enum class HistStat { count, percentage };
 HistStat parse_hist_stat(std::string_view text);
 
 struct HistRequest {
-  const table::Table& data;  // the classified cluster table, read only
-  std::string plotting_Stat;  // the metric: a column of `data`
+  CustomRun run;  // the table, the folder, the file settings, the order and the palettes
+  std::string plotting_Stat;  // the metric: a column of the cluster table
   HistStat stat_Type = HistStat::count;
   Split split = {};
   bool log_scale = false;
@@ -46,14 +42,7 @@ struct HistRequest {
   // Manual X limits, or none for auto-scale (the range of the whole filtered table).
   std::optional<std::array<double, 2>> axes = std::array<double, 2>{0, 100};
   double alpha = 0.5;  // opacity of the bars
-  int resolution_dpi = 300;
-  std::string path;  // the results folder
-  data::ColorMode color_mode = data::ColorMode::black;
-  bool svg = false;
-  const data::PopulationMap& populations;
-  OrderList order = std::nullopt;
   bool legend = true;
-  const data::Palettes& palettes;  // the sample palette only
 };
 
 struct HistResult {

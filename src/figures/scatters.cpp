@@ -45,22 +45,22 @@ using ColourMap = std::map<std::string, std::string, std::less<>>;
 // Checks the request before anything is drawn, so that a bad input writes no file.
 void check_request(const ScatterRequest& req) {
   auto check_metric = [&](const std::string& column, const char* which) {
-    if (!req.data.has(column))
+    if (!req.run.data.has(column))
       throw FigureError("scatters: the " + std::string(which) + " parameter '" + column +
                         "' is not a column of the cluster table");
-    if (!req.data.col(column).is_number())
+    if (!req.run.data.col(column).is_number())
       throw FigureError("scatters: the " + std::string(which) + " parameter '" + column +
                         "' holds text, not numbers");
   };
   check_metric(req.xAx, "X axis");
   check_metric(req.yAx, "Y axis");
-  if (req.split.divides() && !req.data.has(req.split.column()))
+  if (req.split.divides() && !req.run.data.has(req.split.column()))
     throw FigureError("scatters: the split parameter '" + req.split.text + "' is not a column of the cluster table");
   if (!(req.alpha >= 0 && req.alpha <= 1))
     throw FigureError("scatters: the transparency " + stats::format_number(req.alpha) + " is not between 0 and 1");
   if (req.trendline && req.bins < 1)
     throw FigureError("scatters: the trend line needs at least 1 bin, not " + std::to_string(req.bins));
-  if (req.palettes.sample.empty()) throw FigureError("scatters: the sample palette has no colours");
+  if (req.run.palettes.sample.empty()) throw FigureError("scatters: the sample palette has no colours");
 }
 
 // What one call prepares once, before its first figure.
@@ -80,26 +80,26 @@ struct Preparation {
 Preparation prepare(const ScatterRequest& req) {
   check_request(req);
   Preparation p;
-  p.samples = sample_order(req.data, req.order);
+  p.samples = sample_order(req.run.data, req.run.order);
   if (p.samples.empty()) throw FigureError("scatters: the cluster table has no sample to plot");
-  p.rows = rows_by_sample(req.data, all_rows(req.data), p.samples);
+  p.rows = rows_by_sample(req.run.data, all_rows(req.run.data), p.samples);
   p.kind = scatter_kind(req.split);
   if (p.kind == ScatterKind::split_joint) {
     if (req.split.kind == SplitKind::lane)
-      p.lanes.emplace(req.palettes, req.trendline);
+      p.lanes.emplace(req.run.palettes, req.trendline);
     else
-      p.grouping = global_grouping({.data = req.data,
+      p.grouping = global_grouping({.data = req.run.data,
                                     .split = req.split,
-                                    .populations = req.populations,
-                                    .palettes = req.palettes,
+                                    .populations = req.run.populations,
+                                    .palettes = req.run.palettes,
                                     .trend_colours = req.trendline});
-    p.split_cells = split_cells(req.data, req.split);
+    p.split_cells = split_cells(req.run.data, req.split);
   }
-  if (p.kind == ScatterKind::unsplit_joint) p.sample_colours = cycled_colours(p.samples.size(), req.palettes.sample);
-  p.x = req.data.col(req.xAx).numbers();
-  p.y = req.data.col(req.yAx).numbers();
-  p.style = figure_style(req.color_mode);
-  p.contrast = plot::Color(contrast_colour(req.color_mode));
+  if (p.kind == ScatterKind::unsplit_joint) p.sample_colours = cycled_colours(p.samples.size(), req.run.palettes.sample);
+  p.x = req.run.data.col(req.xAx).numbers();
+  p.y = req.run.data.col(req.yAx).numbers();
+  p.style = figure_style(req.run.color_mode);
+  p.contrast = plot::Color(contrast_colour(req.run.color_mode));
   return p;
 }
 
@@ -165,7 +165,7 @@ struct SampleGroups {
 
 SampleGroups sample_groups(const ScatterRequest& req, Preparation& p, const Rows& rows) {  // in sample order
   if (p.lanes) {
-    SampleLanes l = p.lanes->next(req.data, rows);
+    SampleLanes l = p.lanes->next(req.run.data, rows);
     std::vector<std::string> natural = l.hue_order;
     stats::sort_natural(natural);
     return {std::move(l.hue_order), std::move(l.colours), std::move(l.trend_colours), std::move(natural)};
@@ -317,7 +317,7 @@ void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::st
       ax.legend(plot::colormap_legend_entries(density->value, plot::viridis()), {});
   } else {
     out.console.append(heatmap_message).append("\n");
-    points.color = plot::Color(req.palettes.sample.front());
+    points.color = plot::Color(req.run.palettes.sample.front());
     ax.scatter(pts.x, pts.y, points);
     for (std::size_t i = 0; i < pts.x.size(); ++i) record.point(sample, pts.x[i], pts.y[i]);
   }
@@ -394,8 +394,8 @@ std::array<Limit, 4> name_limits(const ScatterRequest& req, const Rows& rows) {
     const std::array<double, 4>& a = *req.axes;
     return {a[0], a[1], a[2], a[3]};
   }
-  const ColumnRange x = column_range(req.data.col(req.xAx), rows);
-  const ColumnRange y = column_range(req.data.col(req.yAx), rows);
+  const ColumnRange x = column_range(req.run.data.col(req.xAx), rows);
+  const ColumnRange y = column_range(req.run.data.col(req.yAx), rows);
   return {x.min, x.max, y.min, y.max};
 }
 
@@ -411,7 +411,7 @@ std::string file_name(const ScatterRequest& req, const std::string& sample, cons
 // SVG first when asked for, then the PNG. The unsplit joint plot is cropped
 // to its drawn content; the other kinds keep their full 5 x 5 inches.
 std::string save(const plot::Figure& fig, const ScatterRequest& req, ScatterKind kind, const std::string& name) {
-  return save_figure(fig, req.path, name, req.svg, {.crop = kind == ScatterKind::unsplit_joint});
+  return save_figure(fig, req.run.path, name, req.run.svg, {.crop = kind == ScatterKind::unsplit_joint});
 }
 
 }  // namespace
@@ -430,7 +430,7 @@ std::string scatters(const ScatterRequest& req) {
     const Rows& rows = shared.rows[s];
     plot::Figure fig({.width_in = scatter_figure_in,
                       .height_in = scatter_figure_in,
-                      .dpi = static_cast<double>(req.resolution_dpi),
+                      .dpi = static_cast<double>(req.run.resolution_dpi),
                       .style = &shared.style});
     DrawnScatter drawn;
     switch (shared.kind) {
@@ -451,13 +451,13 @@ std::string scatters(const ScatterRequest& req) {
     fit_layout(fig, shared.kind);
     const std::string stem = file_name(req, sample, rows);
     pngs[s] = save(fig, req, shared.kind, stem);
-    write_figure_data(drawn.table(), req.path, stem);
-    write_figure_manifest({.folder = req.path,
+    write_figure_data(drawn.table(), req.run.path, stem);
+    write_figure_manifest({.folder = req.run.path,
                            .stem = stem,
                            .figure = "scatters",
                            .parameters = parameters(req),
-                           .palettes = req.palettes,
-                           .outputs = figure_outputs(stem, req.svg)});
+                           .palettes = req.run.palettes,
+                           .outputs = figure_outputs(stem, req.run.svg)});
   });
   return pngs.empty() ? std::string() : pngs.back();
 }

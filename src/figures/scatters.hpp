@@ -1,9 +1,9 @@
 #pragma once
 // `scatters`: the custom scatter plots, one figure per sample of one cluster metric against another.
 //
-//   std::string last = scatters({.data = clusters, .xAx = "Diameter (nm)", .split = parse_split("Chip #"),
-//                                .yAx = "Circularity", .axes = std::array<double, 4>{0, 100, 0, 1},
-//                                .path = folder, .populations = pops, .palettes = palettes});
+//   std::string last = scatters({.run = {.data = clusters, .path = folder, .populations = pops, .palettes = palettes},
+//                                .xAx = "Diameter (nm)", .split = parse_split("Chip #"),
+//                                .yAx = "Circularity", .axes = std::array<double, 4>{0, 100, 0, 1}});
 //   // one file per sample, e.g. folder + "/Circularity vs. Diameter (nm) for S1 with Chip # split"
 //   //   "_xmin_0.0_xmax100.0_ymin0.0_ymax1.0_legend.png"; returns the last sample's PNG path
 //
@@ -22,33 +22,22 @@
 #include <optional>
 #include <string>
 
-#include "data/color_mode.hpp"
-#include "data/palettes.hpp"
-#include "data/populations.hpp"
-#include "figures/sample_order.hpp"
+#include "figures/custom_run.hpp"
 #include "figures/split.hpp"
-#include "table/table.hpp"
 
 namespace vesiq::figures {
 
 struct ScatterRequest {
-  const table::Table& data;  // the classified cluster table, read only
-  std::string xAx;           // X metric: a column of `data`
+  CustomRun run;    // the table, the folder, the file settings, the order and the palettes
+  std::string xAx;  // X metric: a column of the cluster table
   Split split = {};
-  std::string yAx;  // Y metric: a column of `data`
+  std::string yAx;  // Y metric: a column of the cluster table
   // Manual limits X min, X max, Y min, Y max, or none for auto-scale.
   std::optional<std::array<double, 4>> axes = std::array<double, 4>{0, 100, 0, 100};
   double alpha = 0.5;  // opacity of the points
-  int resolution_dpi = 300;
-  std::string path;  // the results folder
-  data::ColorMode color_mode = data::ColorMode::black;
-  bool svg = false;
-  const data::PopulationMap& populations;
-  OrderList order = std::nullopt;
   bool legend = true;
   bool trendline = false;
-  int bins = 10;                   // trend-line bins, at least 1 when trend lines are on
-  const data::Palettes& palettes;  // sample palette and trendline palette
+  int bins = 10;  // trend-line bins, at least 1 when trend lines are on
 };
 
 // The path of the PNG written for the last sample in the sample order.

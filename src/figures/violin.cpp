@@ -38,14 +38,14 @@ std::string in_quotes(std::string_view text) {
 
 // The request's columns exist and the metric holds numbers.
 void check_request(const ViolinRequest& req) {
-  if (!req.data.has(req.plotting_Stat))
+  if (!req.run.data.has(req.plotting_Stat))
     throw FigureError("violin: the plotting parameter " + in_quotes(req.plotting_Stat) +
                       " is not a column of the cluster table");
-  if (!req.data.col(req.plotting_Stat).is_number())
+  if (!req.run.data.col(req.plotting_Stat).is_number())
     throw FigureError("violin: the plotting parameter " + in_quotes(req.plotting_Stat) + " holds text, not numbers");
   if (req.split.kind == SplitKind::none_heatmap)
     throw FigureError("violin: the split parameter 'None - Heatmap' is for scatter plots only");
-  if (req.split.divides() && !req.data.has(req.split.column()))
+  if (req.split.divides() && !req.run.data.has(req.split.column()))
     throw FigureError("violin: the split parameter " + in_quotes(req.split.text) +
                       " is not a column of the cluster table");
 }
@@ -61,15 +61,15 @@ struct Preparation {
 
 Preparation prepare(const ViolinRequest& req) {
   Preparation p;
-  p.samples = sample_order(req.data, req.order);
+  p.samples = sample_order(req.run.data, req.run.order);
   if (p.samples.empty()) throw FigureError("violin: the cluster table has no sample to show");
   if (req.split.kind == SplitKind::none) {
-    p.sample_colours = sample_colours(p.samples, req.palettes.sample);
+    p.sample_colours = sample_colours(p.samples, req.run.palettes.sample);
   } else {
-    p.grouping = global_grouping({.data = req.data,
+    p.grouping = global_grouping({.data = req.run.data,
                                   .split = req.split,
-                                  .populations = req.populations,
-                                  .palettes = req.palettes,
+                                  .populations = req.run.populations,
+                                  .palettes = req.run.palettes,
                                   .positivity = PositivityColours::ascending});
   }
   return p;
@@ -88,7 +88,7 @@ struct Drawn {
 // A log scale keeps only the clusters whose metric is above 0, for the whole
 // call: layouts, lanes, counts and the returned scale.
 Rows filtered_rows(const ViolinRequest& req) {
-  return req.log_scale ? positive_rows(req.data, req.plotting_Stat) : all_rows(req.data);
+  return req.log_scale ? positive_rows(req.run.data, req.plotting_Stat) : all_rows(req.run.data);
 }
 
 Drawn drawn_clusters(const ViolinRequest& req, const Preparation& prep) {
@@ -99,9 +99,9 @@ Drawn drawn_clusters(const ViolinRequest& req, const Preparation& prep) {
                                     : std::string("violin: the cluster table has no cluster to show"));
   }
   Drawn d;
-  d.by_sample = rows_by_sample(req.data, rows, prep.samples);
-  d.split_values = count_split_values(req.data, req.split, rows);
-  d.sample_names = count_samples(req.data, rows);
+  d.by_sample = rows_by_sample(req.run.data, rows, prep.samples);
+  d.split_values = count_split_values(req.run.data, req.split, rows);
+  d.sample_names = count_samples(req.run.data, rows);
   for (std::size_t i = 0; i < prep.samples.size(); ++i)
     if (d.by_sample[i].empty()) d.empty_samples.push_back(prep.samples[i]);
   return d;
@@ -123,7 +123,7 @@ void report_empty_samples(const ViolinRequest& req, const std::vector<std::strin
 ViolinLayout layout_of(const ViolinRequest& req, const Preparation& prep, const Drawn& d) {
   std::vector<std::size_t> per_sample;
   if (req.split.divides())
-    for (const Rows& rows : d.by_sample) per_sample.push_back(count_split_values(req.data, req.split, rows));
+    for (const Rows& rows : d.by_sample) per_sample.push_back(count_split_values(req.run.data, req.split, rows));
   ViolinLayout layout = violin_layout({.split = req.split,
                                        .samples = prep.samples.size(),
                                        .split_values = d.split_values,
@@ -154,7 +154,7 @@ struct Clusters {
   std::vector<std::optional<std::string>> split_value;  // missing where the cell is
 
   explicit Clusters(const ViolinRequest& r)
-      : req(r), metric(r.data.col(r.plotting_Stat).numbers()), split_value(split_cells(r.data, r.split)) {}
+      : req(r), metric(r.run.data.col(r.plotting_Stat).numbers()), split_value(split_cells(r.run.data, r.split)) {}
 };
 
 std::vector<plot::HueLevel> hue_levels(const std::vector<std::string>& hue_order, const ColourMap& colours) {
@@ -201,8 +201,8 @@ PanelViolins single_panel(const Clusters& c, const Preparation& prep, const Draw
   std::vector<std::string> hue_order = prep.grouping.hue_order;
   ColourMap colours = prep.grouping.colours;
   if (req.split.kind == SplitKind::lane) {  // a single sample: its own lanes
-    LaneWalk walk(req.palettes);
-    SampleLanes lanes = walk.next(req.data, d.by_sample.front());
+    LaneWalk walk(req.run.palettes);
+    SampleLanes lanes = walk.next(req.run.data, d.by_sample.front());
     hue_order = std::move(lanes.hue_order);
     colours = std::move(lanes.colours);
   }
@@ -221,11 +221,11 @@ PanelViolins sample_panel(const Clusters& c, const Preparation& prep, const Draw
   const Rows& rows = d.by_sample[i];
   std::vector<std::string> hue_order;
   if (c.req.split.kind == SplitKind::lane) {
-    SampleLanes lanes = walk.next(c.req.data, rows);
+    SampleLanes lanes = walk.next(c.req.run.data, rows);
     hue_order = std::move(lanes.hue_order);
     p.levels = hue_levels(hue_order, lanes.colours);
   } else {
-    hue_order = ascending_split_values(c.req.data, c.req.split, rows);
+    hue_order = ascending_split_values(c.req.run.data, c.req.split, rows);
     p.levels = hue_levels(hue_order, prep.grouping.colours);
   }
   add_by_split(p, c, hue_order, rows, 0);
@@ -285,7 +285,7 @@ plot::Figure draw_figure(const ViolinRequest& req, const Preparation& prep, cons
                          const ViolinLayout& layout, const plot::Style& style, DrawnViolins& record) {
   plot::Figure fig({.width_in = layout.width_in,
                     .height_in = layout.height_in,
-                    .dpi = static_cast<double>(req.resolution_dpi),
+                    .dpi = static_cast<double>(req.run.resolution_dpi),
                     .style = &style});
   const Clusters clusters(req);
   std::vector<plot::Axes*> panels;
@@ -300,7 +300,7 @@ plot::Figure draw_figure(const ViolinRequest& req, const Preparation& prep, cons
   if (req.log_scale) panels.front()->set_xscale(plot::ScaleType::log);  // shared by every panel
 
   if (layout.stacked) {
-    LaneWalk walk(req.palettes);
+    LaneWalk walk(req.run.palettes);
     for (std::size_t i = 0; i < panels.size(); ++i)
       draw_panel(*panels[i], sample_panel(clusters, prep, d, i, walk), req, record);
   } else {
@@ -330,7 +330,7 @@ ViolinFigure violin_figure(const ViolinRequest& req) {
   const Preparation prep = prepare(req);
   const Drawn drawn = drawn_clusters(req, prep);
   const ViolinLayout layout = layout_of(req, prep, drawn);
-  const plot::Style style = figure_style(req.color_mode);
+  const plot::Style style = figure_style(req.run.color_mode);
   DrawnViolins record;
   ViolinFigure out{.figure = draw_figure(req, prep, drawn, layout, style, record),
                    .file_stem = file_stem(req),
@@ -343,14 +343,14 @@ ViolinFigure violin_figure(const ViolinRequest& req) {
 
 ViolinResult violin(const ViolinRequest& request) {
   const ViolinFigure drawn = violin_figure(request);
-  std::string png = save_figure(drawn.figure, request.path, drawn.file_stem, request.svg, {});
-  write_figure_data(drawn.data, request.path, drawn.file_stem);
-  write_figure_manifest({.folder = request.path,
+  std::string png = save_figure(drawn.figure, request.run.path, drawn.file_stem, request.run.svg, {});
+  write_figure_data(drawn.data, request.run.path, drawn.file_stem);
+  write_figure_manifest({.folder = request.run.path,
                          .stem = drawn.file_stem,
                          .figure = "violin",
                          .parameters = parameters(request),
-                         .palettes = request.palettes,
-                         .outputs = figure_outputs(drawn.file_stem, request.svg)});
+                         .palettes = request.run.palettes,
+                         .outputs = figure_outputs(drawn.file_stem, request.run.svg)});
   return {.png = std::move(png), .scale = drawn.scale};
 }
 

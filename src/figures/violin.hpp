@@ -1,9 +1,9 @@
 #pragma once
 // `violin`: the custom violin plot, horizontal violins of one cluster metric per sample, optionally split.
 //
-//   ViolinResult r = violin({.data = clusters, .plotting_Stat = "Diameter (nm)",
-//                            .split = parse_split("Lane"), .log_scale = true, .path = folder,
-//                            .populations = pops, .legend = false, .palettes = palettes});
+//   ViolinResult r = violin({.run = {.data = clusters, .path = folder, .populations = pops, .palettes = palettes},
+//                            .plotting_Stat = "Diameter (nm)", .split = parse_split("Lane"),
+//                            .log_scale = true, .legend = false});
 //   // r.png == folder + "/Diameter (nm) by Sample Name with Lane split_logscale_Violin.png"
 //   // r.scale == N (no split) or V * N (under "Lane" V is the lanes of the whole table)
 //
@@ -22,10 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "data/color_mode.hpp"
-#include "data/palettes.hpp"
-#include "data/populations.hpp"
-#include "figures/sample_order.hpp"
+#include "figures/custom_run.hpp"
 #include "figures/split.hpp"
 #include "plot/figure.hpp"
 #include "table/table.hpp"
@@ -33,18 +30,11 @@
 namespace vesiq::figures {
 
 struct ViolinRequest {
-  const table::Table& data;   // the classified cluster table, read only
-  std::string plotting_Stat;  // the metric: a column of `data`
+  CustomRun run;  // the table, the folder, the file settings, the order and the palettes
+  std::string plotting_Stat;  // the metric: a column of the cluster table
   Split split = {};
   bool log_scale = false;  // also drops the clusters whose value is not above 0
-  int resolution_dpi = 300;
-  std::string path;  // the results folder
-  data::ColorMode color_mode = data::ColorMode::black;
-  bool svg = false;
-  const data::PopulationMap& populations;
-  OrderList order = std::nullopt;
   bool legend = true;
-  const data::Palettes& palettes;  // the sample palette only
 };
 
 struct ViolinResult {

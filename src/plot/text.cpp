@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -76,6 +77,17 @@ struct InkMetrics {
   bool inked = false;
 };
 
+// The characters of a markup text without its attributes; empty when the
+// markup does not parse (the text is then shown, and measured, as it is).
+std::optional<std::string> markup_characters(std::string_view text) {
+  char* plain = nullptr;
+  if (!pango_parse_markup(text.data(), static_cast<int>(text.size()), 0, nullptr, &plain, nullptr, nullptr))
+    return std::nullopt;
+  std::string out(plain);
+  g_free(plain);
+  return out;
+}
+
 InkMetrics raw_metrics(std::string_view text, double size, std::string_view family, bool markup) {
   PangoLayout* layout = make_layout(contexts().measure, text, size, family, markup);
   PangoRectangle ink, logical;
@@ -88,6 +100,18 @@ InkMetrics raw_metrics(std::string_view text, double size, std::string_view fami
     m.inked = true;
     m.ascent = baseline - ink.y / double(PANGO_SCALE);
     m.descent = (ink.y + ink.height) / double(PANGO_SCALE) - baseline;
+  }
+  // A label with a raised, smaller exponent ("10" and a superscript) takes
+  // the height of its characters set plainly, as a plain label of the same
+  // font does: the exponent stands out of the box a little instead of making
+  // log axes reserve more room than linear ones.
+  if (markup) {
+    if (const std::optional<std::string> plain = markup_characters(text)) {
+      const InkMetrics flat = raw_metrics(*plain, size, family, false);
+      m.inked = flat.inked;
+      m.ascent = flat.ascent;
+      m.descent = flat.descent;
+    }
   }
   return m;
 }

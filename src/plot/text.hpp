@@ -4,6 +4,8 @@
 // A text's layout box follows the familiar convention: its width is the
 // advance width, its height the ink height of "lp" in that font (or the text's
 // own ink height when taller), with the part below the baseline as descent.
+// A markup text (a log-axis label with a superscript exponent) is as high as
+// its characters set plainly, so that its box matches a plain label's.
 // Alignment is done on that box, after rotation on the box's bounds.
 
 #include <string>

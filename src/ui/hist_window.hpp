@@ -5,15 +5,12 @@
 // 0.25 when the figure's scale is over 5, else 0.3). No viewer opens when the
 // histogram turned the choices down with its console message.
 
-#include <string>
-
 #include "tk/var.hpp"
-#include "ui/plot_form.hpp"
-#include "ui/plot_windows.hpp"
+#include "ui/custom_plot_window.hpp"
 
 namespace vesiq::ui {
 
-class HistWindow {
+class HistWindow : public CustomPlotWindow {
 public:
     static constexpr const char* title = "Histogram Generator";
     static constexpr const char* caption = "Enter parameters to generate histograms";
@@ -22,15 +19,9 @@ public:
     static double viewer_zoom(long long scale) { return scale > 5 ? 0.25 : 0.3; }
 
     HistWindow(PlotWindows& owner, SharedPlotContext context);
-    ~HistWindow();
-    HistWindow(const HistWindow&) = delete;
-    HistWindow& operator=(const HistWindow&) = delete;
 
     void on_go();
-    void on_close();
-    bool is_open() const { return open_; }
 
-    const PlotForm& form() const { return form_; }
     tk::Var& parameter_field() { return *parameter_; }
     tk::Var& split_field() { return *split_; }
     tk::Var& stat_type_field() { return *stat_type_; }
@@ -43,10 +34,6 @@ public:
     tk::Var& alpha_field() { return *alpha_; }
 
 private:
-    PlotWindows& owner_;
-    SharedPlotContext context_;
-    PlotForm form_;
-    bool open_ = true;
     tk::Var *parameter_, *split_, *stat_type_, *auto_scale_, *log_scale_, *legend_, *bin_size_, *x_min_, *x_max_,
         *alpha_;
 };

@@ -1,46 +1,39 @@
 #include "ui/scatter_window.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "figures/scatters.hpp"
-#include "ui/analysis_run.hpp"
-#include "ui/plot_vocabulary.hpp"
 #include "ui/whole_number.hpp"
 
 namespace vesiq::ui {
 
 ScatterWindow::ScatterWindow(PlotWindows& owner, SharedPlotContext context)
-    : owner_(owner), context_(std::move(context)), form_(owner.tk(), ".scatter") {
-    const analysis::PlotContext& c = *context_;
-    try {
-        form_.open(title, caption, [this] { on_close(); });
-        const std::vector<std::string> parameters = plotting_parameters(c.channels, c.key_list);
-        x_ = &form_.add_choice("X Axis Parameter:", parameters, "");
-        split_ = &form_.add_choice("Split Parameter:", split_parameters(SplitListKind::scatter, c.channels, c.key_list),
-                                   "None");
-        y_ = &form_.add_choice("Y Axis Parameter:", parameters, "");
-        trendline_ = &form_.add_check("Add Trendline", false);
-        auto_scale_ = &form_.add_check("Auto-Scale Axes", false);
-        legend_ = &form_.add_check("Include Legend", true);
-        bins_ = &form_.add_entry("Trendline Bins:", "10");
-        x_min_ = &form_.add_entry("X Axis Min:", "0");
-        x_max_ = &form_.add_entry("X Axis Max:", "100");
-        y_min_ = &form_.add_entry("Y Axis Min:", "0");
-        y_max_ = &form_.add_entry("Y Axis Max:", "100");
-        alpha_ = &form_.add_entry("Transparency:", "0.5");
-        form_.add_logo_and_buttons(c.logo, [this] { on_go(); }, [this] { on_skip(); });
-    } catch (...) {
-        form_.tear_down();
-        throw;
-    }
+    : CustomPlotWindow(owner, std::move(context), ".scatter") {
+    build(
+        title, caption,
+        [this] {
+            x_ = &add_parameter_choice("X Axis Parameter:");
+            split_ = &add_split_choice(SplitListKind::scatter);
+            y_ = &add_parameter_choice("Y Axis Parameter:");
+            trendline_ = &form_.add_check("Add Trendline", false);
+            auto_scale_ = &form_.add_check("Auto-Scale Axes", false);
+            legend_ = &form_.add_check("Include Legend", true);
+            bins_ = &form_.add_entry("Trendline Bins:", "10");
+            x_min_ = &form_.add_entry("X Axis Min:", "0");
+            x_max_ = &form_.add_entry("X Axis Max:", "100");
+            y_min_ = &form_.add_entry("Y Axis Min:", "0");
+            y_max_ = &form_.add_entry("Y Axis Max:", "100");
+            alpha_ = &form_.add_entry("Transparency:", "0.5");
+        },
+        [this] { on_go(); }, [this] { on_skip(); });
 }
 
-ScatterWindow::~ScatterWindow() { form_.tear_down(); }
-
 void ScatterWindow::on_go() {
-    if (!open_) return;
-    const analysis::PlotContext& c = *context_;
+    if (!is_open()) return;
     // Every entry is read before anything is drawn; the limits only when the
     // axes are not scaled automatically.
     std::optional<std::array<double, 4>> axes;
@@ -55,40 +48,22 @@ void ScatterWindow::on_go() {
     if (trendline && bins < 1)
         throw EntryError("Trendline Bins: must be at least 1 with a trend line: '" + bins_->get() + "'");
 
-    const figures::ScatterRequest request{.data = c.data,
+    const figures::ScatterRequest request{.run = run(),
                                           .xAx = x_->get(),
                                           .split = figures::parse_split(split_->get()),
                                           .yAx = y_->get(),
                                           .axes = axes,
                                           .alpha = alpha,
-                                          .resolution_dpi = c.resolution_dpi,
-                                          .path = c.folder,
-                                          .color_mode = c.color_mode,
-                                          .svg = c.svg,
-                                          .populations = c.populations,
-                                          .order = c.order,
                                           .legend = legend_->get_bool(),
                                           .trendline = trendline,
-                                          .bins = static_cast<int>(std::min<std::int64_t>(bins, 1 << 30)),
-                                          .palettes = c.palettes};
-    std::string png;
-    form_.status().show_step("Drawing the scatter plot");
-    {
-        BusyCursor busy(owner_.tk());
-        png = figures::scatters(request);
-    }
+                                          .bins = static_cast<int>(std::min<std::int64_t>(bins, 1 << 30))};
+    const std::string png = drawing("Drawing the scatter plot", [&] { return figures::scatters(request); });
     owner_.show(png, viewer_title, viewer_zoom);
 }
 
 void ScatterWindow::on_skip() {
-    if (!open_) return;
+    if (!is_open()) return;
     owner_.open_violin(context_);
-}
-
-void ScatterWindow::on_close() {
-    if (!open_) return;
-    open_ = false;
-    form_.close();
 }
 
 }  // namespace vesiq::ui

@@ -9,15 +9,12 @@
 // before anything is drawn, naming the field; so does a trend-line bin count
 // below 1 while "Add Trendline" is ticked.
 
-#include <string>
-
 #include "tk/var.hpp"
-#include "ui/plot_form.hpp"
-#include "ui/plot_windows.hpp"
+#include "ui/custom_plot_window.hpp"
 
 namespace vesiq::ui {
 
-class ScatterWindow {
+class ScatterWindow : public CustomPlotWindow {
 public:
     static constexpr const char* title = "Scatter Plot Generator";
     static constexpr const char* caption = "Enter parameters to generate scatterplot";
@@ -25,16 +22,10 @@ public:
     static constexpr double viewer_zoom = 0.4;
 
     ScatterWindow(PlotWindows& owner, SharedPlotContext context);
-    ~ScatterWindow();
-    ScatterWindow(const ScatterWindow&) = delete;
-    ScatterWindow& operator=(const ScatterWindow&) = delete;
 
     void on_go();
     void on_skip();
-    void on_close();
-    bool is_open() const { return open_; }
 
-    const PlotForm& form() const { return form_; }
     tk::Var& x_field() { return *x_; }
     tk::Var& split_field() { return *split_; }
     tk::Var& y_field() { return *y_; }
@@ -49,10 +40,6 @@ public:
     tk::Var& alpha_field() { return *alpha_; }
 
 private:
-    PlotWindows& owner_;
-    SharedPlotContext context_;
-    PlotForm form_;
-    bool open_ = true;
     tk::Var *x_, *split_, *y_, *trendline_, *auto_scale_, *legend_, *bins_, *x_min_, *x_max_, *y_min_, *y_max_,
         *alpha_;
 };

@@ -145,15 +145,15 @@ TEST(FigureData, HistogramBinsPerPanelAndLayer) {
   ScratchDir dir;
   // S1: 10, 12, 25; S2: 30. Bins of 10 from each panel's smallest value.
   const Table t = cluster_table({"S1", "S1", "S1", "S2"}, {10, 12, 25, 30}, {0, 0, 0, 0});
-  const std::optional<HistResult> r = hists({.data = t,
+  const std::optional<HistResult> r = hists({.run = {.data = t,
+                                                     .resolution_dpi = 20,
+                                                     .path = dir.text(),
+                                                     .color_mode = data::ColorMode::white,
+                                                     .svg = true,
+                                                     .populations = kPops,
+                                                     .palettes = kPalettes},
                                              .plotting_Stat = "Diameter (nm)",
-                                             .bin_size = 10,
-                                             .resolution_dpi = 20,
-                                             .path = dir.text(),
-                                             .color_mode = data::ColorMode::white,
-                                             .svg = true,
-                                             .populations = kPops,
-                                             .palettes = kPalettes});
+                                             .bin_size = 10});
   ASSERT_TRUE(r);
   const std::string stem = "Diameter (nm) by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram";
   const Table d = read_data(dir, stem);
@@ -181,17 +181,17 @@ TEST(FigureData, ScatterPointsAndTrendLineBins) {
   // x 0, 1, 2, 3 against y 1, 3, 5, 7 in two bins: edges 0, 1.5, 3; means 2
   // and 6, each of two values 1 apart: SD 1, SEM 1 / sqrt(2).
   const Table t = cluster_table({"S1", "S1", "S1", "S1"}, {0, 1, 2, 3}, {1, 3, 5, 7});
-  scatters({.data = t,
+  scatters({.run = {.data = t,
+                    .resolution_dpi = 20,
+                    .path = dir.text(),
+                    .color_mode = data::ColorMode::white,
+                    .populations = kPops,
+                    .palettes = kPalettes},
             .xAx = "Diameter (nm)",
             .yAx = "Circularity",
             .axes = std::nullopt,
-            .resolution_dpi = 20,
-            .path = dir.text(),
-            .color_mode = data::ColorMode::white,
-            .populations = kPops,
             .trendline = true,
-            .bins = 2,
-            .palettes = kPalettes});
+            .bins = 2});
   const std::string stem = "Circularity vs. Diameter (nm) for S1_xmin_0.0_xmax3.0_ymin1.0_ymax7.0_legend";
   const Table d = read_data(dir, stem);
   EXPECT_EQ(texts(d, "Mark"), (std::vector<std::string>{"point", "point", "point", "point", "trend bin", "trend bin"}));
@@ -212,14 +212,14 @@ TEST(FigureData, ScatterPointsAndTrendLineBins) {
 TEST(FigureData, HeatmapPointsCarryTheirDensity) {
   ScratchDir dir;
   const Table t = cluster_table({"S1", "S1", "S1", "S1"}, {0, 1, 2, 3}, {1, 2, 2, 4});
-  scatters({.data = t,
+  scatters({.run = {.data = t,
+                    .resolution_dpi = 20,
+                    .path = dir.text(),
+                    .populations = kPops,
+                    .palettes = kPalettes},
             .xAx = "Diameter (nm)",
             .split = parse_split("None - Heatmap"),
-            .yAx = "Circularity",
-            .resolution_dpi = 20,
-            .path = dir.text(),
-            .populations = kPops,
-            .palettes = kPalettes});
+            .yAx = "Circularity"});
   std::string csv;
   for (const std::string& f : dir.files())
     if (f.ends_with("_data.csv")) csv = f;
@@ -240,12 +240,12 @@ TEST(FigureData, ViolinBoxesPerSample) {
   ScratchDir dir;
   // S1: 1 … 5: quartiles 2, 3, 4, whiskers at 1 and 5. S2: 10, 20.
   const Table t = cluster_table({"S1", "S1", "S1", "S1", "S1", "S2", "S2"}, {1, 2, 3, 4, 5, 10, 20}, {0, 0, 0, 0, 0, 0, 0});
-  const ViolinResult r = violin({.data = t,
-                                 .plotting_Stat = "Diameter (nm)",
-                                 .resolution_dpi = 20,
-                                 .path = dir.text(),
-                                 .populations = kPops,
-                                 .palettes = kPalettes});
+  const ViolinResult r = violin({.run = {.data = t,
+                                         .resolution_dpi = 20,
+                                         .path = dir.text(),
+                                         .populations = kPops,
+                                         .palettes = kPalettes},
+                                 .plotting_Stat = "Diameter (nm)"});
   const std::string stem = "Diameter (nm) by Sample Name_legend_Violin";
   EXPECT_EQ(r.png, dir.text() + "/" + stem + ".png");
   const Table d = read_data(dir, stem);
@@ -266,13 +266,13 @@ TEST(FigureData, HostileSampleNamesStayValidCsvAndJson) {
   ScratchDir dir;
   const std::vector<std::string> names = {"a \"quoted\", name", "two\nlines", "bad \xff byte", "with/slash"};
   Table t = cluster_table(names, {1, 2, 3, 4}, {1, 2, 3, 4});
-  const std::optional<HistResult> r = hists({.data = t,
-                                             .plotting_Stat = "Diameter (nm)",
-                                             .resolution_dpi = 20,
-                                             .path = dir.text(),
-                                             .populations = kPops,
-                                             .order = names,
-                                             .palettes = kPalettes});
+  const std::optional<HistResult> r = hists({.run = {.data = t,
+                                                     .resolution_dpi = 20,
+                                                     .path = dir.text(),
+                                                     .populations = kPops,
+                                                     .order = names,
+                                                     .palettes = kPalettes},
+                                             .plotting_Stat = "Diameter (nm)"});
   ASSERT_TRUE(r);
   const std::string stem = "Diameter (nm) by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram";
   // Each name as one field, quoted where it holds a quote, comma or line

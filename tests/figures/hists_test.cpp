@@ -78,14 +78,14 @@ const data::PopulationMap kPopulations = {{"0", "A", 0}, {"1", "B", 0}, {"0 + 1"
 
 // A request with the window's defaults, drawn small.
 HistRequest request(const Table& t, const std::string& folder, const Split& split) {
-  return {.data = t,
+  return {.run = {.data = t,
+                  .resolution_dpi = 20,
+                  .path = folder,
+                  .color_mode = data::ColorMode::white,
+                  .populations = kPopulations,
+                  .palettes = kPalettes},
           .plotting_Stat = "Diameter (nm)",
-          .split = split,
-          .resolution_dpi = 20,
-          .path = folder,
-          .color_mode = data::ColorMode::white,
-          .populations = kPopulations,
-          .palettes = kPalettes};
+          .split = split};
 }
 
 // hists() with standard output captured.
@@ -211,7 +211,7 @@ TEST(Hists, SvgBeforePngAndTheSameFilesOnASecondCall) {
   ScratchDir dir;
   const Table t = samples_table(2);
   HistRequest r = request(t, dir.text(), parse_split("None"));
-  r.svg = true;
+  r.run.svg = true;
   const std::string stem = "Diameter (nm) by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram";
   ASSERT_TRUE(run(r).result);
   ASSERT_TRUE(run(r).result);
@@ -312,7 +312,7 @@ TEST(Hists, RejectedValuesPrintTheDataRangeAndWriteNothing) {
     r.bin_size = c.bin_size;
     r.alpha = c.alpha;
     r.log_scale = c.log_scale;
-    r.svg = true;
+    r.run.svg = true;
     const Outcome got = run(r);
     EXPECT_FALSE(got.result) << c.what;
     EXPECT_EQ(got.out, c.message) << c.what;
@@ -363,7 +363,7 @@ TEST(Hists, BadInputsAreErrorsNamingTheInputWithoutTheMessage) {
 // Opaque bars at known values, no legend, large enough to hit bar centres.
 HistRequest drawn(const Table& t, const char* split) {
   HistRequest r = request(t, "/unused", parse_split(split));
-  r.resolution_dpi = 72;
+  r.run.resolution_dpi = 72;
   r.alpha = 1;
   r.legend = false;
   return r;
@@ -409,7 +409,7 @@ TEST(Hists, LayerColours) {
     const Outcome got = [&] {
       ScratchDir dir;
       HistRequest r = drawn(c.table, c.split);
-      r.path = dir.text();
+      r.run.path = dir.text();
       return run(r);
     }();
     EXPECT_TRUE(got.result) << c.what;
@@ -451,7 +451,7 @@ TEST(Hists, DensityCurvesStayWithinTheirLayersRange) {
   }
   const Table t = clusters(cs);
   HistRequest r = drawn(t, "A Positivity");
-  r.resolution_dpi = 100;
+  r.run.resolution_dpi = 100;
   plot::Figure fig = hists_figure(r);
   const plot::RasterImage image = fig.render();
   const plot::AxesLayout layout = fig.layouts().at(0);
@@ -476,7 +476,7 @@ TEST(Hists, ColourModeSetsTheBackground) {
   const Table t = samples_table(2);
   for (data::ColorMode mode : {data::ColorMode::white, data::ColorMode::black}) {
     HistRequest r = drawn(t, "None");
-    r.color_mode = mode;
+    r.run.color_mode = mode;
     const plot::RasterImage image = hists_figure(r).render();
     expect_colour(image.pixel(1, 1), mode == data::ColorMode::black ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
                   std::string(data::color_mode_text(mode)));

@@ -112,22 +112,22 @@ struct Choice {
 };
 
 std::string run(const Table& t, const ScratchDir& dir, const Choice& c) {
-  return scatters({.data = t,
+  return scatters({.run = {.data = t,
+                           .resolution_dpi = c.dpi,
+                           .path = dir.text(),
+                           .color_mode = c.mode,
+                           .svg = c.svg,
+                           .populations = kPops,
+                           .order = c.order,
+                           .palettes = kPalettes},
                    .xAx = c.x,
                    .split = parse_split(c.split),
                    .yAx = c.y,
                    .axes = c.axes,
                    .alpha = c.alpha,
-                   .resolution_dpi = c.dpi,
-                   .path = dir.text(),
-                   .color_mode = c.mode,
-                   .svg = c.svg,
-                   .populations = kPops,
-                   .order = c.order,
                    .legend = c.legend,
                    .trendline = c.trendline,
-                   .bins = c.bins,
-                   .palettes = kPalettes});
+                   .bins = c.bins});
 }
 
 // Pixels of a figure file in exactly this colour (within one step per channel).

@@ -88,18 +88,19 @@ struct Options {
   ColorMode mode = ColorMode::white;
 };
 
+// The request of `o`; it refers to `t`, which must outlive it.
+ViolinRequest request(const Table& t, const Split& split, const std::string& folder, const Options& o) {
+  return {.run = {.data = t, .resolution_dpi = o.dpi, .path = folder, .color_mode = o.mode, .svg = o.svg,
+                  .populations = kPops, .order = o.order, .palettes = kPalettes},
+          .plotting_Stat = o.metric, .split = split, .log_scale = o.log_scale, .legend = o.legend};
+}
+
 ViolinFigure draw(const Table& t, const Options& o = {}) {
-  const Split split = parse_split(o.split);
-  return violin_figure({.data = t, .plotting_Stat = o.metric, .split = split, .log_scale = o.log_scale,
-                        .resolution_dpi = o.dpi, .path = "/nowhere", .color_mode = o.mode, .svg = o.svg,
-                        .populations = kPops, .order = o.order, .legend = o.legend, .palettes = kPalettes});
+  return violin_figure(request(t, parse_split(o.split), "/nowhere", o));
 }
 
 ViolinResult write(const Table& t, const std::string& folder, const Options& o = {}) {
-  const Split split = parse_split(o.split);
-  return violin({.data = t, .plotting_Stat = o.metric, .split = split, .log_scale = o.log_scale,
-                 .resolution_dpi = o.dpi, .path = folder, .color_mode = o.mode, .svg = o.svg,
-                 .populations = kPops, .order = o.order, .legend = o.legend, .palettes = kPalettes});
+  return violin(request(t, parse_split(o.split), folder, o));
 }
 
 std::vector<std::string> legend_labels(const plot::Axes& ax) {

@@ -98,6 +98,54 @@ TEST(LogScale, SuperscriptLabelsAreMarkupWithTheExponentSmallerAndRaised) {
   EXPECT_LT(with_exponent.width, base.width + 6.36);  // one exponent digit at 7 pt is narrower than at 10
 }
 
+TEST(LogScale, SuperscriptLabelsTakeThePlainLabelHeight) {
+  // Decade and mantissa labels, exponents of one and two digits and negative
+  // ones: the box is as high as a plain label of digits; only the width grows.
+  const TextExtent plain = measure_text("100", 10);
+  for (double value : {1000.0, 1e-3, 1e12, 30.0, 150.0}) {
+    const std::string label = log_tick_label(value, 0.3, 10);
+    ASSERT_FALSE(label.empty()) << value;
+    const TextExtent e = measure_text(label, 10, "DejaVu Sans", true);
+    EXPECT_NEAR(e.height, plain.height, 1e-9) << label;
+    EXPECT_NEAR(e.descent, plain.descent, 1e-9) << label;
+  }
+}
+
+TEST(LogScale, LogAndLinearAxesOfOneFontLineUp) {
+  // The same figure with a log and a linear metric axis, on x and on y: after
+  // tight layout the plot area ends at the same distance from the bottom
+  // edge and the tick label band under it is equally deep.
+  auto laid_out = [](ScaleType type, bool on_x) {
+    Figure fig({.width_in = 6, .height_in = 4, .dpi = 72});
+    Axes& ax = fig.add_axes();
+    const std::vector<double> metric = {1, 10, 100, 1000}, other = {1, 2, 3, 4};
+    if (on_x) {
+      ax.scatter(metric, other);
+      ax.set_xscale(type);
+    } else {
+      ax.scatter(other, metric);
+      ax.set_yscale(type);
+    }
+    ax.set_xlabel("Diameter (nm)");
+    ax.set_ylabel("Count");
+    fig.tight_layout(2.2);
+    return fig.layouts()[0];
+  };
+  const AxesLayout log_x = laid_out(ScaleType::log, true), linear_x = laid_out(ScaleType::linear, true);
+  ASSERT_FALSE(log_x.x.tick_labels.empty());
+  EXPECT_NEAR(log_x.area.y1, linear_x.area.y1, 0.01);
+  EXPECT_NEAR(log_x.area.y0, linear_x.area.y0, 0.01);
+  EXPECT_NEAR(log_x.x.tick_labels[0].box.height(), linear_x.x.tick_labels[0].box.height(), 0.01);
+  EXPECT_NEAR(log_x.x.tick_labels[0].box.y0, linear_x.x.tick_labels[0].box.y0, 0.01);
+  EXPECT_NEAR(log_x.x.label.box.y0, linear_x.x.label.box.y0, 0.01);
+
+  // On y the labels are as high as plain ones, centred on their ticks alike.
+  const AxesLayout log_y = laid_out(ScaleType::log, false), linear_y = laid_out(ScaleType::linear, false);
+  ASSERT_FALSE(log_y.y.tick_labels.empty());
+  EXPECT_NEAR(log_y.area.y0, linear_y.area.y0, 0.01);
+  EXPECT_NEAR(log_y.y.tick_labels[0].box.height(), linear_y.y.tick_labels[0].box.height(), 0.01);
+}
+
 TEST(LogScale, NonPositiveDataAndLimitsAreLeftOut) {
   Figure fig({.width_in = 6, .height_in = 4, .dpi = 72});
   Axes& ax = fig.add_axes();
