@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -136,16 +137,31 @@ public:
         return jobs_.size() - 1;
     }
 
+    // One worker per core (at most one per job). Figures drawn side by side
+    // share the strip memory one figure would have, so that the run takes no
+    // more memory than when it drew them one after another (a strip's pixels
+    // are the same whatever its height).
     void start() {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t threads = std::min<std::size_t>(jobs_.size(), cores);
-        for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+        plot::StripLimits strips;
+        strips.max_strip_bytes /= std::max<std::size_t>(threads, 1);
+        for (auto& job : jobs_) job->files = figures::StagedFiles(strips);
+        try {
+            for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the workers there are do the jobs, or
+            // finish() does them itself.
+        }
     }
 
     // Waits for job `index`, puts its files in place and returns its last
     // PNG; rethrows the job's failure after the files it staged before it.
     std::string finish(std::size_t index) {
         Job& job = *jobs_.at(index);
+        if (workers_.empty())  // no other thread touches the jobs then
+            while (!job.done && run_next()) {
+            }
         {
             std::unique_lock lock(mutex_);
             done_.wait(lock, [&] { return job.done; });
@@ -164,24 +180,30 @@ private:
     };
 
     void work() {
-        for (;;) {
-            Job* job = nullptr;
-            {
-                std::lock_guard lock(mutex_);
-                if (stopped_ || next_ == jobs_.size()) return;
-                job = jobs_[next_++].get();
-            }
-            try {
-                job->stage(job->files);
-            } catch (...) {
-                job->error = std::current_exception();
-            }
-            {
-                std::lock_guard lock(mutex_);
-                job->done = true;
-            }
-            done_.notify_all();
+        while (run_next()) {
         }
+    }
+
+    // Runs the next job not yet begun; false when there is none (or the run
+    // has stopped).
+    bool run_next() {
+        Job* job = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_ || next_ == jobs_.size()) return false;
+            job = jobs_[next_++].get();
+        }
+        try {
+            job->stage(job->files);
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            job->done = true;
+        }
+        done_.notify_all();
+        return true;
     }
 
     std::vector<std::unique_ptr<Job>> jobs_;

@@ -189,8 +189,9 @@ std::string clusterCount(const table::Table& data_mean_by_dataset, const std::st
                          std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
                          bool svg, const OrderList& order, const data::Palettes& palettes) {
   StagedFiles files;
-  stage_cluster_count(files, data_mean_by_dataset, path, lanelens, resolution_dpi, color_mode, svg, order, palettes);
-  return files.commit();
+  return files.commit_after([&] {
+    stage_cluster_count(files, data_mean_by_dataset, path, lanelens, resolution_dpi, color_mode, svg, order, palettes);
+  });
 }
 
 }  // namespace vesiq::figures

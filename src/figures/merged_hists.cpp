@@ -76,9 +76,10 @@ std::string mergedHists(const table::Table& data_mean_by_dataset, const data::Ch
                         const data::Palettes& palettes) {
   StagedFiles files;
   for (Measure measure : {Measure::counts, Measure::percentages}) {
-    stage_marker_positivity(files, data_mean_by_dataset, measure, channels, path, lanelens, resolution_dpi,
-                            color_mode, svg, order, palettes);
-    files.commit();
+    files.commit_after([&] {
+      stage_marker_positivity(files, data_mean_by_dataset, measure, channels, path, lanelens, resolution_dpi,
+                              color_mode, svg, order, palettes);
+    });
   }
   return figure_path(path, normalized_marker_positivity_name, ".png");
 }

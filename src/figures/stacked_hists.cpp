@@ -79,13 +79,15 @@ std::string stackedHists(table::Table& data_mean_by_dataset, const std::string& 
                          const data::PopulationMap& populations, data::ColorMode color_mode, bool svg,
                          const OrderList& order, const data::Palettes& palettes) {
   StagedFiles files;
-  stage_biotype_distribution(files, data_mean_by_dataset, Measure::counts, path, lanelens, resolution_dpi,
-                             populations, color_mode, svg, order, palettes);
-  files.commit();
+  files.commit_after([&] {
+    stage_biotype_distribution(files, data_mean_by_dataset, Measure::counts, path, lanelens, resolution_dpi,
+                               populations, color_mode, svg, order, palettes);
+  });
   add_norm_columns(data_mean_by_dataset, populations);
-  stage_biotype_distribution(files, data_mean_by_dataset, Measure::percentages, path, lanelens, resolution_dpi,
-                             populations, color_mode, svg, order, palettes);
-  return files.commit();
+  return files.commit_after([&] {
+    stage_biotype_distribution(files, data_mean_by_dataset, Measure::percentages, path, lanelens, resolution_dpi,
+                               populations, color_mode, svg, order, palettes);
+  });
 }
 
 }  // namespace vesiq::figures

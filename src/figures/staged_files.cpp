@@ -17,12 +17,15 @@ struct StagedFiles::Item {
 };
 
 StagedFiles::StagedFiles() = default;
+StagedFiles::StagedFiles(plot::StripLimits strips) : strips_(strips) {}
 StagedFiles::StagedFiles(StagedFiles&&) noexcept = default;
 StagedFiles& StagedFiles::operator=(StagedFiles&&) noexcept = default;
 StagedFiles::~StagedFiles() = default;
 
 void StagedFiles::add_figure(const plot::Figure& figure, std::string_view folder, std::string_view name, bool svg,
-                             const plot::SaveOptions& options) {
+                             const plot::SaveOptions& given) {
+  plot::SaveOptions options = given;
+  if (strips_) options.strips = *strips_;
   if (svg) {
     auto file = std::make_unique<base::AtomicFile>(figure_path(folder, name, ".svg"));
     figure.write_svg(*file, options);

@@ -13,6 +13,7 @@
 // Letting a StagedFiles go without committing removes its temporary files.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ namespace vesiq::figures {
 class StagedFiles {
 public:
   StagedFiles();
+  // Figures rendered with strips of at most this size, whatever the save
+  // options say (for figures rendered side by side, so that together they
+  // take no more memory than one).
+  explicit StagedFiles(plot::StripLimits strips);
   StagedFiles(StagedFiles&&) noexcept;
   StagedFiles& operator=(StagedFiles&&) noexcept;
   ~StagedFiles();
@@ -45,10 +50,26 @@ public:
   // files before it stay.
   std::string commit();
 
+  // Runs `stage` (which adds to these files) and commits, also when `stage`
+  // fails part-way: the files staged before the failure are put in place,
+  // then the failure goes on. A routine's files thus appear as if written one
+  // after the other.
+  template <class Stage>
+  std::string commit_after(Stage&& stage) {
+    try {
+      stage();
+    } catch (...) {
+      commit();
+      throw;
+    }
+    return commit();
+  }
+
 private:
   struct Item;
   std::vector<Item> items_;
   std::string png_;
+  std::optional<plot::StripLimits> strips_;
 };
 
 }  // namespace vesiq::figures
