@@ -1,6 +1,12 @@
 #include "analysis/run_analysis.hpp"
 
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -12,8 +18,10 @@
 #include "figures/figure_data.hpp"
 #include "figures/figure_size.hpp"
 #include "figures/merged_hists.hpp"
+#include "figures/norm_columns.hpp"
 #include "figures/output_files.hpp"
 #include "figures/stacked_hists.hpp"
+#include "figures/staged_files.hpp"
 #include "plot/figure.hpp"
 #include "workbook/summary_stats.hpp"
 #include "workbook/workbook_writer.hpp"
@@ -103,6 +111,109 @@ void add_figure_files(std::vector<std::string>& names, const std::string& figure
     names.push_back(figures::data_csv_name(figure));
 }
 
+// The standard figures of a run, drawn on worker threads while the run goes
+// on: each job renders its files out of sight (StagedFiles), and the run puts
+// them in place step by step, in its own order, with finish(). Jobs begin in
+// the order added. A job left unfinished when the run stops (a step failed)
+// is not begun, or its files are let go once it ends.
+class FigureJobs {
+public:
+    using Stage = std::function<void(figures::StagedFiles&)>;
+
+    FigureJobs() = default;
+    FigureJobs(const FigureJobs&) = delete;
+    FigureJobs& operator=(const FigureJobs&) = delete;
+    ~FigureJobs() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        for (std::thread& t : workers_) t.join();
+    }
+
+    // Before start().
+    std::size_t add(Stage stage) {
+        jobs_.push_back(std::make_unique<Job>(Job{.stage = std::move(stage)}));
+        return jobs_.size() - 1;
+    }
+
+    // One worker per core (at most one per job). Figures drawn side by side
+    // share the strip memory one figure would have, so that the run takes no
+    // more memory than when it drew them one after another (a strip's pixels
+    // are the same whatever its height).
+    void start() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t threads = std::min<std::size_t>(jobs_.size(), cores);
+        plot::StripLimits strips;
+        strips.max_strip_bytes /= std::max<std::size_t>(threads, 1);
+        for (auto& job : jobs_) job->files = figures::StagedFiles(strips);
+        try {
+            for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the workers there are do the jobs, or
+            // finish() does them itself.
+        }
+    }
+
+    // Waits for job `index`, puts its files in place and returns its last
+    // PNG; rethrows the job's failure after the files it staged before it.
+    std::string finish(std::size_t index) {
+        Job& job = *jobs_.at(index);
+        if (workers_.empty())  // no other thread touches the jobs then
+            while (!job.done && run_next()) {
+            }
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [&] { return job.done; });
+        }
+        std::string png = job.files.commit();
+        if (job.error) std::rethrow_exception(job.error);
+        return png;
+    }
+
+private:
+    struct Job {
+        Stage stage;
+        figures::StagedFiles files = {};
+        std::exception_ptr error = {};
+        bool done = false;
+    };
+
+    void work() {
+        while (run_next()) {
+        }
+    }
+
+    // Runs the next job not yet begun; false when there is none (or the run
+    // has stopped).
+    bool run_next() {
+        Job* job = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_ || next_ == jobs_.size()) return false;
+            job = jobs_[next_++].get();
+        }
+        try {
+            job->stage(job->files);
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            job->done = true;
+        }
+        done_.notify_all();
+        return true;
+    }
+
+    std::vector<std::unique_ptr<Job>> jobs_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::size_t next_ = 0;
+    bool stopped_ = false;
+};
+
 }  // namespace
 
 RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureObserver& on_figure) {
@@ -132,23 +243,62 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
 
     // Every figure takes its style from the run's own color mode, so a white
     // run after a black one in the same program gets light figures again.
+    //
+    // The figures depend only on the dataset means table, so they are drawn
+    // on worker threads from here on, while the steps below go on; each step
+    // then puts its files in place in turn. The " Norm" columns that the
+    // normalised biotype figure, the marker figures and the workbook read are
+    // added now, before any worker starts, so that from here on the table is
+    // only read; the figures drawn before them in a run one after the other
+    // read the table as it was.
+    const table::Table before_norm = means;  // shares its columns with `means`
+    const table::Table& with_norm = means;
+    const bool marker_figures = in.standard_outputs && in.channels.size() > 1;
+    // Declared after everything the jobs read, so that it waits for them
+    // before any of that goes away.
+    FigureJobs jobs;
+    std::size_t cluster_job = 0, biotype_counts_job = 0, biotype_shares_job = 0, marker_counts_job = 0,
+                marker_shares_job = 0;
+    if (in.standard_outputs) {
+        figures::add_norm_columns(means, classified.populations);
+        cluster_job = jobs.add([&](figures::StagedFiles& files) {
+            figures::stage_cluster_count(files, before_norm, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg,
+                                         in.order, in.palettes);
+        });
+        const auto biotype = [&](const table::Table& table, figures::Measure measure) {
+            return jobs.add([&, source = &table, measure](figures::StagedFiles& files) {
+                figures::stage_biotype_distribution(files, *source, measure, in.folder, lens, in.resolution_dpi,
+                                                    classified.populations, in.color_mode, in.svg, in.order,
+                                                    in.palettes);
+            });
+        };
+        biotype_counts_job = biotype(before_norm, figures::Measure::counts);
+        biotype_shares_job = biotype(with_norm, figures::Measure::percentages);
+        if (marker_figures) {
+            for (figures::Measure measure : {figures::Measure::counts, figures::Measure::percentages}) {
+                (measure == figures::Measure::counts ? marker_counts_job : marker_shares_job) =
+                    jobs.add([&, measure](figures::StagedFiles& files) {
+                        figures::stage_marker_positivity(files, with_norm, measure, in.channels, in.folder, lens,
+                                                         in.resolution_dpi, in.color_mode, in.svg, in.order,
+                                                         in.palettes);
+                    });
+            }
+        }
+        jobs.start();
+    }
 
     // 3. "Cluster Counts by FOV".
     if (in.standard_outputs) {
-        out.cluster_counts_png = step(observer, "clusterCount", [&] {
-            return figures::clusterCount(means, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg, in.order,
-                                         in.palettes);
-        });
+        out.cluster_counts_png = step(observer, "clusterCount", [&] { return jobs.finish(cluster_job); });
         add_figure_files(out.outputs, figures::cluster_counts_name, in.svg);
         if (on_figure) on_figure(out.cluster_counts_png);
     }
 
-    // 4. Both biotype distribution figures; adds the " Norm" columns that the
-    // workbook reads, so it must come before step 5.
+    // 4. Both biotype distribution figures.
     if (in.standard_outputs) {
         out.biotype_png = step(observer, "stackedHists", [&] {
-            return figures::stackedHists(means, in.folder, lens, in.resolution_dpi, classified.populations,
-                                         in.color_mode, in.svg, in.order, in.palettes);
+            jobs.finish(biotype_counts_job);
+            return jobs.finish(biotype_shares_job);
         });
         add_figure_files(out.outputs, figures::biotype_distribution_name, in.svg);
         add_figure_files(out.outputs, figures::normalized_biotype_distribution_name, in.svg);
@@ -179,10 +329,10 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     });
 
     // 7. Both marker positivity figures, with more than one channel only.
-    if (in.standard_outputs && in.channels.size() > 1) {
+    if (marker_figures) {
         out.marker_png = step(observer, "mergedHists", [&] {
-            return figures::mergedHists(means, in.channels, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg,
-                                        in.order, in.palettes);
+            jobs.finish(marker_counts_job);
+            return jobs.finish(marker_shares_job);
         });
         add_figure_files(out.outputs, figures::marker_positivity_name, in.svg);
         add_figure_files(out.outputs, figures::normalized_marker_positivity_name, in.svg);

@@ -22,6 +22,11 @@
 //   r.cluster_counts_png  // folder + "/Cluster Counts by FOV.png"
 //   r.graph_params.data   // the classified cluster table
 //
+// The standard figures are drawn on worker threads (one per core) from
+// before step 3 on, beside the other steps; each figure step waits for its
+// figures and puts their files in place, so files, steps and failures come
+// in the order above as if the figures were drawn one after another.
+//
 // Before step 3 writes anything, what can be known beforehand is checked: the
 // palette against the populations and channels, every standard figure's pixel
 // size at the run's resolution, every text of the workbook against its cell

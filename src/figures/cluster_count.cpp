@@ -11,7 +11,6 @@
 #include "figures/figure_data.hpp"
 #include "figures/figure_error.hpp"
 #include "figures/figure_size.hpp"
-#include "figures/output_files.hpp"
 #include "figures/sample_stats.hpp"
 #include "plot/axes.hpp"
 #include "stats/distinct.hpp"
@@ -176,15 +175,23 @@ plot::Figure cluster_count_figure(const table::Table& means, std::span<const std
   return fig;
 }
 
-std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
+void stage_cluster_count(StagedFiles& out, const table::Table& data_mean_by_dataset, const std::string& path,
                          std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
                          bool svg, const OrderList& order, const data::Palettes& palettes) {
   table::Table drawn;
   const plot::Figure fig =
       cluster_count_figure(data_mean_by_dataset, lanelens, resolution_dpi, color_mode, order, palettes, &drawn);
-  std::string png = save_figure(fig, path, cluster_counts_name, svg, {});
-  write_figure_data(drawn, path, cluster_counts_name);
-  return png;
+  out.add_figure(fig, path, cluster_counts_name, svg, {});
+  out.add_data(std::move(drawn), path, cluster_counts_name);
+}
+
+std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
+                         std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
+                         bool svg, const OrderList& order, const data::Palettes& palettes) {
+  StagedFiles files;
+  return files.commit_after([&] {
+    stage_cluster_count(files, data_mean_by_dataset, path, lanelens, resolution_dpi, color_mode, svg, order, palettes);
+  });
 }
 
 }  // namespace vesiq::figures

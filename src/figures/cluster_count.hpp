@@ -21,6 +21,7 @@
 #include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "figures/sample_order.hpp"
+#include "figures/staged_files.hpp"
 #include "plot/figure.hpp"
 #include "table/table.hpp"
 
@@ -32,6 +33,12 @@ inline constexpr const char* cluster_counts_name = "Cluster Counts by FOV";
 // then PNG, then the numbers drawn as "Cluster Counts by FOV_data.csv") into
 // the folder `path`; returns the PNG's path.
 std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
+                         std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
+                         bool svg, const OrderList& order, const data::Palettes& palettes);
+
+// The files clusterCount writes, staged (staged_files.hpp) instead of put in
+// place.
+void stage_cluster_count(StagedFiles& out, const table::Table& data_mean_by_dataset, const std::string& path,
                          std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
                          bool svg, const OrderList& order, const data::Palettes& palettes);
 

@@ -58,22 +58,30 @@ plot::Figure marker_positivity_figure(const table::Table& means, Measure measure
   return fig;
 }
 
+void stage_marker_positivity(StagedFiles& out, const table::Table& data_mean_by_dataset, Measure measure,
+                             const data::ChannelMap& channels, const std::string& path,
+                             std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
+                             bool svg, const OrderList& order, const data::Palettes& palettes) {
+  const char* name = measure == Measure::counts ? marker_positivity_name : normalized_marker_positivity_name;
+  table::Table drawn;
+  const plot::Figure fig = marker_positivity_figure(data_mean_by_dataset, measure, channels, lanelens, resolution_dpi,
+                                                    color_mode, order, palettes, &drawn);
+  out.add_figure(fig, path, name, svg, {});
+  out.add_data(std::move(drawn), path, name);
+}
+
 std::string mergedHists(const table::Table& data_mean_by_dataset, const data::ChannelMap& channels,
                         const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
                         data::ColorMode color_mode, bool svg, const OrderList& order,
                         const data::Palettes& palettes) {
-  table::Table drawn;
-  {
-    const plot::Figure counts = marker_positivity_figure(data_mean_by_dataset, Measure::counts, channels, lanelens,
-                                                         resolution_dpi, color_mode, order, palettes, &drawn);
-    save_figure(counts, path, marker_positivity_name, svg, {});
-    write_figure_data(drawn, path, marker_positivity_name);
+  StagedFiles files;
+  for (Measure measure : {Measure::counts, Measure::percentages}) {
+    files.commit_after([&] {
+      stage_marker_positivity(files, data_mean_by_dataset, measure, channels, path, lanelens, resolution_dpi,
+                              color_mode, svg, order, palettes);
+    });
   }
-  const plot::Figure shares = marker_positivity_figure(data_mean_by_dataset, Measure::percentages, channels,
-                                                       lanelens, resolution_dpi, color_mode, order, palettes, &drawn);
-  std::string png = save_figure(shares, path, normalized_marker_positivity_name, svg, {});
-  write_figure_data(drawn, path, normalized_marker_positivity_name);
-  return png;
+  return figure_path(path, normalized_marker_positivity_name, ".png");
 }
 
 }  // namespace vesiq::figures

@@ -25,6 +25,7 @@
 #include "data/color_mode.hpp"
 #include "data/palettes.hpp"
 #include "figures/sample_order.hpp"
+#include "figures/staged_files.hpp"
 #include "figures/stacked_hists.hpp"
 #include "plot/figure.hpp"
 #include "table/table.hpp"
@@ -38,6 +39,13 @@ std::string mergedHists(const table::Table& data_mean_by_dataset, const data::Ch
                         const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
                         data::ColorMode color_mode, bool svg, const OrderList& order,
                         const data::Palettes& palettes);
+
+// The files of one version as mergedHists writes them (figure, then its
+// numbers), staged (staged_files.hpp) instead of put in place.
+void stage_marker_positivity(StagedFiles& out, const table::Table& data_mean_by_dataset, Measure measure,
+                             const data::ChannelMap& channels, const std::string& path,
+                             std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
+                             bool svg, const OrderList& order, const data::Palettes& palettes);
 
 // One version as mergedHists saves it, laid out. With `drawn`, also its bars
 // (figure_data.hpp; series column "Channel"), channel by channel.

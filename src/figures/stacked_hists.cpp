@@ -7,7 +7,6 @@
 #include "figures/figure_error.hpp"
 #include "figures/figure_size.hpp"
 #include "figures/norm_columns.hpp"
-#include "figures/output_files.hpp"
 #include "figures/sample_stats.hpp"
 #include "plot/axes.hpp"
 #include "plot/style.hpp"
@@ -63,26 +62,32 @@ plot::Figure biotype_distribution_figure(const table::Table& means, Measure meas
   return fig;
 }
 
+void stage_biotype_distribution(StagedFiles& out, const table::Table& data_mean_by_dataset, Measure measure,
+                                const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
+                                const data::PopulationMap& populations, data::ColorMode color_mode, bool svg,
+                                const OrderList& order, const data::Palettes& palettes) {
+  const char* name = measure == Measure::counts ? biotype_distribution_name : normalized_biotype_distribution_name;
+  table::Table drawn;
+  const plot::Figure fig = biotype_distribution_figure(data_mean_by_dataset, measure, lanelens, resolution_dpi,
+                                                       populations, color_mode, order, palettes, &drawn);
+  out.add_figure(fig, path, name, svg, {.crop = true});
+  out.add_data(std::move(drawn), path, name);
+}
+
 std::string stackedHists(table::Table& data_mean_by_dataset, const std::string& path,
                          std::span<const std::size_t> lanelens, int resolution_dpi,
                          const data::PopulationMap& populations, data::ColorMode color_mode, bool svg,
                          const OrderList& order, const data::Palettes& palettes) {
-  const plot::SaveOptions cropped{.crop = true};
-  table::Table drawn;
-  {
-    const plot::Figure counts = biotype_distribution_figure(data_mean_by_dataset, Measure::counts, lanelens,
-                                                            resolution_dpi, populations, color_mode, order, palettes,
-                                                            &drawn);
-    save_figure(counts, path, biotype_distribution_name, svg, cropped);
-    write_figure_data(drawn, path, biotype_distribution_name);
-  }
+  StagedFiles files;
+  files.commit_after([&] {
+    stage_biotype_distribution(files, data_mean_by_dataset, Measure::counts, path, lanelens, resolution_dpi,
+                               populations, color_mode, svg, order, palettes);
+  });
   add_norm_columns(data_mean_by_dataset, populations);
-  const plot::Figure shares = biotype_distribution_figure(data_mean_by_dataset, Measure::percentages, lanelens,
-                                                          resolution_dpi, populations, color_mode, order, palettes,
-                                                          &drawn);
-  std::string png = save_figure(shares, path, normalized_biotype_distribution_name, svg, cropped);
-  write_figure_data(drawn, path, normalized_biotype_distribution_name);
-  return png;
+  return files.commit_after([&] {
+    stage_biotype_distribution(files, data_mean_by_dataset, Measure::percentages, path, lanelens, resolution_dpi,
+                               populations, color_mode, svg, order, palettes);
+  });
 }
 
 }  // namespace vesiq::figures

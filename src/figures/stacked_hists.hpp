@@ -26,6 +26,7 @@
 #include "data/palettes.hpp"
 #include "data/populations.hpp"
 #include "figures/sample_order.hpp"
+#include "figures/staged_files.hpp"
 #include "plot/figure.hpp"
 #include "table/table.hpp"
 
@@ -43,6 +44,15 @@ enum class Measure {
   counts,       // the count columns ("Number of Clusters")
   percentages,  // the percentage columns ("Percentage of Clusters")
 };
+
+// The files of one version as stackedHists writes them (figure, then its
+// numbers), staged (staged_files.hpp) instead of put in place. The
+// percentages version reads the " Norm" columns, which must be there already;
+// the table is only read.
+void stage_biotype_distribution(StagedFiles& out, const table::Table& data_mean_by_dataset, Measure measure,
+                                const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
+                                const data::PopulationMap& populations, data::ColorMode color_mode, bool svg,
+                                const OrderList& order, const data::Palettes& palettes);
 
 // One version as stackedHists saves it, laid out. The percentages version reads
 // the " Norm" columns, which must be there already. With `drawn`, also its

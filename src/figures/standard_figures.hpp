@@ -11,7 +11,10 @@
 // Conventions: sample_order.hpp (sample order), colours.hpp (palette rules and
 // the contrast colour), sample_stats.hpp (per-sample mean and population
 // standard deviation), figure_size.hpp (sizes, label rotation),
-// output_files.hpp (file names, SVG before PNG), norm_columns.hpp.
+// output_files.hpp (file names, SVG before PNG), norm_columns.hpp. Each
+// routine also stages its files without putting them in place
+// (stage_cluster_count, ...; staged_files.hpp), for a run that draws its
+// figures side by side.
 
 #include "figures/cluster_count.hpp"
 #include "figures/colours.hpp"
@@ -23,3 +26,4 @@
 #include "figures/sample_order.hpp"
 #include "figures/sample_stats.hpp"
 #include "figures/stacked_hists.hpp"
+#include "figures/staged_files.hpp"

@@ -307,37 +307,38 @@ void Figure::tight_layout(TightLayoutOptions options) {
   params_ = p;
 }
 
-Box Figure::content_box() const {
+Box Figure::content_box() const { return content_box_of(layouts()); }
+
+Box Figure::content_box_of(const std::vector<AxesLayout>& ls) const {
   Box b;
-  const std::vector<AxesLayout> ls = layouts();
   for (std::size_t i = 0; i < ls.size(); ++i) b = b.united(ls[i].tight_box(false, *style_, panels_[i].axes->spines()));
   b = b.united(title_text().box);
   return b;
 }
 
-Box Figure::output_box(const SaveOptions& options) const {
+Box Figure::output_box(const SaveOptions& options) const { return output_box(options, layouts()); }
+
+Box Figure::output_box(const SaveOptions& options, const std::vector<AxesLayout>& layouts) const {
   if (!options.crop) return canvas_box();
-  Box b = content_box();
+  Box b = content_box_of(layouts);
   if (b.empty()) b = canvas_box();
   return b.padded(options.pad_in * 72);
 }
 
-PixelSize Figure::pixel_size(const SaveOptions& options) const {
-  const Box b = output_box(options);
+PixelSize Figure::pixel_size(const SaveOptions& options) const { return pixel_size_of(output_box(options)); }
+
+PixelSize Figure::pixel_size_of(const Box& b) const {
   return {static_cast<int>(pixels(b.width() / 72, dpi_)), static_cast<int>(pixels(b.height() / 72, dpi_))};
 }
 
-void Figure::draw(cairo_t* cr, double ppp, const Box& view) const {
+void Figure::draw(cairo_t* cr, double ppp, const Box& view, const std::vector<AxesLayout>& layouts) const {
   cairo_set_source_rgba(cr, facecolor_.r, facecolor_.g, facecolor_.b, facecolor_.a);
   cairo_paint(cr);
   cairo_save(cr);
   if (ppp > 0) cairo_scale(cr, ppp, ppp);
   cairo_translate(cr, -view.x0, -view.y0);
   Renderer renderer(cr, ppp);
-  for (const Panel& p : panels_) {
-    const AxesLayout L = p.axes->layout(cell_box(p.cell));
-    p.axes->draw(renderer, L);
-  }
+  for (std::size_t i = 0; i < panels_.size(); ++i) panels_[i].axes->draw(renderer, layouts[i]);
   renderer.draw_text(title_text());
   cairo_restore(cr);
 }
@@ -358,54 +359,85 @@ void check_raster_size(double width_in, double height_in, double dpi) {
   }
 }
 
+// The figure laid out once for a raster output: the panels' layouts, the part
+// of the canvas shown and its size in pixels.
+struct Figure::RasterPlan {
+  std::vector<AxesLayout> layouts;
+  Box view;
+  PixelSize size;
+};
+
+Figure::RasterPlan Figure::raster_plan(const SaveOptions& options) const {
+  RasterPlan plan{layouts(), {}, {}};
+  plan.view = output_box(options, plan.layouts);
+  check_raster_size(plan.view.width() / 72, plan.view.height() / 72, dpi_);
+  plan.size = pixel_size_of(plan.view);
+  return plan;
+}
+
+// Strips of the plan's picture. Each strip is drawn from the same layouts; the
+// figure's face, painted first, covers every pixel when it is opaque, so the
+// strip memory need not be cleared between strips then.
+std::unique_ptr<StripRaster> Figure::strips(const RasterPlan& plan, const SaveOptions& options) const {
+  auto raster = std::make_unique<StripRaster>(
+      plan.size.width, plan.size.height, [this, &plan](cairo_t* cr) { draw(cr, dpi_ / 72, plan.view, plan.layouts); },
+      options.strips);
+  if (facecolor_.a >= 1) raster->draw_paints_every_pixel();
+  return raster;
+}
+
 RasterImage Figure::render(const SaveOptions& options) const {
-  const Box view = output_box(options);
-  check_raster_size(view.width() / 72, view.height() / 72, dpi_);
-  const PixelSize size = pixel_size(options);
+  const RasterPlan plan = raster_plan(options);
+  const PixelSize size = plan.size;
   RasterImage image;
   image.width = size.width;
   image.height = size.height;
   image.rgba.resize(static_cast<std::size_t>(size.width) * size.height * 4);
-  StripRaster raster(size.width, size.height, [&](cairo_t* cr) { draw(cr, dpi_ / 72, view); }, options.strips);
+  const std::unique_ptr<StripRaster> raster = strips(plan, options);
   const std::size_t row_bytes = static_cast<std::size_t>(size.width) * 4;
   for (int y = 0; y < size.height; ++y)
-    std::memcpy(image.rgba.data() + static_cast<std::size_t>(y) * row_bytes, raster.row(y), row_bytes);
+    std::memcpy(image.rgba.data() + static_cast<std::size_t>(y) * row_bytes, raster->row(y), row_bytes);
   return image;
 }
 
 void Figure::save_png(const std::filesystem::path& path, const SaveOptions& options) const {
-  const Box view = output_box(options);
-  check_raster_size(view.width() / 72, view.height() / 72, dpi_);
-  const PixelSize size = pixel_size(options);
-  StripRaster raster(size.width, size.height, [&](cairo_t* cr) { draw(cr, dpi_ / 72, view); }, options.strips);
-  const std::size_t row_bytes = static_cast<std::size_t>(size.width) * 4;
   base::AtomicFile file(path);
-  try {
-    write_png(
-        file.stream(), size.width, size.height,
-        [&](int y, std::uint8_t* row) { std::memcpy(row, raster.row(y), row_bytes); }, PngSettings{dpi_, 6});
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error("cannot write '" + path.string() + "': " + e.what());
-  }
+  write_png(file, options);
   file.commit();
 }
 
-void Figure::save_svg(const std::filesystem::path& path, const SaveOptions& options) const {
-  const Box view = output_box(options);
-  base::AtomicFile file(path);
-  {
-    Surface surface(cairo_svg_surface_create_for_stream(write_to_file, file.stream(), view.width(), view.height()));
-    cairo_svg_surface_set_document_unit(surface.s, CAIRO_SVG_UNIT_PT);
-    {
-      Context ctx(surface.s);
-      draw(ctx.cr, 0, view);
-    }
-    cairo_surface_finish(surface.s);
-    if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS)
-      throw std::runtime_error("cannot write '" + path.string() + "': " +
-                               cairo_status_to_string(cairo_surface_status(surface.s)));
+void Figure::write_png(base::AtomicFile& file, const SaveOptions& options) const {
+  const RasterPlan plan = raster_plan(options);
+  const std::unique_ptr<StripRaster> raster = strips(plan, options);
+  const std::size_t row_bytes = static_cast<std::size_t>(plan.size.width) * 4;
+  try {
+    plot::write_png(
+        file.stream(), plan.size.width, plan.size.height,
+        [&](int y, std::uint8_t* row) { std::memcpy(row, raster->row(y), row_bytes); }, PngSettings{dpi_, 6});
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("cannot write '" + file.target().string() + "': " + e.what());
   }
+}
+
+void Figure::save_svg(const std::filesystem::path& path, const SaveOptions& options) const {
+  base::AtomicFile file(path);
+  write_svg(file, options);
   file.commit();
+}
+
+void Figure::write_svg(base::AtomicFile& file, const SaveOptions& options) const {
+  const std::vector<AxesLayout> ls = layouts();
+  const Box view = output_box(options, ls);
+  Surface surface(cairo_svg_surface_create_for_stream(write_to_file, file.stream(), view.width(), view.height()));
+  cairo_svg_surface_set_document_unit(surface.s, CAIRO_SVG_UNIT_PT);
+  {
+    Context ctx(surface.s);
+    draw(ctx.cr, 0, view, ls);
+  }
+  cairo_surface_finish(surface.s);
+  if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot write '" + file.target().string() + "': " +
+                             cairo_status_to_string(cairo_surface_status(surface.s)));
 }
 
 void Figure::save(const std::filesystem::path& path, const SaveOptions& options) const {

@@ -27,6 +27,10 @@
 #include "plot/raster_strips.hpp"
 #include "plot/style.hpp"
 
+namespace vesiq::base {
+class AtomicFile;
+}
+
 namespace vesiq::plot {
 
 struct FigureOptions {
@@ -153,6 +157,11 @@ class Figure {
   void save(const std::filesystem::path& path, const SaveOptions& options = {}) const;
   void save_png(const std::filesystem::path& path, const SaveOptions& options = {}) const;
   void save_svg(const std::filesystem::path& path, const SaveOptions& options = {}) const;
+  // As save_png and save_svg, into a file that the caller commits (or lets
+  // go, which removes it): a figure rendered ahead of its turn stays out of
+  // sight until then.
+  void write_png(base::AtomicFile& file, const SaveOptions& options = {}) const;
+  void write_svg(base::AtomicFile& file, const SaveOptions& options = {}) const;
   RasterImage render(const SaveOptions& options = {}) const;
 
   double width_in() const { return width_in_; }
@@ -175,7 +184,14 @@ class Figure {
   Box cell_box(const GridCell& cell) const;
   PlacedText title_text() const;
   Box output_box(const SaveOptions& options) const;
-  void draw(cairo_t* cr, double pixels_per_point, const Box& view) const;
+  Box output_box(const SaveOptions& options, const std::vector<AxesLayout>& layouts) const;
+  Box content_box_of(const std::vector<AxesLayout>& layouts) const;
+  PixelSize pixel_size_of(const Box& output) const;
+  struct RasterPlan;
+  RasterPlan raster_plan(const SaveOptions& options) const;
+  std::unique_ptr<StripRaster> strips(const RasterPlan& plan, const SaveOptions& options) const;
+  // Draws with the panels laid out as given (one AxesLayout per panel).
+  void draw(cairo_t* cr, double pixels_per_point, const Box& view, const std::vector<AxesLayout>& layouts) const;
 
   std::unique_ptr<Style> style_;
   double width_in_, height_in_, dpi_;

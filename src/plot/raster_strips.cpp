@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -16,19 +17,40 @@ namespace {
 // Converts one row of premultiplied native-endian ARGB32 to RGBA.
 void unpremultiply_row(const unsigned char* src, int width, std::uint8_t* out) {
   const auto* px = reinterpret_cast<const std::uint32_t*>(src);
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t v = px[x];
-    const unsigned a = v >> 24;
-    unsigned r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
-    if (a != 255 && a != 0) {
-      r = (r * 255 + a / 2) / a;
-      g = (g * 255 + a / 2) / a;
-      b = (b * 255 + a / 2) / a;
+  // Opaque pixels (nearly all of a figure) only change their byte order: runs
+  // of them are converted without a branch per pixel, which the compiler can
+  // do many at a time.
+  constexpr int kRun = 16;
+  int x = 0;
+  while (x < width) {
+    const int end = std::min(width, x + kRun);
+    std::uint32_t alpha_and = 0xffffffffu;
+    for (int i = x; i < end; ++i) alpha_and &= px[i];
+    if (alpha_and >> 24 == 255) {
+      for (int i = x; i < end; ++i) {
+        const std::uint32_t v = px[i];
+        // 0xAARRGGBB to the bytes R, G, B, A in memory (little-endian).
+        static_assert(std::endian::native == std::endian::little);
+        const std::uint32_t rgba = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+        std::memcpy(out + 4 * i, &rgba, 4);
+      }
+      x = end;
+      continue;
     }
-    out[4 * x] = static_cast<std::uint8_t>(r);
-    out[4 * x + 1] = static_cast<std::uint8_t>(g);
-    out[4 * x + 2] = static_cast<std::uint8_t>(b);
-    out[4 * x + 3] = static_cast<std::uint8_t>(a);
+    for (; x < end; ++x) {
+      const std::uint32_t v = px[x];
+      const unsigned a = v >> 24;
+      unsigned r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
+      if (a != 255 && a != 0) {
+        r = (r * 255 + a / 2) / a;
+        g = (g * 255 + a / 2) / a;
+        b = (b * 255 + a / 2) / a;
+      }
+      out[4 * x] = static_cast<std::uint8_t>(r);
+      out[4 * x + 1] = static_cast<std::uint8_t>(g);
+      out[4 * x + 2] = static_cast<std::uint8_t>(b);
+      out[4 * x + 3] = static_cast<std::uint8_t>(a);
+    }
   }
 }
 
@@ -104,7 +126,7 @@ void StripRaster::render_strip(int first_row) {
     madvise(start, pixel_bytes_, MADV_HUGEPAGE);  // a hint: fewer, larger page faults
 #endif
     pixels_ = start;
-  } else if (pixels_used_) {
+  } else if (pixels_used_ && !opaque_draw_) {
     std::memset(pixels_, 0, pixel_bytes_);  // each strip starts transparent, as a new surface would
   }
   pixels_used_ = true;

@@ -53,6 +53,11 @@ class StripRaster {
   int height() const { return height_; }
   int strip_height() const { return strip_height_; }
 
+  // Tells that the drawing starts by painting every pixel opaque (a figure's
+  // face), so that a strip needs no clearing before it is drawn: what was
+  // there before cannot show through.
+  void draw_paints_every_pixel() { opaque_draw_ = true; }
+
   // Row y as 8-bit RGBA, not premultiplied (width * 4 bytes), valid until the
   // next call (the row is converted when asked for). Rows are meant to be asked for top to bottom; asking for a row
   // outside the current strip renders the strip that holds it. Throws
@@ -74,6 +79,7 @@ class StripRaster {
   std::uint8_t* pixels_ = nullptr;
   std::size_t pixel_bytes_ = 0;
   bool pixels_used_ = false;
+  bool opaque_draw_ = false;
   std::vector<std::uint8_t> rgba_row_;
 };
 

@@ -225,6 +225,30 @@ TEST(PngOutput, StripsGiveTheSameBytesAsOnePiece) {
   EXPECT_TRUE(read_file(dir / "cropped.png") == read_file(dir / "cropped strips.png"));
 }
 
+// Strips of a figure whose face lets the background through: each strip must
+// start transparent again (a figure with an opaque face paints over what the
+// last strip left), and translucent pixels beside opaque ones are converted
+// back from premultiplied colour exactly as in one piece.
+TEST(PngOutput, StripsOfATranslucentFigureMatchOnePiece) {
+  for (const Color face : {Color(1, 1, 1, 0), Color(0.2, 0.4, 0.6, 0.5), Color(0, 0, 0, 1)}) {
+    SCOPED_TRACE(face.a);
+    Figure fig({.width_in = 3, .height_in = 2, .dpi = 137, .facecolor = face});
+    Axes& ax = fig.add_axes();
+    ax.bars(std::vector<double>{0, 1, 2}, std::vector<double>{3, 1.5, 2.25},
+            {.color = Color(0.9, 0.3, 0.1, 0.6), .label = "bars"});
+    ax.set_ylabel("Count");
+    fig.tight_layout();
+    const RasterImage one_piece = fig.render();
+    // The face as given where nothing else is drawn (the top-left corner).
+    EXPECT_EQ(one_piece.rgba[3], static_cast<std::uint8_t>(std::lround(face.a * 255)));
+    for (const std::size_t rows : {1, 37}) {
+      SCOPED_TRACE(rows);
+      const RasterImage strips = fig.render({.strips = {.max_strip_bytes = 411 * 4 * rows}});
+      EXPECT_TRUE(strips.rgba == one_piece.rgba);
+    }
+  }
+}
+
 TEST(PngOutput, TilesDifferOnlyInAFewEdgePixels) {
   // Side-by-side tiles (beyond Cairo's width limit) may shade a few edge
   // pixels of slanted strokes differently; everything else is the same.
