@@ -5,10 +5,12 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "analysis/lanelens.hpp"
 #include "analysis/manifest.hpp"
@@ -23,6 +25,7 @@
 #include "figures/stacked_hists.hpp"
 #include "figures/staged_files.hpp"
 #include "plot/figure.hpp"
+#include "plot/warnings.hpp"
 #include "workbook/summary_stats.hpp"
 #include "workbook/workbook_writer.hpp"
 
@@ -166,6 +169,9 @@ public:
             std::unique_lock lock(mutex_);
             done_.wait(lock, [&] { return job.done; });
         }
+        // The job's warnings, told from this thread in run order, before its
+        // files appear (as when the figure was drawn here).
+        for (const std::string& w : job.warnings) plot::warn(w);
         std::string png = job.files.commit();
         if (job.error) std::rethrow_exception(job.error);
         return png;
@@ -176,6 +182,7 @@ private:
         Stage stage;
         figures::StagedFiles files = {};
         std::exception_ptr error = {};
+        std::vector<std::string> warnings = {};
         bool done = false;
     };
 
@@ -193,10 +200,14 @@ private:
             if (stopped_ || next_ == jobs_.size()) return false;
             job = jobs_[next_++].get();
         }
-        try {
-            job->stage(job->files);
-        } catch (...) {
-            job->error = std::current_exception();
+        {
+            plot::WarningCapture capture;
+            try {
+                job->stage(job->files);
+            } catch (...) {
+                job->error = std::current_exception();
+            }
+            job->warnings = capture.take();
         }
         {
             std::lock_guard lock(mutex_);

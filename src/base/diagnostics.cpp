@@ -12,8 +12,10 @@ std::string& name() {
     return n;
 }
 
+// Each thread has its own: a listener (a window) hears the lines of the
+// thread that installed it, never a worker's, which may not touch it.
 DiagnosticListener*& listener() {
-    static DiagnosticListener* current = nullptr;
+    thread_local DiagnosticListener* current = nullptr;
     return current;
 }
 

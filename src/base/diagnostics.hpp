@@ -11,7 +11,10 @@
 //
 // A window that wants to show the lines of its own action installs a
 // listener for as long as the action runs; every line written meanwhile is
-// also handed to it (the newest listener only, so a nested one takes over):
+// also handed to it (the newest listener only, so a nested one takes over).
+// A listener hears its own thread only: lines written on other threads go to
+// standard error alone (work done on a worker hands its warnings over to the
+// thread that waits for it, see plot::WarningCapture).
 //
 //   base::DiagnosticListener listen([&](base::Severity s, const std::string& line) { show(line); });
 

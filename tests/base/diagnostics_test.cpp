@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,21 @@ TEST(Diagnostics, AListenerThatReportsOrThrowsDoesNotLoop) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(err, "vesiq: once\nvesiq: from the listener\nvesiq: twice\nvesiq: from the listener\n");
+}
+
+// A window's listener may only be called on the thread that runs the window:
+// a line written on a worker goes to standard error alone.
+TEST(Diagnostics, AListenerHearsOnlyTheThreadThatInstalledIt) {
+    Heard heard;
+    ::testing::internal::CaptureStderr();
+    {
+        DiagnosticListener l([&](Severity s, const std::string& line) { heard.emplace_back(s, line); });
+        std::thread([] { warn("from a worker"); }).join();
+        warn("from here");
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "vesiq: warning: from a worker\nvesiq: warning: from here\n");
+    EXPECT_EQ(heard, (Heard{{Severity::warning, "vesiq: warning: from here"}}));
 }
 
 }  // namespace
