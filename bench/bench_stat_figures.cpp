@@ -78,7 +78,9 @@ void hist(const fs::path& out) {
     plot::Axes& ax = *axes[s];
     const plot::HistArtist& h = ax.hist(v, {.bin_width = 10, .stat = plot::HistStat::percent, .hue = hue,
                                             .levels = lv, .density_curves = true});
-    ax.set_title("S" + std::to_string(s + 1));
+    std::string title = "S";
+    title += std::to_string(s + 1);
+    ax.set_title(title);
     ax.set_xlim(0, 300);
     ax.set_xlabel("Diameter (nm)");
     ax.set_ylabel("Percent");
@@ -99,7 +101,7 @@ void violin(const fs::path& out) {
   plot::Axes& ax = fig.add_axes();
   const plot::ViolinArtist& v = ax.violins(p.diameter, {.row = row, .hue = hue, .levels = levels({"Negative", "Positive"})});
   std::vector<std::string> names;
-  for (int s = 0; s < 6; ++s) names.push_back("S" + std::to_string(s + 1));
+  for (int s = 0; s < 6; ++s) names.push_back(std::string("S").append(std::to_string(s + 1)));
   ax.set_y_categories(names, {.half_unit_limits = true});
   ax.set_ylabel("Sample Name");
   ax.set_xlabel("Diameter (nm)");
