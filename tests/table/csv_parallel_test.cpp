@@ -28,19 +28,22 @@ struct Folder {
     ~Folder() { fs::remove_all(path); }
 };
 
-// Everything a read tells: the table with its column types, the rows' origins and the warnings,
-// or the error.
-std::string read_all(const std::vector<fs::path>& files, unsigned threads) {
+// Everything a read tells: the table with its column types, the rows' origins (lines and
+// steps) and the warnings, or the error. A chunk size of 0 reads with the default.
+std::string read_all(const std::vector<fs::path>& files, unsigned threads, std::size_t chunk_bytes = 0) {
     std::vector<std::string> warnings;
     std::vector<FileRows> origins;
     try {
-        Table t = read_csv_files(files, {.warnings = &warnings, .threads = threads}, &origins);
+        Table t =
+            read_csv_files(files, {.warnings = &warnings, .threads = threads, .chunk_bytes = chunk_bytes}, &origins);
         std::string out = to_csv_text(t);
         for (const Column& c : t) out += std::string(type_name(c.type())) + ";";
         out += "\n";
         for (const FileRows& f : origins) {
             out += f.file.filename().string() + " " + std::to_string(f.first_row) + "+" + std::to_string(f.rows) + ":";
             for (std::size_t r = 0; r < f.rows; ++r) out += " " + std::to_string(f.line_of(r));
+            out += " steps";
+            for (const auto& [row, line] : f.steps) out += " " + std::to_string(row) + "@" + std::to_string(line);
             out += "\n";
         }
         for (const std::string& w : warnings) out += "warning: " + w + "\n";
@@ -117,28 +120,6 @@ std::string repeat(const std::string& s, int times) {
     return out;
 }
 
-std::string read_chunked(const std::vector<fs::path>& files, unsigned threads, std::size_t chunk_bytes) {
-    std::vector<std::string> warnings;
-    std::vector<FileRows> origins;
-    try {
-        Table t = read_csv_files(files, {.warnings = &warnings, .threads = threads, .chunk_bytes = chunk_bytes}, &origins);
-        std::string out = to_csv_text(t);
-        for (const Column& c : t) out += std::string(type_name(c.type())) + ";";
-        out += "\n";
-        for (const FileRows& f : origins) {
-            out += f.file.filename().string() + " " + std::to_string(f.first_row) + "+" + std::to_string(f.rows) + ":";
-            for (std::size_t r = 0; r < f.rows; ++r) out += " " + std::to_string(f.line_of(r));
-            out += " steps";
-            for (const auto& [row, line] : f.steps) out += " " + std::to_string(row) + "@" + std::to_string(line);
-            out += "\n";
-        }
-        for (const std::string& w : warnings) out += "warning: " + w + "\n";
-        return out;
-    } catch (const CsvError& e) {
-        return std::string("error: ") + e.what();
-    }
-}
-
 }  // namespace
 
 // A large file is read in chunks cut at line ends; whatever falls on a chunk's edge (a blank
@@ -178,11 +159,11 @@ TEST(CsvParallel, ChunksOfAFileGiveWhatTheWholeFileGives) {
             files.push_back(folder.path / ("f" + std::to_string(i) + "_results_batch.csv"));
             std::ofstream(files.back(), std::ios::binary) << c.files[i];
         }
-        const std::string serial = read_chunked(files, 1, 0);
+        const std::string serial = read_all(files, 1, 0);
         EXPECT_EQ(serial.rfind("error: ", 0) == 0, c.fails) << c.name << ": " << serial;
         for (std::size_t chunk : {16U, 37U, 64U, 200U})
             for (unsigned threads : {2U, 3U})
-                EXPECT_EQ(read_chunked(files, threads, chunk), serial)
+                EXPECT_EQ(read_all(files, threads, chunk), serial)
                     << c.name << ", chunks of " << chunk << " bytes, " << threads << " threads";
     }
 }
