@@ -16,7 +16,7 @@ struct Acquisition {
     std::optional<std::string> fov;
     std::string lane;
     std::uint32_t id = table::Ranks::missing;  // rank of the id; ascending ranks = ascending ids
-    std::vector<std::size_t> rows;
+    std::size_t first_row = 0;
     bool renamed = false;
 };
 
@@ -55,20 +55,17 @@ Renumbering renumber_datasets(table::Table& clusters) {
     for (std::size_t i = 0; i < n; ++i) {
         if (names.codes[i] == table::Ranks::missing) continue;
         const std::uint64_t key = (std::uint64_t(names.codes[i]) << 32) | ids.codes[i];
-        if (key == prev_key) {  // rows of one acquisition mostly come together
-            acqs[prev].rows.push_back(i);
-            continue;
-        }
+        if (key == prev_key) continue;  // rows of one acquisition mostly come together
         auto [it, added] = index.emplace(key, acqs.size());
         if (added) {
             Acquisition a;
+            a.first_row = i;
             a.name = dataset.text(i);
             if (!fov_col.is_missing(i)) a.fov = fov_col.text(i);
             a.lane = lane_col.text(i);
             a.id = ids.codes[i];
             acqs.push_back(std::move(a));
         }
-        acqs[it->second].rows.push_back(i);
         prev_key = key;
         prev = it->second;
     }
@@ -78,10 +75,21 @@ Renumbering renumber_datasets(table::Table& clusters) {
     std::vector<std::string> original;
     for (std::uint32_t k = 0; k < names.distinct; ++k) original.push_back(dataset.text(names.first_row[k]));
 
+    // The acquisitions of each name as it stands now (ascending), kept up to date as names change.
+    std::unordered_map<std::string, std::vector<std::size_t>> by_name;
+    for (std::size_t a = 0; a < acqs.size(); ++a) by_name[acqs[a].name].push_back(a);
+    const auto rename = [&](std::size_t a, std::string name) {
+        std::vector<std::size_t>& from = by_name[acqs[a].name];
+        from.erase(std::find(from.begin(), from.end(), a));
+        std::vector<std::size_t>& to = by_name[name];
+        to.insert(std::lower_bound(to.begin(), to.end(), a), a);
+        acqs[a].name = std::move(name);
+    };
     for (const std::string& N : original) {
         std::vector<std::size_t> of_name;
-        for (std::size_t a = 0; a < acqs.size(); ++a)
-            if (acqs[a].name == N && acqs[a].id != table::Ranks::missing) of_name.push_back(a);
+        if (auto it = by_name.find(N); it != by_name.end())
+            for (std::size_t a : it->second)
+                if (acqs[a].id != table::Ranks::missing) of_name.push_back(a);
         std::sort(of_name.begin(), of_name.end(), [&](std::size_t x, std::size_t y) { return acqs[x].id < acqs[y].id; });
         if (of_name.size() < 2) continue;
         for (std::size_t f = 1; f < of_name.size(); ++f) {
@@ -107,10 +115,11 @@ Renumbering renumber_datasets(table::Table& clusters) {
             };
             while (taken(k)) ++k;
             const std::string kt = std::to_string(k);
-            std::string id_text = id_col.format(target.rows.front());
-            for (auto& a : acqs) {
+            std::string id_text = id_col.format(target.first_row);
+            for (std::size_t x = 0; x < acqs.size(); ++x) {
+                Acquisition& a = acqs[x];
                 if (a.id != id) continue;
-                a.name = without_last_char(a.name) + kt;
+                rename(x, without_last_char(a.name) + kt);
                 if (a.fov) a.fov = without_last_char(*a.fov) + kt;
                 a.renamed = true;
             }
@@ -118,12 +127,21 @@ Renumbering renumber_datasets(table::Table& clusters) {
         }
     }
 
-    for (const auto& a : acqs) {
-        if (!a.renamed) continue;
-        for (auto r : a.rows) {
-            dataset.set_text(r, a.name);
-            if (a.fov) fov_col.set_text(r, *a.fov);
+    // The renamed rows, found again by their (name, id) ranks. Row by row, a text new to a column
+    // first comes at the first row of its acquisition, as acquisition by acquisition.
+    if (std::none_of(acqs.begin(), acqs.end(), [](const Acquisition& a) { return a.renamed; })) return result;
+    prev_key = ~std::uint64_t(0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (names.codes[i] == table::Ranks::missing) continue;
+        const std::uint64_t key = (std::uint64_t(names.codes[i]) << 32) | ids.codes[i];
+        if (key != prev_key) {
+            prev = index.at(key);
+            prev_key = key;
         }
+        const Acquisition& a = acqs[prev];
+        if (!a.renamed) continue;
+        dataset.set_text(i, a.name);
+        if (a.fov) fov_col.set_text(i, *a.fov);
     }
     return result;
 }

@@ -1,6 +1,8 @@
 #include "data/load_results.hpp"
 
 #include <algorithm>
+#include <future>
+#include <string_view>
 
 #include "base/diagnostics.hpp"
 
@@ -94,6 +96,49 @@ void check_dataset_names(table::Table& t, const RowOrigins& origins) {
                             "file has no \"dataset\" column)");
 }
 
+// The table sorted by dataset name (stable), with "Lane" and "FOV" added and repeated
+// acquisitions renumbered. Only the columns named here take part in the lanes and the
+// renumbering, so the other columns are put in order on a second thread meanwhile. The columns
+// keep their order, "Lane" and "FOV" come last; a result file's own "Lane" or "FOV" column
+// stays among the key columns, so that adding ours fails as on the whole table.
+table::Table sorted_with_lanes(table::Table clusters, NamingScheme scheme, const std::string& folder,
+                               Renumbering& renumbering) {
+    const auto is_key = [](std::string_view name) {
+        return name == "dataset" || name == "dataset id" || name == "Lane" || name == "FOV";
+    };
+    const std::vector<std::size_t> order = table::sorted_order(clusters.col("dataset"));
+    const std::vector<std::string> names = clusters.names();
+    std::vector<table::Column> keys, rest;
+    for (table::Column& c : clusters)
+        (is_key(c.name()) ? keys : rest).push_back(std::move(c));
+    clusters = table::Table();
+    table::Table key_table(std::move(keys)), rest_table(std::move(rest));
+    const auto sort_rest = [&] {
+        if (rest_table.column_count()) rest_table.reorder(order);
+    };
+    // (A thread of its own only where it pays: a small table is sorted in no time.)
+    constexpr std::size_t kThreadRows = std::size_t(1) << 16;
+    std::future<void> rest_sorted;
+    if (order.size() >= kThreadRows) rest_sorted = std::async(std::launch::async, sort_rest);
+    else sort_rest();
+    key_table.reorder(order);
+    add_lane_and_fov(key_table, scheme);
+    if (!key_table.has("dataset id"))
+        throw LoadError("the result files of '" + folder + "' have no \"dataset id\" column");
+    renumbering = renumber_datasets(key_table);
+    if (rest_sorted.valid()) rest_sorted.get();
+
+    std::vector<table::Column> columns;
+    columns.reserve(names.size() + 2);
+    for (const std::string& name : names) {
+        table::Table& from = key_table.has(name) ? key_table : rest_table;
+        columns.push_back(std::move(from.col(name)));
+    }
+    columns.push_back(std::move(key_table.col("Lane")));
+    columns.push_back(std::move(key_table.col("FOV")));
+    return table::Table(std::move(columns));
+}
+
 }  // namespace
 
 LoadedResults load_results(const LoadRequest& request) {
@@ -135,15 +180,9 @@ LoadedResults load_results(const LoadRequest& request) {
     // 5. Sort by dataset name; the scheme is chosen by the row read first.
     check_dataset_names(clusters, origins);
     const std::string first_name = clusters.rows() ? clusters.col("dataset").text(0) : std::string();
-    table::sort_by(clusters, "dataset");
-
-    // 6. Lanes and fields of view.
-    add_lane_and_fov(clusters, naming_scheme_of(first_name));
-
-    // 7. Repeated acquisitions.
-    if (!clusters.has("dataset id"))
-        throw LoadError("the result files of '" + request.folder + "' have no \"dataset id\" column");
-    Renumbering renumbering = renumber_datasets(clusters);
+    // 6.-7. Lanes, fields of view and repeated acquisitions, on the sorted names.
+    Renumbering renumbering;
+    clusters = sorted_with_lanes(std::move(clusters), naming_scheme_of(first_name), request.folder, renumbering);
     out.unresolved_datasets = renumbering.unresolved;
     for (const auto& name : renumbering.unresolved)
         base::warn("dataset '" + name +

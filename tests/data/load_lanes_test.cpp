@@ -152,3 +152,31 @@ TEST(Renumbering, LeavesSingleIdsAndOtherLanesAlone) {
     EXPECT_TRUE(ru.renamed.empty());
     EXPECT_EQ(ru.unresolved, (std::vector<std::string>{"A_x"}));
 }
+
+TEST(Renumbering, EveryRowOfARenamedAcquisitionWhereverItStands) {
+    // Each case: rows (name, id) in table order, and the names they must end with. Rows of two
+    // acquisitions may alternate; an id renamed under one name renames that id's acquisition of
+    // another name too, which then no longer counts among that name's acquisitions.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int>> rows;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"alternating rows",
+         {{"L_FOV1", 7}, {"L_FOV1", 9}, {"L_FOV1", 7}, {"L_FOV1", 9}, {"L_FOV2", 3}, {"L_FOV1", 9}},
+         {"L_FOV1", "L_FOV3", "L_FOV1", "L_FOV3", "L_FOV2", "L_FOV3"}},
+        {"one id under two names",
+         {{"A_FOV1", 1}, {"A_FOV1", 5}, {"B_FOV1", 2}, {"B_FOV1", 5}, {"A_FOV1", 5}},
+         {"A_FOV1", "A_FOV2", "B_FOV1", "B_FOV2", "A_FOV2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table::Table t = lane_table(c.rows);
+        data::renumber_datasets(t);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < t.rows(); ++i) names.push_back(t.col("dataset").text(i));
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(distinct(t, "dataset"), distinct_acquisitions(t));
+    }
+}

@@ -158,6 +158,45 @@ TEST(LoadResults, RenumbersRepeatedAcquisitions) {
     EXPECT_EQ(r.lanes, (std::vector<std::string>{"L_"}));
 }
 
+TEST(LoadResults, SortingKeepsEveryRowWholeAndTheColumnsInOrder) {
+    // "dataset" between other columns, names out of order and repeating: after the load the
+    // rows are sorted by name (stable), every cell still stands beside the cells of its row, and
+    // "Lane" and "FOV" follow the file's columns. Both sizes: the large one sorts its other
+    // columns on a second thread.
+    for (const std::size_t rows : {std::size_t(12), std::size_t(70000)}) {
+        SCOPED_TRACE(rows);
+        const auto name_of = [](std::size_t r) { return "L" + std::to_string(r * 7 % 5) + "_FOV" + std::to_string(r * 13 % 11); };
+        std::string csv = "Skew,dataset,row,dataset id\n";
+        for (std::size_t r = 0; r < rows; ++r)
+            csv += std::to_string(r) + ".5," + name_of(r) + "," + std::to_string(r) + ",1\n";
+        TempFolder dir;
+        dir.write("x_results_batch.csv", csv);
+        const table::Table t = load(dir.text()).clusters;
+        ASSERT_EQ(t.rows(), rows);
+        EXPECT_EQ(t.names(), (std::vector<std::string>{"Skew", "dataset", "row", "dataset id", "Lane", "FOV"}));
+        const auto& row = t.col("row").wholes();
+        const auto& skew = t.col("Skew").reals();
+        std::vector<std::uint8_t> seen(rows, 0);
+        for (std::size_t i = 0; i < rows; ++i) {
+            const auto r = static_cast<std::size_t>(row[i]);
+            ASSERT_LT(r, rows);
+            ASSERT_FALSE(seen[r]) << "row " << r << " twice";
+            seen[r] = 1;
+            ASSERT_EQ(t.col("dataset").text(i), name_of(r)) << "at " << i;
+            ASSERT_EQ(skew[i], static_cast<double>(r) + 0.5) << "at " << i;
+            ASSERT_EQ(t.col("FOV").text(i), std::to_string(r * 13 % 11)) << "at " << i;
+            if (i == 0) continue;
+            const std::string& before = t.col("dataset").text(i - 1);
+            const std::string& here = t.col("dataset").text(i);
+            ASSERT_TRUE(before < here || (before == here && row[i - 1] < row[i])) << "at " << i;
+        }
+    }
+    // A result file's own "Lane" column still clashes with the one the load adds.
+    TempFolder dir;
+    dir.write("x_results_batch.csv", "dataset,Lane,dataset id\nA_FOV1,x,1\n");
+    EXPECT_THROW(load(dir.text()), table::TableError);
+}
+
 TEST(LoadResults, ChannelMapKeepsKeysAndCountsASpaceAsAName) {
     TempFolder dir;
     dir.write("x_results_batch.csv", kHeader + "A_FOV1,1,0.1\n");
