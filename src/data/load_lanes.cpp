@@ -35,11 +35,14 @@ DatasetParts split_dataset_name(std::string_view name, NamingScheme scheme) {
 }
 
 void add_lane_and_fov(table::Table& clusters, NamingScheme scheme) {
+    add_lane_and_fov(clusters, scheme, table::rank_cells(clusters.col("dataset")));
+}
+
+void add_lane_and_fov(table::Table& clusters, NamingScheme scheme, const table::Ranks& ranks) {
     const table::Column& dataset = clusters.col("dataset");
     const auto& names = dataset.texts();
     const std::size_t n = clusters.rows();
     // Split each distinct name once.
-    table::Ranks ranks = table::rank_cells(dataset);
     std::vector<DatasetParts> parts;
     parts.reserve(ranks.distinct);
     for (std::size_t k = 0; k < ranks.distinct; ++k) parts.push_back(split_dataset_name(names[ranks.first_row[k]], scheme));
@@ -60,8 +63,17 @@ void add_lane_and_fov(table::Table& clusters, NamingScheme scheme) {
         lane_of[k] = lanes.code_of(parts[k].lane);
         fov_of[k] = parts[k].fov ? fovs.code_of(*parts[k].fov) : 0;
     }
-    std::vector<std::uint32_t> lane(n, 0), fov(n, 0);
-    table::Mask lane_missing(n, 1), fov_missing(n, 1);
+    // (Reserved on large pages: fresh memory touched page by page costs more than the filling.)
+    std::vector<std::uint32_t> lane, fov;
+    table::Mask lane_missing, fov_missing;
+    table::reserve_large(lane, n);
+    table::reserve_large(fov, n);
+    table::reserve_large(lane_missing, n);
+    table::reserve_large(fov_missing, n);
+    lane.assign(n, 0);
+    fov.assign(n, 0);
+    lane_missing.assign(n, 1);
+    fov_missing.assign(n, 1);
     for (std::size_t i = 0; i < n; ++i) {
         const auto code = ranks.codes[i];
         if (code == table::Ranks::missing) continue;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table/ranking.hpp"
 #include "table/table.hpp"
 
 namespace vesiq::data {
@@ -33,6 +34,8 @@ DatasetParts split_dataset_name(std::string_view name, NamingScheme scheme);
 // Appends the text columns "Lane" and "FOV" ("FOV" missing where the name has no field-of-view
 // part). "dataset" must be a text column without missing cells.
 void add_lane_and_fov(table::Table& clusters, NamingScheme scheme);
+// The same with the ranks of "dataset" as it stands (table::rank_cells), when they are at hand.
+void add_lane_and_fov(table::Table& clusters, NamingScheme scheme, const table::Ranks& dataset_ranks);
 
 // The distinct values of "Lane" in the order of their first occurrence.
 std::vector<std::string> lane_list(const table::Table& clusters);

@@ -38,13 +38,16 @@ int last_digit(const std::string& fov) {
 }  // namespace
 
 Renumbering renumber_datasets(table::Table& clusters) {
+    return renumber_datasets(clusters, table::rank_cells(clusters.col("dataset")));
+}
+
+Renumbering renumber_datasets(table::Table& clusters, const table::Ranks& names) {
     table::Column& dataset = clusters.col("dataset");
     const table::Column& id_col = clusters.col("dataset id");
     table::Column& fov_col = clusters.col("FOV");
     const table::Column& lane_col = clusters.col("Lane");
     const std::size_t n = clusters.rows();
 
-    table::Ranks names = table::rank_cells(dataset);
     table::Ranks ids = table::rank_cells(id_col);
 
     // Acquisitions, found by (name rank, id rank).

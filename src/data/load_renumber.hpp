@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "table/ranking.hpp"
 #include "table/table.hpp"
 
 namespace vesiq::data {
@@ -36,5 +37,7 @@ struct Renumbering {
 };
 
 Renumbering renumber_datasets(table::Table& clusters);
+// The same with the ranks of "dataset" as it stands (table::rank_cells), when they are at hand.
+Renumbering renumber_datasets(table::Table& clusters, const table::Ranks& dataset_ranks);
 
 }  // namespace vesiq::data

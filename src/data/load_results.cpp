@@ -11,7 +11,7 @@
 #include "data/load_prefill.hpp"
 #include "data/load_renumber.hpp"
 #include "table/csv_reader.hpp"
-#include "table/sort.hpp"
+#include "table/ranking.hpp"
 
 namespace vesiq::data {
 
@@ -96,46 +96,73 @@ void check_dataset_names(table::Table& t, const RowOrigins& origins) {
                             "file has no \"dataset\" column)");
 }
 
+// Ranks of rows put in order by their codes (table::order_by_codes): the codes now ascend row
+// by row, so they are written anew in place, with each code's first row.
+void sorted_ranks(table::Ranks& ranks) {
+    std::vector<std::size_t> count(std::size_t(ranks.distinct) + 1, 0);
+    for (const auto c : ranks.codes) ++count[c == table::Ranks::missing ? ranks.distinct : c];
+    std::size_t row = 0;
+    for (std::uint32_t k = 0; k < ranks.distinct; ++k) {
+        ranks.first_row[k] = row;
+        std::fill_n(ranks.codes.begin() + static_cast<std::ptrdiff_t>(row), count[k], k);
+        row += count[k];
+    }
+    std::fill(ranks.codes.begin() + static_cast<std::ptrdiff_t>(row), ranks.codes.end(), table::Ranks::missing);
+}
+
 // The table sorted by dataset name (stable), with "Lane" and "FOV" added and repeated
-// acquisitions renumbered. Only the columns named here take part in the lanes and the
-// renumbering, so the other columns are put in order on a second thread meanwhile. The columns
-// keep their order, "Lane" and "FOV" come last; a result file's own "Lane" or "FOV" column
-// stays among the key columns, so that adding ours fails as on the whole table.
+// acquisitions renumbered. Only the names and the ids take part in the lanes and the
+// renumbering: a second thread puts the ids in order first, then the other columns, while this
+// one finds the lanes. The columns keep their order, "Lane" and "FOV" come last; a result
+// file's own "Lane" or "FOV" column stays beside the names, so that adding ours fails as on
+// the whole table.
 table::Table sorted_with_lanes(table::Table clusters, NamingScheme scheme, const std::string& folder,
                                Renumbering& renumbering) {
-    const auto is_key = [](std::string_view name) {
-        return name == "dataset" || name == "dataset id" || name == "Lane" || name == "FOV";
-    };
-    const std::vector<std::size_t> order = table::sorted_order(clusters.col("dataset"));
+    table::Ranks ranks = table::rank_cells(clusters.col("dataset"));
+    const std::vector<std::size_t> order = table::order_by_codes(ranks);
+    sorted_ranks(ranks);
     const std::vector<std::string> names = clusters.names();
-    std::vector<table::Column> keys, rest;
-    for (table::Column& c : clusters)
-        (is_key(c.name()) ? keys : rest).push_back(std::move(c));
+    std::vector<table::Column> named, ids, rest;
+    for (table::Column& c : clusters) {
+        const std::string_view name = c.name();
+        (name == "dataset" || name == "Lane" || name == "FOV" ? named : name == "dataset id" ? ids : rest)
+            .push_back(std::move(c));
+    }
     clusters = table::Table();
-    table::Table key_table(std::move(keys)), rest_table(std::move(rest));
-    const auto sort_rest = [&] {
+    table::Table name_table(std::move(named)), id_table(std::move(ids)), rest_table(std::move(rest));
+    std::promise<void> ids_sorted;
+    const auto sort_others = [&] {
+        try {
+            if (id_table.column_count()) id_table.reorder(order);
+        } catch (...) {
+            ids_sorted.set_exception(std::current_exception());
+            throw;
+        }
+        ids_sorted.set_value();
         if (rest_table.column_count()) rest_table.reorder(order);
     };
     // (A thread of its own only where it pays: a small table is sorted in no time.)
     constexpr std::size_t kThreadRows = std::size_t(1) << 16;
-    std::future<void> rest_sorted;
-    if (order.size() >= kThreadRows) rest_sorted = std::async(std::launch::async, sort_rest);
-    else sort_rest();
-    key_table.reorder(order);
-    add_lane_and_fov(key_table, scheme);
-    if (!key_table.has("dataset id"))
+    std::future<void> others_sorted;
+    if (order.size() >= kThreadRows) others_sorted = std::async(std::launch::async, sort_others);
+    else sort_others();
+    name_table.reorder(order);
+    add_lane_and_fov(name_table, scheme, ranks);
+    ids_sorted.get_future().get();
+    if (!id_table.has("dataset id"))
         throw LoadError("the result files of '" + folder + "' have no \"dataset id\" column");
-    renumbering = renumber_datasets(key_table);
-    if (rest_sorted.valid()) rest_sorted.get();
+    name_table.add(std::move(id_table.col("dataset id")));
+    renumbering = renumber_datasets(name_table, ranks);
+    if (others_sorted.valid()) others_sorted.get();
 
     std::vector<table::Column> columns;
     columns.reserve(names.size() + 2);
     for (const std::string& name : names) {
-        table::Table& from = key_table.has(name) ? key_table : rest_table;
+        table::Table& from = name_table.has(name) ? name_table : rest_table;
         columns.push_back(std::move(from.col(name)));
     }
-    columns.push_back(std::move(key_table.col("Lane")));
-    columns.push_back(std::move(key_table.col("FOV")));
+    columns.push_back(std::move(name_table.col("Lane")));
+    columns.push_back(std::move(name_table.col("FOV")));
     return table::Table(std::move(columns));
 }
 

@@ -1,5 +1,7 @@
 #include "table/table.hpp"
 
+#include "table/large_vector.hpp"
+
 #include <cstring>
 #include <type_traits>
 #include <unordered_set>
@@ -144,7 +146,7 @@ void permute(std::vector<T>& values, const std::vector<std::pair<std::size_t, st
     static_assert(std::is_trivially_copyable_v<T>);
     // (Appended run by run rather than resized and overwritten: no pass that zeroes the cells.)
     scratch.clear();
-    scratch.reserve(values.size());
+    reserve_large(scratch, values.size());
     for (const auto& [from, len] : runs) {
         const auto first = values.begin() + static_cast<std::ptrdiff_t>(from);
         scratch.insert(scratch.end(), first, first + static_cast<std::ptrdiff_t>(len));

@@ -161,14 +161,17 @@ TEST(LoadResults, RenumbersRepeatedAcquisitions) {
 TEST(LoadResults, SortingKeepsEveryRowWholeAndTheColumnsInOrder) {
     // "dataset" between other columns, names out of order and repeating: after the load the
     // rows are sorted by name (stable), every cell still stands beside the cells of its row, and
-    // "Lane" and "FOV" follow the file's columns. Both sizes: the large one sorts its other
-    // columns on a second thread.
+    // "Lane" and "FOV" follow the file's columns. One name carries a second id on every other
+    // row, renumbered after the sort: lane L0_ has FOV0 .. FOV10, so its largest last digit is 9
+    // and k = 10 is taken, k = 11 is not. Both sizes: the large one sorts its other columns on a
+    // second thread.
     for (const std::size_t rows : {std::size_t(12), std::size_t(70000)}) {
         SCOPED_TRACE(rows);
         const auto name_of = [](std::size_t r) { return "L" + std::to_string(r * 7 % 5) + "_FOV" + std::to_string(r * 13 % 11); };
+        const auto second_id = [&](std::size_t r) { return name_of(r) == "L0_FOV3" && r % 2 == 1; };
         std::string csv = "Skew,dataset,row,dataset id\n";
         for (std::size_t r = 0; r < rows; ++r)
-            csv += std::to_string(r) + ".5," + name_of(r) + "," + std::to_string(r) + ",1\n";
+            csv += std::to_string(r) + ".5," + name_of(r) + "," + std::to_string(r) + "," + (second_id(r) ? "2" : "1") + "\n";
         TempFolder dir;
         dir.write("x_results_batch.csv", csv);
         const table::Table t = load(dir.text()).clusters;
@@ -182,12 +185,13 @@ TEST(LoadResults, SortingKeepsEveryRowWholeAndTheColumnsInOrder) {
             ASSERT_LT(r, rows);
             ASSERT_FALSE(seen[r]) << "row " << r << " twice";
             seen[r] = 1;
-            ASSERT_EQ(t.col("dataset").text(i), name_of(r)) << "at " << i;
+            ASSERT_EQ(t.col("dataset").text(i), second_id(r) ? "L0_FOV11" : name_of(r)) << "at " << i;
             ASSERT_EQ(skew[i], static_cast<double>(r) + 0.5) << "at " << i;
-            ASSERT_EQ(t.col("FOV").text(i), std::to_string(r * 13 % 11)) << "at " << i;
+            ASSERT_EQ(t.col("FOV").text(i), second_id(r) ? "11" : std::to_string(r * 13 % 11)) << "at " << i;
+            ASSERT_EQ(t.col("dataset id").wholes()[i], second_id(r) ? 2 : 1) << "at " << i;
             if (i == 0) continue;
-            const std::string& before = t.col("dataset").text(i - 1);
-            const std::string& here = t.col("dataset").text(i);
+            const std::string before = name_of(static_cast<std::size_t>(row[i - 1]));
+            const std::string here = name_of(r);
             ASSERT_TRUE(before < here || (before == here && row[i - 1] < row[i])) << "at " << i;
         }
     }
