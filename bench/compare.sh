@@ -31,7 +31,15 @@ vc=$(awk '$1 == "vesiq" {print $3 + $4}' "$times" | median)
 pc=$(awk '$1 == "pandas" {print $3 + $4}' "$times" | median)
 vm=$(awk '$1 == "vesiq" {print $5}' "$times" | median)
 pm=$(awk '$1 == "pandas" {print $5}' "$times" | median)
-awk -v vw="$vw" -v pw="$pw" -v vc="$vc" -v pc="$pc" -v vm="$vm" -v pm="$pm" 'BEGIN {
+# spread: the smallest and largest wall time of each tool, and the ratio of each round
+vlo=$(awk '$1 == "vesiq" {print $2}' "$times" | sort -g | head -1)
+vhi=$(awk '$1 == "vesiq" {print $2}' "$times" | sort -g | tail -1)
+plo=$(awk '$1 == "pandas" {print $2}' "$times" | sort -g | head -1)
+phi=$(awk '$1 == "pandas" {print $2}' "$times" | sort -g | tail -1)
+rounds_ratio=$(awk '$1 == "vesiq" {v = $2} $1 == "pandas" {printf "%s%.1f", sep, $2 / v; sep = " "}' "$times")
+awk -v vw="$vw" -v pw="$pw" -v vc="$vc" -v pc="$pc" -v vm="$vm" -v pm="$pm" \
+    -v vlo="$vlo" -v vhi="$vhi" -v plo="$plo" -v phi="$phi" -v rr="$rounds_ratio" 'BEGIN {
   printf "median wall: vesiq %.2f s, pandas %.2f s: %.1fx\n", vw, pw, pw / vw
+  printf "wall spread: vesiq %.2f .. %.2f s, pandas %.2f .. %.2f s; ratio per round: %s\n", vlo, vhi, plo, phi, rr
   printf "median CPU:  vesiq %.2f s, pandas %.2f s: %.1fx\n", vc, pc, pc / vc
   printf "median peak RSS: vesiq %.0f MiB, pandas %.0f MiB\n", vm / 1024, pm / 1024 }'
