@@ -15,6 +15,7 @@
 // decoded picture to within a level or two.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -121,6 +122,13 @@ public:
     // bands on up to `threads` threads (0: one a core). The same pixels for
     // every number of threads.
     Image resized(int width, int height, unsigned threads = 0) const;
+    // The same pixels handed over in bands, top to bottom, on the calling
+    // thread: take(first_row, band) for bands of at most `band_rows` full
+    // rows. Up to `threads` bands (0: one a core) are resized at a time, the
+    // next ones while `take` has the last, so memory holds a few bands and
+    // never the whole result. An exception from `take` stops the resize.
+    using BandSink = std::function<void(int first_row, const Image& band)>;
+    void resized_in_bands(int width, int height, int band_rows, const BandSink& take, unsigned threads = 0) const;
 
 private:
     friend struct PackSink;
@@ -129,6 +137,9 @@ private:
         std::uint32_t runs = 0;  // runs of (count, RGBA); 0: width plain pixels
     };
     void add_row(const std::uint8_t* rgba);
+    // Output rows [begin, end) of the picture resized to width x height, into
+    // `out` (row `begin` first).
+    void resize_rows(int width, int height, int begin, int end, std::uint8_t* out) const;
 
     int width_ = 0, height_ = 0;
     std::vector<Row> rows_;

@@ -99,6 +99,12 @@ public:
     std::string photo_name() const { return shown_ ? shown_->name() : std::string(); }
 
 private:
+    // A packed picture is resized into the photo in about this many bands
+    // of at least this many rows (fewer rows would repeat more of the work
+    // at each band's edges).
+    static constexpr int bands_per_zoom = 16;
+    static constexpr int min_band_rows = 24;
+
     void show();
     static tk::Image picture(const Loaded& loaded, int width, int height);
     tk::Image picture(int width, int height) const;
