@@ -73,33 +73,48 @@ std::vector<RowResizer::Taps> RowResizer::taps(int in_size, int out_size) {
     return out;
 }
 
+std::shared_ptr<const RowResizer::Filter> RowResizer::make_filter(int in_width, int in_height, int out_width,
+                                                                 int out_height) {
+    if (in_width < 1 || in_height < 1 || out_width < 1 || out_height < 1 ||
+        out_width > INT32_MAX / 4 / out_height)
+        throw Error("cannot resize a picture of " + std::to_string(in_width) + " x " + std::to_string(in_height) +
+                    " to " + std::to_string(out_width) + " x " + std::to_string(out_height));
+    auto filter = std::make_shared<Filter>();
+    filter->in_width = in_width;
+    filter->in_height = in_height;
+    filter->out_width = out_width;
+    filter->out_height = out_height;
+    filter->columns = taps(in_width, out_width);
+    filter->rows = taps(in_height, out_height);
+    for (const Taps& t : filter->rows) filter->window = std::max(filter->window, t.weights.size());
+    return filter;
+}
+
 RowResizer::RowResizer(int in_width, int in_height, int out_width, int out_height)
     : RowResizer(in_width, in_height, out_width, out_height, 0, out_height, nullptr) {}
 
 RowResizer::RowResizer(int in_width, int in_height, int out_width, int out_height, int out_begin, int out_end,
                        std::uint8_t* out)
-    : in_w_(in_width), in_h_(in_height), out_w_(out_width), out_begin_(out_begin), out_end_(out_end),
-      next_out_(out_begin), dst_(out) {
-    if (in_width < 1 || in_height < 1 || out_width < 1 || out_height < 1 ||
-        out_width > INT32_MAX / 4 / out_height)
-        throw Error("cannot resize a picture of " + std::to_string(in_width) + " x " + std::to_string(in_height) +
-                    " to " + std::to_string(out_width) + " x " + std::to_string(out_height));
+    : RowResizer(make_filter(in_width, in_height, out_width, out_height), out_begin, out_end, out) {}
+
+RowResizer::RowResizer(std::shared_ptr<const Filter> filter, int out_begin, int out_end, std::uint8_t* out)
+    : filter_(std::move(filter)), in_w_(filter_->in_width), in_h_(filter_->in_height), out_w_(filter_->out_width),
+      columns_(filter_->columns), rows_(filter_->rows), window_(filter_->window), out_begin_(out_begin),
+      out_end_(out_end), next_out_(out_begin), dst_(out) {
+    const int out_height = filter_->out_height;
     if (out_begin < 0 || out_end > out_height || out_begin >= out_end)
         throw Error("no rows " + std::to_string(out_begin) + " to " + std::to_string(out_end) + " in a picture " +
                     std::to_string(out_height) + " high");
-    columns_ = taps(in_width, out_width);
-    rows_ = taps(in_height, out_height);
-    for (const Taps& t : rows_) window_ = std::max(window_, t.weights.size());
     const Taps& top = rows_[static_cast<std::size_t>(out_begin)];
     const Taps& bottom = rows_[static_cast<std::size_t>(out_end - 1)];
     first_in_ = next_in_ = top.first;
     end_in_ = bottom.first + static_cast<int>(bottom.weights.size());
-    ring_.assign(window_ * static_cast<std::size_t>(out_width) * 4, 0.0f);
-    sum_.assign(static_cast<std::size_t>(out_width) * 4, 0.0f);
+    ring_.assign(window_ * static_cast<std::size_t>(out_w_) * 4, 0.0f);
+    sum_.assign(static_cast<std::size_t>(out_w_) * 4, 0.0f);
     if (!dst_) {
-        out_.width = out_width;
+        out_.width = out_w_;
         out_.height = out_height;
-        out_.rgba.resize(static_cast<std::size_t>(out_width) * out_height * 4);
+        out_.rgba.resize(static_cast<std::size_t>(out_w_) * out_height * 4);
         dst_ = out_.rgba.data();
     }
 }
@@ -444,8 +459,9 @@ unsigned thread_count(unsigned threads) { return threads ? threads : std::max(1u
 
 // Each band is resized from the full-size rows it needs; the arithmetic of a
 // row does not depend on the band, so any split gives the same pixels.
-void PackedPicture::resize_rows(int width, int height, int begin, int end, std::uint8_t* out) const {
-    RowResizer resizer(width_, height_, width, height, begin, end, out);
+void PackedPicture::resize_rows(const std::shared_ptr<const RowResizer::Filter>& filter, int begin, int end,
+                                std::uint8_t* out) const {
+    RowResizer resizer(filter, begin, end, out);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(width_) * 4);
     std::vector<std::int32_t> run_end(static_cast<std::size_t>(width_));
     for (int y = resizer.first_input_row(); y < resizer.end_input_row(); ++y) {
@@ -462,6 +478,7 @@ void PackedPicture::resize_rows(int width, int height, int begin, int end, std::
 Image PackedPicture::resized(int width, int height, unsigned threads) const {
     check_resize(empty(), width, height);
     const int bands = static_cast<int>(std::min<unsigned>(thread_count(threads), static_cast<unsigned>(height)));
+    const auto filter = RowResizer::make_filter(width_, height_, width, height);
     Image out;
     out.width = width;
     out.height = height;
@@ -469,7 +486,7 @@ Image PackedPicture::resized(int width, int height, unsigned threads) const {
     auto band = [&](int b) {
         const int begin = static_cast<int>(static_cast<long long>(height) * b / bands);
         const int end = static_cast<int>(static_cast<long long>(height) * (b + 1) / bands);
-        resize_rows(width, height, begin, end, out.rgba.data() + static_cast<std::size_t>(begin) * width * 4);
+        resize_rows(filter, begin, end, out.rgba.data() + static_cast<std::size_t>(begin) * width * 4);
     };
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
     {
@@ -499,6 +516,7 @@ void PackedPicture::resized_in_bands(int width, int height, int band_rows, const
     if (band_rows < 1) throw Error("bands need at least one row");
     const int per_round = static_cast<int>(thread_count(threads));
     const int bands = static_cast<int>((static_cast<long long>(height) + band_rows - 1) / band_rows);
+    const auto filter = RowResizer::make_filter(width_, height_, width, height);
     // Two sets of band buffers: one round is resized into one set while the
     // caller takes the round before from the other. Each buffer keeps its
     // room from round to round.
@@ -513,7 +531,7 @@ void PackedPicture::resized_in_bands(int width, int height, int band_rows, const
             slot.band.width = width;
             slot.band.height = end - begin;
             slot.band.rgba.resize(static_cast<std::size_t>(width) * (end - begin) * 4);
-            resize_rows(width, height, begin, end, slot.band.rgba.data());
+            resize_rows(filter, begin, end, slot.band.rgba.data());
         } catch (...) {
             slot.error = std::current_exception();
         }

@@ -10,9 +10,10 @@
 // hold decoded (a side over 32767 pixels or over 128 MiB of pixels, as the
 // standard figures of large runs are) is held packed instead (runs of equal
 // pixels, a repeated row once: a few MiB for a figure), and every zoom
-// resizes it in bands on every core: still from the full-size pixels. The
-// window's size and the shown picture are zoom x the full size, each cut to
-// a whole pixel count.
+// resizes it in bands on every core, each band put into the photo as it is
+// done (no whole resized copy beside the photo's): still from the full-size
+// pixels. The window's size and the shown picture are zoom x the full size,
+// each cut to a whole pixel count.
 // Zoom in adds 0.05 without limit; zoom out subtracts 0.05 while the zoom is
 // greater than 0.1. Because 0.05 has no exact binary value the steps from
 // 0.35 run 0.3, 0.25, 0.2, 0.15, a hair above 0.1 and a hair above 0.05, where
