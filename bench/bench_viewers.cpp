@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/file_path_entry.hpp"
+#include "display_cpu.hpp"
 #include "app/wizard.hpp"
 #include "tk/theme.hpp"
 
@@ -159,11 +160,12 @@ int main(int argc, char** argv) {
             for (const std::string& key : keys) {
                 tk.call("focus", "-force", v->toplevel());
                 const Clock::time_point from = Clock::now();
-                const double from_cpu = cpu_seconds();
+                const double from_cpu = cpu_seconds(), from_display = bench::display_cpu_seconds();
                 tk.call("event", "generate", v->toplevel(), "<KeyPress>", "-keysym", key);
                 settle(tk);
-                std::printf(" %s %.3f s [cpu %.3f s] (%d x %d);", key.c_str(), seconds(from, Clock::now()),
-                            cpu_seconds() - from_cpu, v->shown_width(), v->shown_height());
+                std::printf(" %s %.3f s [cpu %.3f + display %.2f s] (%d x %d);", key.c_str(),
+                            seconds(from, Clock::now()), cpu_seconds() - from_cpu,
+                            bench::display_cpu_seconds() - from_display, v->shown_width(), v->shown_height());
             }
             std::printf("\n");
         }

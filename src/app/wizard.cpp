@@ -16,17 +16,25 @@ void Wizard::on_start_go(const StartInputs& in) {
     std::erase_if(windows_, [](const auto& w) { return !w->is_open(); });
 
     start_.status().show_step("Loading the results in '" + in.folder + "'");
-    data::LoadedResults loaded = data::load_results({.folder = in.folder,
-                                                     .channel0 = in.channels[0],
-                                                     .channel1 = in.channels[1],
-                                                     .channel2 = in.channels[2],
-                                                     .color_mode = data::parse_color_mode(in.color_mode),
-                                                     .svg = in.svg});
+    const data::LoadRequest request{.folder = in.folder,
+                                    .channel0 = in.channels[0],
+                                    .channel1 = in.channels[1],
+                                    .channel2 = in.channels[2],
+                                    .color_mode = data::parse_color_mode(in.color_mode),
+                                    .svg = in.svg};
+    data::LoadedResults loaded = data::load_results(request);
     windows_.push_back(
         std::make_unique<ui::SampleNameWindow>(tk_, std::move(loaded), start_.path_field(), start_.logo()));
     // Go opens a Sample Order window with the order context, or starts the
     // analysis run without a sample order.
     ui::SampleNameWindow* window = windows_.back().get();
+    // The window hands its table over to the run rather than keeping a
+    // second copy beside the run's; a later Go loads the folder again as
+    // this Go did.
+    window->set_table_source([request, window] {
+        window->status().show_step("Loading the results in '" + request.folder + "'");
+        return data::load_results(request).clusters;
+    });
     window->set_sample_order_handler([this](ui::OrderParams p) { open_sample_order(std::move(p)); });
     // The run shows its steps on the status line of the window whose Go
     // started it.

@@ -30,6 +30,11 @@ public:
 
     // Replaces the pixels; the photo takes the new picture's size.
     void put(const Image& image);
+    // A new size, every pixel blank. The old pixels (and the display's copy
+    // of them) go first, so that the old and the new are never held at once.
+    void set_size(int width, int height);
+    // Replaces full rows from row `y` on with a band of the photo's width.
+    void put_rows(const Image& band, int y);
 
 private:
     void release() noexcept;

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace vesiq::tk {
 
@@ -72,33 +73,48 @@ std::vector<RowResizer::Taps> RowResizer::taps(int in_size, int out_size) {
     return out;
 }
 
+std::shared_ptr<const RowResizer::Filter> RowResizer::make_filter(int in_width, int in_height, int out_width,
+                                                                 int out_height) {
+    if (in_width < 1 || in_height < 1 || out_width < 1 || out_height < 1 ||
+        out_width > INT32_MAX / 4 / out_height)
+        throw Error("cannot resize a picture of " + std::to_string(in_width) + " x " + std::to_string(in_height) +
+                    " to " + std::to_string(out_width) + " x " + std::to_string(out_height));
+    auto filter = std::make_shared<Filter>();
+    filter->in_width = in_width;
+    filter->in_height = in_height;
+    filter->out_width = out_width;
+    filter->out_height = out_height;
+    filter->columns = taps(in_width, out_width);
+    filter->rows = taps(in_height, out_height);
+    for (const Taps& t : filter->rows) filter->window = std::max(filter->window, t.weights.size());
+    return filter;
+}
+
 RowResizer::RowResizer(int in_width, int in_height, int out_width, int out_height)
     : RowResizer(in_width, in_height, out_width, out_height, 0, out_height, nullptr) {}
 
 RowResizer::RowResizer(int in_width, int in_height, int out_width, int out_height, int out_begin, int out_end,
                        std::uint8_t* out)
-    : in_w_(in_width), in_h_(in_height), out_w_(out_width), out_begin_(out_begin), out_end_(out_end),
-      next_out_(out_begin), dst_(out) {
-    if (in_width < 1 || in_height < 1 || out_width < 1 || out_height < 1 ||
-        out_width > INT32_MAX / 4 / out_height)
-        throw Error("cannot resize a picture of " + std::to_string(in_width) + " x " + std::to_string(in_height) +
-                    " to " + std::to_string(out_width) + " x " + std::to_string(out_height));
+    : RowResizer(make_filter(in_width, in_height, out_width, out_height), out_begin, out_end, out) {}
+
+RowResizer::RowResizer(std::shared_ptr<const Filter> filter, int out_begin, int out_end, std::uint8_t* out)
+    : filter_(std::move(filter)), in_w_(filter_->in_width), in_h_(filter_->in_height), out_w_(filter_->out_width),
+      columns_(filter_->columns), rows_(filter_->rows), window_(filter_->window), out_begin_(out_begin),
+      out_end_(out_end), next_out_(out_begin), dst_(out) {
+    const int out_height = filter_->out_height;
     if (out_begin < 0 || out_end > out_height || out_begin >= out_end)
         throw Error("no rows " + std::to_string(out_begin) + " to " + std::to_string(out_end) + " in a picture " +
                     std::to_string(out_height) + " high");
-    columns_ = taps(in_width, out_width);
-    rows_ = taps(in_height, out_height);
-    for (const Taps& t : rows_) window_ = std::max(window_, t.weights.size());
     const Taps& top = rows_[static_cast<std::size_t>(out_begin)];
     const Taps& bottom = rows_[static_cast<std::size_t>(out_end - 1)];
     first_in_ = next_in_ = top.first;
     end_in_ = bottom.first + static_cast<int>(bottom.weights.size());
-    ring_.assign(window_ * static_cast<std::size_t>(out_width) * 4, 0.0f);
-    sum_.assign(static_cast<std::size_t>(out_width) * 4, 0.0f);
+    ring_.assign(window_ * static_cast<std::size_t>(out_w_) * 4, 0.0f);
+    sum_.assign(static_cast<std::size_t>(out_w_) * 4, 0.0f);
     if (!dst_) {
-        out_.width = out_width;
+        out_.width = out_w_;
         out_.height = out_height;
-        out_.rgba.resize(static_cast<std::size_t>(out_width) * out_height * 4);
+        out_.rgba.resize(static_cast<std::size_t>(out_w_) * out_height * 4);
         dst_ = out_.rgba.data();
     }
 }
@@ -429,34 +445,48 @@ bool PackedPicture::row(int y, std::uint8_t* out, std::int32_t* run_end) const {
     return run_end != nullptr;
 }
 
-Image PackedPicture::resized(int width, int height, unsigned threads) const {
-    if (empty()) throw Error("cannot resize an empty picture");
+namespace {
+
+void check_resize(bool empty, int width, int height) {
+    if (empty) throw Error("cannot resize an empty picture");
     if (width < 1 || height < 1 || width > INT32_MAX / 4 / height)
         throw Error("cannot resize a picture to " + std::to_string(width) + " x " + std::to_string(height));
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    const int bands = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(height)));
+}
+
+unsigned thread_count(unsigned threads) { return threads ? threads : std::max(1u, std::thread::hardware_concurrency()); }
+
+}  // namespace
+
+// Each band is resized from the full-size rows it needs; the arithmetic of a
+// row does not depend on the band, so any split gives the same pixels.
+void PackedPicture::resize_rows(const std::shared_ptr<const RowResizer::Filter>& filter, int begin, int end,
+                                std::uint8_t* out) const {
+    RowResizer resizer(filter, begin, end, out);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(width_) * 4);
+    std::vector<std::int32_t> run_end(static_cast<std::size_t>(width_));
+    for (int y = resizer.first_input_row(); y < resizer.end_input_row(); ++y) {
+        if (y > resizer.first_input_row() && repeats_previous(y)) {
+            resizer.push_repeat();
+        } else {
+            const bool runs = row(y, buffer.data(), run_end.data());
+            resizer.push(buffer.data(), runs ? run_end.data() : nullptr);
+        }
+    }
+    if (!resizer.done()) throw Error("the picture ended before its last row");
+}
+
+Image PackedPicture::resized(int width, int height, unsigned threads) const {
+    check_resize(empty(), width, height);
+    const int bands = static_cast<int>(std::min<unsigned>(thread_count(threads), static_cast<unsigned>(height)));
+    const auto filter = RowResizer::make_filter(width_, height_, width, height);
     Image out;
     out.width = width;
     out.height = height;
     out.rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    // Each band is resized from the full-size rows it needs, into its part
-    // of the result; the arithmetic of a row does not depend on the band.
     auto band = [&](int b) {
         const int begin = static_cast<int>(static_cast<long long>(height) * b / bands);
         const int end = static_cast<int>(static_cast<long long>(height) * (b + 1) / bands);
-        RowResizer resizer(width_, height_, width, height, begin, end,
-                           out.rgba.data() + static_cast<std::size_t>(begin) * width * 4);
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(width_) * 4);
-        std::vector<std::int32_t> run_end(static_cast<std::size_t>(width_));
-        for (int y = resizer.first_input_row(); y < resizer.end_input_row(); ++y) {
-            if (y > resizer.first_input_row() && repeats_previous(y)) {
-                resizer.push_repeat();
-            } else {
-                const bool runs = row(y, buffer.data(), run_end.data());
-                resizer.push(buffer.data(), runs ? run_end.data() : nullptr);
-            }
-        }
-        if (!resizer.done()) throw Error("the picture ended before its last row");
+        resize_rows(filter, begin, end, out.rgba.data() + static_cast<std::size_t>(begin) * width * 4);
     };
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
     {
@@ -478,6 +508,52 @@ Image PackedPicture::resized(int width, int height, unsigned threads) const {
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
     return out;
+}
+
+void PackedPicture::resized_in_bands(int width, int height, int band_rows, const BandSink& take,
+                                     unsigned threads) const {
+    check_resize(empty(), width, height);
+    if (band_rows < 1) throw Error("bands need at least one row");
+    const int per_round = static_cast<int>(thread_count(threads));
+    const int bands = static_cast<int>((static_cast<long long>(height) + band_rows - 1) / band_rows);
+    const auto filter = RowResizer::make_filter(width_, height_, width, height);
+    // Two sets of band buffers: one round is resized into one set while the
+    // caller takes the round before from the other. Each buffer keeps its
+    // room from round to round.
+    struct Slot {
+        Image band;
+        std::exception_ptr error;
+    };
+    std::vector<Slot> slots(static_cast<std::size_t>(2 * per_round));
+    auto resize_band = [&](int b, Slot& slot) {
+        try {
+            const int begin = b * band_rows, end = std::min(height, begin + band_rows);
+            slot.band.width = width;
+            slot.band.height = end - begin;
+            slot.band.rgba.resize(static_cast<std::size_t>(width) * (end - begin) * 4);
+            resize_rows(filter, begin, end, slot.band.rgba.data());
+        } catch (...) {
+            slot.error = std::current_exception();
+        }
+    };
+    auto slot_of = [&](int b) -> Slot& { return slots[static_cast<std::size_t>(b % (2 * per_round))]; };
+    auto start_round = [&](int first, std::vector<std::jthread>& workers) {
+        for (int b = first; b < std::min(bands, first + per_round); ++b)
+            workers.emplace_back([&, b] { resize_band(b, slot_of(b)); });
+    };
+    std::vector<std::jthread> running;
+    start_round(0, running);
+    for (int first = 0; first < bands; first += per_round) {
+        for (std::jthread& t : running) t.join();
+        running.clear();
+        // The next round goes on while this one is taken.
+        start_round(first + per_round, running);
+        for (int b = first; b < std::min(bands, first + per_round); ++b) {
+            Slot& slot = slot_of(b);
+            if (slot.error) std::rethrow_exception(std::exchange(slot.error, nullptr));
+            take(b * band_rows, slot.band);
+        }
+    }
 }
 
 }  // namespace vesiq::tk

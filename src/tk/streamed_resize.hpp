@@ -15,6 +15,8 @@
 // decoded picture to within a level or two.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,11 +46,27 @@ Image decode_png_resized(std::span<const std::uint8_t> png, int width, int heigh
 // made on threads of their own, each into its part of one result.
 class RowResizer {
 public:
+    struct Taps {
+        int first = 0;               // first input index
+        std::vector<float> weights;  // for first, first + 1, ...
+    };
+    // The weights of one resize, worked out once and shared by the resizers
+    // of its bands.
+    struct Filter {
+        int in_width = 0, in_height = 0, out_width = 0, out_height = 0;
+        std::vector<Taps> columns, rows;
+        std::size_t window = 0;  // the most input rows one output row takes
+    };
+    // Throws Error for a size below 1 or a result too large.
+    static std::shared_ptr<const Filter> make_filter(int in_width, int in_height, int out_width, int out_height);
+
     RowResizer(int in_width, int in_height, int out_width, int out_height);
     // Only output rows [out_begin, out_end), written to `out` (out_width * 4
     // bytes a row, row out_begin first), which must outlive the resizer.
     RowResizer(int in_width, int in_height, int out_width, int out_height, int out_begin, int out_end,
                std::uint8_t* out);
+    // The same with the weights made beforehand.
+    RowResizer(std::shared_ptr<const Filter> filter, int out_begin, int out_end, std::uint8_t* out);
     // The input rows this resizer takes, from the first to one past the last.
     int first_input_row() const { return first_in_; }
     int end_input_row() const { return end_in_; }
@@ -66,18 +84,16 @@ public:
     bool done() const { return next_out_ == out_end_; }
 
 private:
-    struct Taps {
-        int first = 0;               // first input index
-        std::vector<float> weights;  // for first, first + 1, ...
-    };
     static std::vector<Taps> taps(int in_size, int out_size);
     void emit_ready_rows();
     float* ring_row(int input_row) {
         return ring_.data() + (static_cast<std::size_t>(input_row) % window_) * static_cast<std::size_t>(out_w_) * 4;
     }
 
+    std::shared_ptr<const Filter> filter_;
     int in_w_, in_h_, out_w_;
-    std::vector<Taps> columns_, rows_;
+    const std::vector<Taps>& columns_;
+    const std::vector<Taps>& rows_;
     std::size_t window_ = 0;    // rows of the ring buffer
     std::vector<float> ring_;   // horizontally resized, premultiplied rows
     int first_in_ = 0, end_in_ = 0, next_in_ = 0;
@@ -121,6 +137,13 @@ public:
     // bands on up to `threads` threads (0: one a core). The same pixels for
     // every number of threads.
     Image resized(int width, int height, unsigned threads = 0) const;
+    // The same pixels handed over in bands, top to bottom, on the calling
+    // thread: take(first_row, band) for bands of at most `band_rows` full
+    // rows. Up to `threads` bands (0: one a core) are resized at a time, the
+    // next ones while `take` has the last, so memory holds a few bands and
+    // never the whole result. An exception from `take` stops the resize.
+    using BandSink = std::function<void(int first_row, const Image& band)>;
+    void resized_in_bands(int width, int height, int band_rows, const BandSink& take, unsigned threads = 0) const;
 
 private:
     friend struct PackSink;
@@ -129,6 +152,10 @@ private:
         std::uint32_t runs = 0;  // runs of (count, RGBA); 0: width plain pixels
     };
     void add_row(const std::uint8_t* rgba);
+    // Output rows [begin, end) of the picture resized with `filter`, into
+    // `out` (row `begin` first).
+    void resize_rows(const std::shared_ptr<const RowResizer::Filter>& filter, int begin, int end,
+                     std::uint8_t* out) const;
 
     int width_ = 0, height_ = 0;
     std::vector<Row> rows_;

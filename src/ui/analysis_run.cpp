@@ -1,5 +1,7 @@
 #include "ui/analysis_run.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <deque>
 #include <exception>
@@ -118,6 +120,9 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
         analysis::run_analysis(std::move(inputs), observe, show_graphs ? load : analysis::FigureObserver{});
     progress.start("windows");
     for (std::jthread& t : loaders) t.join();
+    // The run's working tables are gone; give their memory back before the
+    // viewers' pictures are made, rather than keep it beside them.
+    malloc_trim(0);
     if (show_graphs) {
         const std::pair<const std::string*, const char*> figures[] = {{&result.cluster_counts_png, cluster_counts_title},
                                                                       {&result.biotype_png, biotype_title},

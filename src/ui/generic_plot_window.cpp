@@ -125,7 +125,16 @@ void GenericPlotWindow::show() {
     const int w = shown_width(), h = shown_height();
     tk_.call("wm", "geometry", top_, std::to_string(w) + "x" + std::to_string(h));
     // Always from the full-size picture, never from the one shown.
-    shown_->put(picture(w, h));
+    if (packed_.empty()) {
+        shown_->put(picture(w, h));
+        return;
+    }
+    // A large picture goes into the photo band by band as the bands are
+    // resized: no whole resized copy is made beside the photo's own, and
+    // the photo takes the first bands while the next are resized.
+    shown_->set_size(w, h);
+    const int band_rows = std::max(min_band_rows, (h + bands_per_zoom - 1) / bands_per_zoom);
+    packed_.resized_in_bands(w, h, band_rows, [this](int y, const tk::Image& band) { shown_->put_rows(band, y); });
 }
 
 void GenericPlotWindow::on_close() {

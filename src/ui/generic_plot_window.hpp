@@ -10,9 +10,10 @@
 // hold decoded (a side over 32767 pixels or over 128 MiB of pixels, as the
 // standard figures of large runs are) is held packed instead (runs of equal
 // pixels, a repeated row once: a few MiB for a figure), and every zoom
-// resizes it in bands on every core: still from the full-size pixels. The
-// window's size and the shown picture are zoom x the full size, each cut to
-// a whole pixel count.
+// resizes it in bands on every core, each band put into the photo as it is
+// done (no whole resized copy beside the photo's): still from the full-size
+// pixels. The window's size and the shown picture are zoom x the full size,
+// each cut to a whole pixel count.
 // Zoom in adds 0.05 without limit; zoom out subtracts 0.05 while the zoom is
 // greater than 0.1. Because 0.05 has no exact binary value the steps from
 // 0.35 run 0.3, 0.25, 0.2, 0.15, a hair above 0.1 and a hair above 0.05, where
@@ -99,6 +100,12 @@ public:
     std::string photo_name() const { return shown_ ? shown_->name() : std::string(); }
 
 private:
+    // A packed picture is resized into the photo in about this many bands
+    // of at least this many rows (fewer rows would repeat more of the work
+    // at each band's edges).
+    static constexpr int bands_per_zoom = 16;
+    static constexpr int min_band_rows = 24;
+
     void show();
     static tk::Image picture(const Loaded& loaded, int width, int height);
     tk::Image picture(int width, int height) const;

@@ -259,7 +259,6 @@ void SampleNameWindow::on_go() {
     }
     std::cout.flush();
     OrderParams params;
-    params.clusters = without_lanes(clusters_, excluded);
     params.samples = without_lanes(samples, excluded);
 
     // What the next window or the run needs.
@@ -274,6 +273,8 @@ void SampleNameWindow::on_go() {
     params.palettes = palettes_;
     params.choices = {.command = {}, .excluded_lanes = excluded, .keep_lane_names = keep_lane_names_.get_bool()};
 
+    params.clusters = clusters_for_go(excluded);
+
     // 4./5. The Sample Order window, or the run without a sample order.
     if (choose_order_.get_bool()) {
         if (sample_order_handler_) sample_order_handler_(std::move(params));
@@ -282,11 +283,23 @@ void SampleNameWindow::on_go() {
     }
 }
 
+table::Table SampleNameWindow::clusters_for_go(std::span<const std::string> excluded) {
+    if (!table_source_) return without_lanes(clusters_, excluded);
+    // Handed over, not shared: the run may then change the columns in place,
+    // and the window keeps no second copy while it works.
+    table::Table clusters = holds_clusters_ ? std::move(clusters_) : table_source_();
+    clusters_ = table::Table();
+    holds_clusters_ = false;
+    if (excluded.empty()) return clusters;
+    return without_lanes(clusters, excluded);
+}
+
 void SampleNameWindow::on_close() {
     if (!open_) return;
     open_ = false;
     frame_.close();
     clusters_ = table::Table();
+    holds_clusters_ = false;
 }
 
 }  // namespace vesiq::ui

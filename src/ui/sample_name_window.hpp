@@ -18,10 +18,15 @@
 //   - a resolution field that holds no number, and a Go with every lane
 //     excluded ("no lane is included"), stop after step 3.
 // Every Go starts again from the cluster table as loaded, so a lane ticked
-// again comes back with its clusters.
+// again comes back with its clusters. Given a table source (the program
+// gives one: the folder loaded again as at first), Go hands the window's
+// table over to the run instead of sharing it, so that the run holds the
+// only copy and a large table is not kept twice; a later Go asks the source
+// for the table afresh.
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,12 @@ public:
 
     void set_sample_order_handler(OrderHandler handler) { sample_order_handler_ = std::move(handler); }
     void set_run_handler(OrderHandler handler) { run_handler_ = std::move(handler); }
+    // The cluster table as loaded, made again: with it set, Go moves the
+    // window's table into the hand-over and a later Go calls it.
+    using TableSource = std::function<table::Table()>;
+    void set_table_source(TableSource source) { table_source_ = std::move(source); }
+    // Whether the window still holds the cluster table as loaded.
+    bool holds_clusters() const { return holds_clusters_; }
 
     // The rows as they stand now.
     std::vector<LaneEntry> entries() const;
@@ -109,6 +120,8 @@ private:
     void align_fields();
     void tear_down() noexcept;
     int read_resolution() const;
+    // The cluster table of a Go, less the excluded lanes' clusters.
+    table::Table clusters_for_go(std::span<const std::string> excluded);
 
     tk::Interp& tk_;
     const tk::Var& path_field_;
@@ -119,6 +132,8 @@ private:
     std::vector<std::string> lanes_;
     data::ChannelMap channels_;
     table::Table clusters_;  // as loaded; every Go starts from it
+    bool holds_clusters_ = true;  // false once handed over to a run
+    TableSource table_source_;
     data::ColorMode color_mode_ = data::ColorMode::white;
     bool svg_ = false;
     data::Palettes palettes_;

@@ -45,6 +45,41 @@ TEST(Photo, PutReplacesPixelsAndSize) {
     EXPECT_THROW(photo.put(Image{}), Error);
 }
 
+TEST(Photo, TakesBandsOfRowsAfterANewSize) {
+    Interp tk;
+    Photo photo(tk, gradient(6, 3));
+    tk.call("label", ".l", "-image", photo.name());  // shown: the display holds a copy too
+    tk.call("pack", ".l");
+    tk.update();
+    photo.set_size(4, 5);
+    EXPECT_EQ(tk.call("image", "width", photo.name()), "4");
+    EXPECT_EQ(tk.call("image", "height", photo.name()), "5");
+    // Blank at first: nothing of the old pixels is kept.
+    EXPECT_EQ(tk.call(photo.name(), "transparency", "get", 1, 1), "1");
+    const Image all = gradient(4, 5);
+    auto rows = [&](int first, int count) {
+        Image band{4, count, {}};
+        band.rgba.assign(all.rgba.begin() + first * 16, all.rgba.begin() + (first + count) * 16);
+        return band;
+    };
+    photo.put_rows(rows(0, 2), 0);  // holds the one transparent pixel
+    photo.put_rows(rows(2, 3), 2);  // opaque
+    tk.update();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 4; ++x) {
+            auto p = all.pixel(x, y);
+            EXPECT_EQ(tk.call(photo.name(), "get", x, y),
+                      std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]));
+            EXPECT_EQ(tk.call(photo.name(), "transparency", "get", x, y), p[3] == 0 ? "1" : "0");
+        }
+    // A band that does not fit: wider, past the last row, above the first.
+    EXPECT_THROW(photo.put_rows(gradient(5, 1), 0), Error);
+    EXPECT_THROW(photo.put_rows(rows(0, 2), 4), Error);
+    EXPECT_THROW(photo.put_rows(rows(0, 1), -1), Error);
+    EXPECT_THROW(photo.set_size(0, 3), Error);
+    tk.call("destroy", ".l");
+}
+
 TEST(Photo, IsDeletedWithItsObjectAndMovesCleanly) {
     Interp tk;
     std::string name;

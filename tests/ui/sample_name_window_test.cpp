@@ -216,6 +216,45 @@ TEST_F(DetailsTest, EveryGoStartsFromTheTableAsLoadedAndReadsThePathFieldAnew) {
     EXPECT_EQ(read_file(other / "sample_name.csv"), ",Lane,Sample Name,Chip #\nA1_,A1_,,1\nB2_,B2_,,1\nC3_,C3_,,1\n");
 }
 
+TEST_F(DetailsTest, WithATableSourceGoHandsTheTableOverAndALaterGoLoadsAgain) {
+    write_results({"A1_", "B2_", "C3_"});
+    SampleNameWindow& w = open();
+    int loads = 0;
+    w.set_table_source([&] {
+        ++loads;
+        return load().clusters;
+    });
+    auto shares_nothing = [](const table::Table& t) {
+        return std::none_of(t.begin(), t.end(), [](const table::Column& c) { return c.shares_cells(); });
+    };
+
+    // A Go that fails after the exclusions keeps the table.
+    type(w.resolution_entry(), "high");
+    EXPECT_NE(press_go(w).err, "");
+    EXPECT_TRUE(w.holds_clusters());
+    type(w.resolution_entry(), "300");
+
+    // The first Go hands over the table as loaded, and the window keeps no share of it.
+    EXPECT_EQ(press_go(w).err, "");
+    ASSERT_EQ(to_order_.size(), 1u);
+    EXPECT_EQ(loads, 0);
+    EXPECT_FALSE(w.holds_clusters());
+    EXPECT_EQ(to_order_[0].clusters.rows(), 12u);
+    EXPECT_TRUE(shares_nothing(to_order_[0].clusters));
+
+    // Each later Go loads the table again: an excluded lane goes, and comes back when ticked again.
+    tk_->call(w.include_box(1), "invoke");
+    EXPECT_EQ(press_go(w).out, "deleting lane B2_\n");
+    tk_->call(w.include_box(1), "invoke");
+    EXPECT_EQ(press_go(w).out, "");
+    ASSERT_EQ(to_order_.size(), 3u);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(lanes_of(to_order_[1].clusters), (std::set<std::string>{"A1_", "C3_"}));
+    EXPECT_EQ(lanes_of(to_order_[2].clusters), (std::set<std::string>{"A1_", "B2_", "C3_"}));
+    EXPECT_EQ(to_order_[2].clusters.rows(), 12u);
+    EXPECT_TRUE(shares_nothing(to_order_[2].clusters));
+}
+
 TEST_F(DetailsTest, TheNextLoadOfTheFolderPrefillsEveryLane) {
     write_results({"A1_", "B2_"});
     {

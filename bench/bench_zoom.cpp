@@ -1,0 +1,103 @@
+// The zoom steps of one plot viewer on a figure file, on a real Tk display:
+// the viewer opens at zoom 0.35, then each key is pressed in turn and the
+// time until the window has been redrawn is printed, with this process's
+// processor time and the display server's (Xvfb's, when it runs beside this
+// program), which the machine's other work does not stretch, and the peak
+// resident memory.
+//
+//   bench_zoom FIGURE.png [KEYS=a,s,s,a] [ROUNDS=1]
+//
+// Run it under Xvfb (bench/viewers.sh runs the whole windowed run; this is
+// the quick look at one viewer).
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "display_cpu.hpp"
+#include "ui/generic_plot_window.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+double cpu_seconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+}
+
+// Every pending event and idle task, then a round trip: the display has
+// done everything asked of it.
+void settle(vesiq::tk::Interp& tk) {
+    tk.update();
+    tk.call("winfo", "pointerxy", ".");
+}
+
+long status_mib(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0 && line.size() > field.size() && line[field.size()] == ':')
+            return std::stol(line.substr(field.size() + 1)) / 1024;
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vesiq;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_zoom FIGURE.png [KEYS=a,s,s,a] [ROUNDS=1]\n");
+        return 2;
+    }
+    std::vector<std::string> keys;
+    {
+        const std::string list = argc > 2 ? argv[2] : "a,s,s,a";
+        std::string key;
+        for (char c : list + ",") {
+            if (c != ',') key += c;
+            else if (!key.empty()) keys.push_back(std::exchange(key, {}));
+        }
+    }
+    const int rounds = argc > 3 ? std::stoi(argv[3]) : 1;
+    try {
+        tk::Interp tk;
+        settle(tk);
+        for (int round = 1; round <= rounds; ++round) {
+            const Clock::time_point from = Clock::now();
+            const double from_cpu = cpu_seconds();
+            ui::GenericPlotWindow viewer(tk, argv[1], "Figure", 0.35);
+            settle(tk);
+            std::printf("round %d: open %.3f s [cpu %.3f s] (%d x %d of %d x %d); zoom steps:", round,
+                        seconds(from, Clock::now()), cpu_seconds() - from_cpu, viewer.shown_width(),
+                        viewer.shown_height(), viewer.full_width(), viewer.full_height());
+            for (const std::string& key : keys) {
+                tk.call("focus", "-force", viewer.toplevel());
+                const Clock::time_point step = Clock::now();
+                const double step_cpu = cpu_seconds(), step_display = bench::display_cpu_seconds();
+                tk.call("event", "generate", viewer.toplevel(), "<KeyPress>", "-keysym", key);
+                settle(tk);
+                std::printf(" %s %.3f s [cpu %.3f + display %.2f s] (%d x %d);", key.c_str(),
+                            seconds(step, Clock::now()), cpu_seconds() - step_cpu,
+                            bench::display_cpu_seconds() - step_display, viewer.shown_width(), viewer.shown_height());
+            }
+            std::printf("\n");
+        }
+        std::printf("peak resident memory (VmHWM): %ld MiB\n", status_mib("VmHWM"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_zoom: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
