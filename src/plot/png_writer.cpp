@@ -83,7 +83,10 @@ struct Block {
   std::size_t dictionary = 0;
   std::size_t length = 0;  // the block's own data bytes
   bool last = false;
+  // Deflated bytes: the first output_length of output. The buffer only
+  // grows, so that a block used again does not clear a mebibyte each time.
   std::vector<std::uint8_t> output;
+  std::size_t output_length = 0;
   uLong adler = 0;
   bool done = false;
   std::exception_ptr error;
@@ -157,7 +160,8 @@ void Deflater::run(Block& b) {
   if (b.dictionary && deflateSetDictionary(&z, b.input.data(), static_cast<uInt>(b.dictionary)) != Z_OK)
     throw std::runtime_error("PNG encoding failed: deflate dictionary refused");
   const std::size_t length = b.length;
-  b.output.resize(deflateBound(&z, length) + 64);
+  const std::size_t bound = deflateBound(&z, length) + 64;
+  if (b.output.size() < bound) b.output.resize(bound);
   z.next_in = b.input.data() + b.dictionary;
   z.avail_in = static_cast<uInt>(length);
   z.next_out = b.output.data();
@@ -173,7 +177,7 @@ void Deflater::run(Block& b) {
     status = deflate(&z, flush);
   }
   if (status == Z_STREAM_ERROR) throw std::runtime_error("PNG encoding failed: deflate error");
-  b.output.resize(b.output.size() - z.avail_out);
+  b.output_length = b.output.size() - z.avail_out;
   b.adler = adler32_sparse(1, b.input.data() + b.dictionary, length);
 }
 
@@ -292,7 +296,7 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
     adler = adler32_combine(adler, b->adler, static_cast<z_off_t>(b->length));
     std::vector<std::uint8_t> checksum;
     if (b->last) put32(checksum, static_cast<std::uint32_t>(adler));
-    chunks.write("IDAT", {std::span<const std::uint8_t>(zhead, first_idat ? 2 : 0), b->output, checksum});
+    chunks.write("IDAT", {std::span<const std::uint8_t>(zhead, first_idat ? 2 : 0), std::span<const std::uint8_t>(b->output.data(), b->output_length), checksum});
     first_idat = false;
     b->done = false;
     spare.push_back(std::move(b));
