@@ -281,7 +281,7 @@ private:
         try {
             std::vector<nlohmann::ordered_json> r = input_file_records(folder_, files_, [this] { return stop_.load(); });
             if (!stop_) records_ = std::move(r);
-        } catch (const std::exception&) {
+        } catch (...) {
             // left to the manifest, which tells the reason in its step
         }
     }
