@@ -86,13 +86,25 @@ RunInputFiles find_run_input_files(const fs::path& folder) {
     return out;
 }
 
+std::vector<json> input_file_records(const fs::path& folder, const RunInputFiles& files,
+                                     const std::function<bool()>& stop) {
+    std::vector<json> out;
+    const auto add = [&](const std::string& name) {
+        if (!stop || !stop()) out.push_back(figures::file_record(folder, name));
+    };
+    for (const std::string& name : files.results) add(name);
+    if (files.palette) add(*files.palette);
+    return out;
+}
+
 fs::path write_run_manifest(const RunRecord& record) {
     const RunInputs& in = record.inputs;
     const fs::path folder(in.folder);
 
     json inputs = json::array();
-    for (const std::string& name : record.input_files.results) inputs.push_back(figures::file_record(folder, name));
-    if (record.input_files.palette) inputs.push_back(figures::file_record(folder, *record.input_files.palette));
+    std::vector<json> records =
+        record.input_records ? *record.input_records : input_file_records(folder, record.input_files);
+    for (json& r : records) inputs.push_back(std::move(r));
     std::error_code ec;
     if (fs::is_regular_file(folder / data::sample_file_name, ec))
         inputs.push_back(figures::file_record(folder, data::sample_file_name));

@@ -27,9 +27,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "analysis/run_inputs.hpp"
 #include "data/channels.hpp"
@@ -50,11 +53,22 @@ struct RunInputFiles {
 };
 RunInputFiles find_run_input_files(const std::filesystem::path& folder);
 
+// The records (name, size, SHA-256) of the result files and the palette file,
+// in that order, as the manifest lists them first among its inputs. The run
+// does not change these files, so it may make their records early, while it
+// computes; stop() between files gives up (the list is then incomplete).
+// Throws as file_record does.
+std::vector<nlohmann::ordered_json> input_file_records(const std::filesystem::path& folder,
+                                                       const RunInputFiles& files,
+                                                       const std::function<bool()>& stop = {});
+
 struct RunRecord {
     const RunInputs& inputs;                     // the run's choices and sample table
     std::chrono::system_clock::time_point when;  // the time that names the workbook
     RunInputFiles input_files;
     std::vector<std::string> outputs;  // names in the folder, in writing order
+    // input_file_records(folder, input_files) made ahead; made while writing when absent.
+    std::optional<std::vector<nlohmann::ordered_json>> input_records = {};
 };
 
 // Writes the manifest into the results folder, named by `when` as the

@@ -1,10 +1,12 @@
 #include "analysis/run_analysis.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -225,10 +227,81 @@ private:
     bool stopped_ = false;
 };
 
+// The manifest's records of the run's input files (their sizes and SHA-256),
+// made on a thread of their own from the start of the run: hashing the
+// result files keeps a core busy for a while, and one is free while the
+// clusters are classified. The folder is listed there first, as the run
+// would list it later: nothing is written before the run asks for files().
+class InputRecords {
+public:
+    explicit InputRecords(std::filesystem::path folder) : folder_(std::move(folder)) {
+        try {
+            thread_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            work();  // no thread to be had: everything is done here and now
+        }
+    }
+    InputRecords(const InputRecords&) = delete;
+    InputRecords& operator=(const InputRecords&) = delete;
+    ~InputRecords() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // The input files; rethrows what listing the folder threw.
+    RunInputFiles files() {
+        {
+            std::unique_lock lock(mutex_);
+            listed_cv_.wait(lock, [&] { return listed_; });
+        }
+        if (list_error_) std::rethrow_exception(list_error_);
+        return files_;
+    }
+
+    // Their records, or nothing when one could not be made: the manifest then
+    // makes them itself and names the file it cannot read.
+    std::optional<std::vector<nlohmann::ordered_json>> records() {
+        if (thread_.joinable()) thread_.join();
+        return std::move(records_);
+    }
+
+private:
+    void work() {
+        try {
+            files_ = find_run_input_files(folder_);
+        } catch (...) {
+            list_error_ = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            listed_ = true;
+        }
+        listed_cv_.notify_all();
+        if (list_error_) return;
+        try {
+            std::vector<nlohmann::ordered_json> r = input_file_records(folder_, files_, [this] { return stop_.load(); });
+            if (!stop_) records_ = std::move(r);
+        } catch (...) {
+            // left to the manifest, which tells the reason in its step
+        }
+    }
+
+    std::filesystem::path folder_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable listed_cv_;
+    bool listed_ = false;
+    std::atomic<bool> stop_ = false;
+    RunInputFiles files_;
+    std::exception_ptr list_error_;
+    std::optional<std::vector<nlohmann::ordered_json>> records_;
+};
+
 }  // namespace
 
 RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureObserver& on_figure) {
     RunResult out;
+    InputRecords input_records{std::filesystem::path(in.folder)};
 
     // 1. Classification: the classified cluster table, the dataset means
     // table, the population map and key_list.
@@ -245,7 +318,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     // The input files as loading chose them, before this run adds any file.
     RunInputFiles input_files;
     try {
-        input_files = find_run_input_files(std::filesystem::path(in.folder));
+        input_files = input_records.files();
     } catch (const std::exception& e) {
         throw RunError("manifest", e.what());
     }
@@ -265,16 +338,24 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     const table::Table before_norm = means;  // shares its columns with `means`
     const table::Table& with_norm = means;
     const bool marker_figures = in.standard_outputs && in.channels.size() > 1;
+    // The workbook's tables are computed beside the figures, as a job of
+    // their own; the file is written in its turn below.
+    std::vector<workbook::SheetTable> sheets;
     // Declared after everything the jobs read, so that it waits for them
     // before any of that goes away.
     FigureJobs jobs;
-    std::size_t cluster_job = 0, biotype_counts_job = 0, biotype_shares_job = 0, marker_counts_job = 0,
+    std::size_t cluster_job = 0, sheets_job = 0, biotype_counts_job = 0, biotype_shares_job = 0, marker_counts_job = 0,
                 marker_shares_job = 0;
     if (in.standard_outputs) {
         figures::add_norm_columns(means, classified.populations);
         cluster_job = jobs.add([&](figures::StagedFiles& files) {
             figures::stage_cluster_count(files, before_norm, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg,
                                          in.order, in.palettes);
+        });
+        // Second, so that the longest jobs begin first and the last ones are short.
+        sheets_job = jobs.add([&](figures::StagedFiles&) {
+            sheets = workbook::summary_sheets(means, classified.data, classified.populations, classified.key_list,
+                                              in.channels, in.samples);
         });
         const auto biotype = [&](const table::Table& table, figures::Measure measure) {
             return jobs.add([&, source = &table, measure](figures::StagedFiles& files) {
@@ -318,8 +399,8 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
 
     // 5. The summary workbook.
     if (in.standard_outputs) out.workbook = step(observer, "summaryStats", [&] {
-        return workbook::summaryStats(means, classified.data, classified.populations, in.folder, classified.key_list,
-                                      in.channels, in.samples, when);
+        jobs.finish(sheets_job);
+        return workbook::write_summary(sheets, in.folder, when);
     });
     if (!out.workbook.empty()) out.outputs.push_back(out.workbook.filename().string());
 
@@ -352,7 +433,11 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
 
     // The record of the run, beside the workbook.
     out.manifest = step(observer, "manifest", [&] {
-        return write_run_manifest({.inputs = in, .when = when, .input_files = input_files, .outputs = out.outputs});
+        return write_run_manifest({.inputs = in,
+                                   .when = when,
+                                   .input_files = input_files,
+                                   .outputs = out.outputs,
+                                   .input_records = input_records.records()});
     });
     return out;
 }

@@ -83,11 +83,58 @@ struct Block {
   std::size_t dictionary = 0;
   std::size_t length = 0;  // the block's own data bytes
   bool last = false;
+  // Deflated bytes: the first output_length of output. The buffer only
+  // grows, so that a block used again does not clear a mebibyte each time.
   std::vector<std::uint8_t> output;
+  std::size_t output_length = 0;
   uLong adler = 0;
   bool done = false;
   std::exception_ptr error;
 };
+
+}  // namespace
+
+std::uint32_t adler32_sparse(std::uint32_t adler, const std::uint8_t* data, std::size_t length) {
+  // A zero byte leaves the first sum as it is and adds it to the second, so
+  // a run of k zeros adds k times the first sum. With 64-bit sums, a chunk of
+  // 2^20 bytes cannot overflow before they are reduced (the second sum grows
+  // by at most 2^16 + 255 * 2^20 a byte).
+  constexpr std::uint64_t kBase = 65521;
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::uint64_t a = adler & 0xffff, b = adler >> 16;
+  const std::uint8_t* p = data;
+  while (length > 0) {
+    std::size_t n = std::min(length, kChunk);
+    length -= n;
+    const auto bytes = [&](const std::uint8_t* q, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) {
+        a += q[i];
+        b += a;
+      }
+    };
+    for (; n >= 32; n -= 32, p += 32) {
+      std::uint64_t w[4];
+      std::memcpy(w, p, sizeof w);
+      if ((w[0] | w[1] | w[2] | w[3]) == 0) {
+        b += 32 * a;
+        continue;
+      }
+      for (int i = 0; i < 4; ++i) {
+        if (w[i] == 0)
+          b += 8 * a;
+        else
+          bytes(p + 8 * i, 8);
+      }
+    }
+    bytes(p, n);
+    p += n;
+    a %= kBase;
+    b %= kBase;
+  }
+  return static_cast<std::uint32_t>(b << 16 | a);
+}
+
+namespace {
 
 // A raw deflate stream kept by one worker and reset for every block (a new
 // stream per block would allocate and clear its tables each time).
@@ -113,7 +160,8 @@ void Deflater::run(Block& b) {
   if (b.dictionary && deflateSetDictionary(&z, b.input.data(), static_cast<uInt>(b.dictionary)) != Z_OK)
     throw std::runtime_error("PNG encoding failed: deflate dictionary refused");
   const std::size_t length = b.length;
-  b.output.resize(deflateBound(&z, length) + 64);
+  const std::size_t bound = deflateBound(&z, length) + 64;
+  if (b.output.size() < bound) b.output.resize(bound);
   z.next_in = b.input.data() + b.dictionary;
   z.avail_in = static_cast<uInt>(length);
   z.next_out = b.output.data();
@@ -129,8 +177,8 @@ void Deflater::run(Block& b) {
     status = deflate(&z, flush);
   }
   if (status == Z_STREAM_ERROR) throw std::runtime_error("PNG encoding failed: deflate error");
-  b.output.resize(b.output.size() - z.avail_out);
-  b.adler = adler32_z(adler32(0, nullptr, 0), b.input.data() + b.dictionary, length);
+  b.output_length = b.output.size() - z.avail_out;
+  b.adler = adler32_sparse(1, b.input.data() + b.dictionary, length);
 }
 
 // Deflates blocks on worker threads; blocks come back in the order given.
@@ -248,7 +296,7 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
     adler = adler32_combine(adler, b->adler, static_cast<z_off_t>(b->length));
     std::vector<std::uint8_t> checksum;
     if (b->last) put32(checksum, static_cast<std::uint32_t>(adler));
-    chunks.write("IDAT", {std::span<const std::uint8_t>(zhead, first_idat ? 2 : 0), b->output, checksum});
+    chunks.write("IDAT", {std::span<const std::uint8_t>(zhead, first_idat ? 2 : 0), std::span<const std::uint8_t>(b->output.data(), b->output_length), checksum});
     first_idat = false;
     b->done = false;
     spare.push_back(std::move(b));

@@ -2,6 +2,7 @@
 // PNG encoding: 8-bit RGBA, not interlaced, with the resolution in the pHYs
 // chunk and a "Software" text entry. The pixel data is deflated on all cores.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,10 @@ struct PngSettings {
   double dpi = 100;
   int compression_level = 6;  // zlib 0..9
 };
+
+// Adler-32 (zlib's checksum) of `length` bytes continued from `adler`, quick
+// on data that is mostly zeros, as rows filtered against the row above are.
+std::uint32_t adler32_sparse(std::uint32_t adler, const std::uint8_t* data, std::size_t length);
 
 // Writes to an open file and flushes it. Throws std::runtime_error whose
 // message is the system error ("No space left on device") when writing

@@ -27,7 +27,17 @@ std::filesystem::path summaryStats(const table::Table& data_mean_by_dataset,
                                    const data::ChannelMap& channels,
                                    const table::Table& sample_name_csv,
                                    std::chrono::system_clock::time_point when) {
-  const std::string file_name = workbook_file_name(when);
+  return write_summary(
+      summary_sheets(data_mean_by_dataset, data, populations, key_list, channels, sample_name_csv),
+      file_path, when);
+}
+
+std::vector<SheetTable> summary_sheets(const table::Table& data_mean_by_dataset,
+                                       const table::Table& data,
+                                       const data::PopulationMap& populations,
+                                       const std::vector<std::string>& key_list,
+                                       const data::ChannelMap& channels,
+                                       const table::Table& sample_name_csv) {
   const std::size_t n = channels.size();
   if (n < 1 || n > 3) return {};
   if (key_list.size() != n) {
@@ -54,8 +64,14 @@ std::filesystem::path summaryStats(const table::Table& data_mean_by_dataset,
     sheets.push_back(cluster_stats_by_marker_sheet(in));
   }
   sheets.push_back(dataset_means_sheet(in));
+  return sheets;
+}
 
-  const std::filesystem::path target = std::filesystem::path(file_path) / file_name;
+std::filesystem::path write_summary(const std::vector<SheetTable>& sheets,
+                                    const std::string& file_path,
+                                    std::chrono::system_clock::time_point when) {
+  if (sheets.empty()) return {};
+  const std::filesystem::path target = std::filesystem::path(file_path) / workbook_file_name(when);
   write_workbook(target, sheets);
   return target;
 }

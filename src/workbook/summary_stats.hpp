@@ -31,6 +31,7 @@
 #include "data/channels.hpp"
 #include "data/populations.hpp"
 #include "table/table.hpp"
+#include "workbook/sheet_table.hpp"
 #include "workbook/workbook_error.hpp"
 
 namespace vesiq::workbook {
@@ -52,5 +53,21 @@ std::filesystem::path summaryStats(const table::Table& data_mean_by_dataset,
                                    const data::ChannelMap& channels,
                                    const table::Table& sample_name_csv,
                                    std::chrono::system_clock::time_point when);
+
+// The same in two halves, so that the tables can be computed on another
+// thread while the run goes on and the file written later in its turn:
+// summary_sheets computes every sheet (none when the channel map holds no
+// channel or more than three), write_summary writes them as the workbook of
+// the run's time into the folder and returns its path (an empty path, and no
+// file, for no sheets).
+std::vector<SheetTable> summary_sheets(const table::Table& data_mean_by_dataset,
+                                       const table::Table& data,
+                                       const data::PopulationMap& populations,
+                                       const std::vector<std::string>& key_list,
+                                       const data::ChannelMap& channels,
+                                       const table::Table& sample_name_csv);
+std::filesystem::path write_summary(const std::vector<SheetTable>& sheets,
+                                    const std::string& file_path,
+                                    std::chrono::system_clock::time_point when);
 
 }  // namespace vesiq::workbook

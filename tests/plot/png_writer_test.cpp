@@ -71,6 +71,46 @@ TEST(PngWriter, DecodesToTheRowsGivenAtEverySizeAndLevel) {
   }
 }
 
+// The quick checksum against zlib's on what it must get right: runs of zeros
+// of every length around its 8- and 32-byte steps, dense bytes (all 0xff,
+// the largest sums), both mixed, across its 2^20-byte reduction step, and
+// continued from a checksum other than the initial one.
+TEST(PngWriter, SparseAdlerMatchesZlib) {
+  struct Case {
+    const char* name;
+    std::size_t length;
+    std::uint8_t (*byte)(std::size_t i);
+  };
+  const auto zeros = [](std::size_t) -> std::uint8_t { return 0; };
+  const auto full = [](std::size_t) -> std::uint8_t { return 0xff; };
+  const auto sparse = [](std::size_t i) -> std::uint8_t {
+    return (i * 2654435761u) % 97 < 3 ? static_cast<std::uint8_t>(i * 31 + 1) : 0;
+  };
+  const auto runs = [](std::size_t i) -> std::uint8_t { return (i / 13) % 5 == 0 ? 0 : static_cast<std::uint8_t>(i); };
+  std::vector<Case> cases;
+  for (std::size_t n : {0, 1, 7, 8, 9, 31, 32, 33, 40, 63, 64, 65, 1000}) {
+    cases.push_back({"zeros", n, zeros});
+    cases.push_back({"0xff", n, full});
+    cases.push_back({"sparse", n, sparse});
+    cases.push_back({"runs", n, runs});
+  }
+  for (std::size_t n : {(std::size_t{1} << 20) - 1, (std::size_t{1} << 20) + 13, (std::size_t{3} << 20) + 5}) {
+    cases.push_back({"0xff", n, full});
+    cases.push_back({"sparse", n, sparse});
+    cases.push_back({"runs", n, runs});
+  }
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> data(c.length + 3);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = c.byte(i);
+    for (std::size_t offset : {0, 3}) {  // also unaligned
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.length) + " bytes at +" + std::to_string(offset));
+      const std::uint8_t* p = data.data() + offset;
+      EXPECT_EQ(adler32_sparse(1, p, c.length), adler32_z(1, p, c.length));
+      EXPECT_EQ(adler32_sparse(0xfff0fff0u, p, c.length), adler32_z(0xfff0fff0u, p, c.length));
+    }
+  }
+}
+
 TEST(PngWriter, LargeImageIsSplitIntoSeveralIdatChunksWithResolutionAndSoftware) {
   ScratchDir dir;
   const auto path = dir.path() / "big.png";
