@@ -8,11 +8,11 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,23 +57,32 @@ void on_signal(int signal) {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Blocks the cleanup signals for its lifetime, so that a temporary file is
-// never on disk without being in the table.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int s : kSignals) sigaddset(&set, s);
-        pthread_sigmask(SIG_BLOCK, &set, &old_);
+// Creates a new file under `pattern` with its last six characters replaced by
+// a random name, listed in the table before it exists: a signal handled on any
+// thread (the cleanup signals go to whichever thread does not block them) then
+// finds it, however soon after the creation the signal comes. Returns the file
+// descriptor, or -1 with errno set; `slot` is the file's entry (-1: not listed).
+int create_listed(std::string& pattern, int& slot) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::minstd_rand pick{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+    const std::size_t first = pattern.size() - 6;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        for (std::size_t i = first; i < pattern.size(); ++i) pattern[i] = kLetters[letter(pick)];
+        slot = claim_slot(pattern);
+        const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        const int err = errno;
+        release_slot(slot);  // the name may be another file's: not ours to remove
+        slot = -1;
+        if (err != EEXIST) {
+            errno = err;
+            return -1;
+        }
     }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t old_;
-};
+    errno = EEXIST;
+    return -1;
+}
 
 }  // namespace
 
@@ -83,15 +92,10 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
     name += target_.filename().string();
     name += ".tmp-XXXXXX";
     std::string pattern = (folder / name).string();
-    int fd;
-    {
-        SignalsHeld held;
-        fd = ::mkstemp(pattern.data());
-        if (fd < 0) fail("cannot create a file in the folder of", errno);
-        slot_ = claim_slot(pattern);
-    }
+    const int fd = create_listed(pattern, slot_);
+    if (fd < 0) fail("cannot create a file in the folder of", errno);
     temp_ = pattern;
-    // mkstemp makes the file private: a replaced file keeps its own
+    // The file is made private (0600): a replaced file keeps its own
     // permission bits, a new one gets the mode an ordinary new file gets.
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
