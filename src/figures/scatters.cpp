@@ -408,10 +408,16 @@ std::string file_name(const ScatterRequest& req, const std::string& sample, cons
   return safe.name;
 }
 
+// zlib level of the scatter PNGs. Thousands of antialiased markers leave
+// little for the slower levels to find: level 2 deflates them about 2.5 times
+// faster than the default 6, for files some 3 to 7 % larger.
+constexpr int scatter_png_compression = 2;
+
 // SVG first when asked for, then the PNG. The unsplit joint plot is cropped
 // to its drawn content; the other kinds keep their full 5 x 5 inches.
 std::string save(const plot::Figure& fig, const ScatterRequest& req, ScatterKind kind, const std::string& name) {
-  return save_figure(fig, req.run.path, name, req.run.svg, {.crop = kind == ScatterKind::unsplit_joint});
+  return save_figure(fig, req.run.path, name, req.run.svg,
+                     {.crop = kind == ScatterKind::unsplit_joint, .png_compression = scatter_png_compression});
 }
 
 }  // namespace
