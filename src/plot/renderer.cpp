@@ -130,6 +130,20 @@ using Wide16 = std::uint16_t __attribute__((vector_size(32)));
 #define VESIQ_PIXEL_TARGETS
 #endif
 
+// Asks for the memory the sprite will cover, without waiting for it.
+void prefetch_pixels(const DirectPixels& d, const MarkerSprite& s, long ox, long oy) {
+  const long left = ox + s.x0, top = oy + s.y0;
+  const long y0 = std::max(top, d.bounds.y0), y1 = std::min<long>(top + s.height, d.bounds.y1);
+  const long x0 = std::max(left, d.bounds.x0), x1 = std::min<long>(left + s.width, d.bounds.x1);
+  if (x0 >= x1) return;
+  const long off_x = static_cast<long>(d.offset_x), off_y = static_cast<long>(d.offset_y);
+  for (long y = y0; y < y1; ++y) {
+    const std::uint32_t* row = d.data + (y + off_y) * d.stride + off_x;
+    for (long x = x0; x < x1; x += 16) __builtin_prefetch(row + x, 1);
+    __builtin_prefetch(row + x1 - 1, 1);
+  }
+}
+
 // The sprite with its origin at device pixel (ox, oy), within the bounds.
 VESIQ_PIXEL_TARGETS
 void stamp_pixels(const DirectPixels& d, const MarkerSprite& s, long ox, long oy) {
@@ -213,7 +227,7 @@ const MarkerStamp* Renderer::marker_stamp(Look& look, int phase_x, int phase_y, 
 }
 
 void Renderer::begin_markers() {
-  direct_.reset();
+  end_markers();
   if (ppp_ <= 0 || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER) return;
   cairo_surface_t* target = cairo_get_target(cr_);
   if (cairo_get_group_target(cr_) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -256,8 +270,19 @@ void Renderer::begin_markers() {
   direct_ = d;
 }
 
+void Renderer::stamp_waiting() {
+  for (; waiting_count_ > 0; --waiting_count_) {
+    const WaitingStamp& w = waiting_[waiting_first_];
+    stamp_pixels(*direct_, *w.sprite, w.x, w.y);
+    waiting_first_ = (waiting_first_ + 1) % kStampsInFlight;
+  }
+}
+
 void Renderer::end_markers() {
-  if (direct_) cairo_surface_mark_dirty(direct_->surface);
+  if (direct_) {
+    stamp_waiting();
+    cairo_surface_mark_dirty(direct_->surface);
+  }
   direct_.reset();
 }
 
@@ -266,7 +291,10 @@ void Renderer::draw_marker(Point center, double radius, const Color& fill, const
   cairo_get_matrix(cr_, &m);
   const bool plain_scale = m.xy == 0 && m.yx == 0 && m.xx == m.yy && m.xx > 0;
   auto as_path = [&] {
-    if (direct_) cairo_surface_mark_dirty(direct_->surface);
+    if (direct_) {
+      stamp_waiting();
+      cairo_surface_mark_dirty(direct_->surface);
+    }
     draw_circle(center, radius, fill, edge);
   };
   if (ppp_ <= 0 || !plain_scale || !(radius > 0)) {
@@ -286,7 +314,16 @@ void Renderer::draw_marker(Point center, double radius, const Color& fill, const
     return;
   }
   if (direct_) {
-    stamp_pixels(*direct_, stamp->sprite, static_cast<long>(fx) - stamp->half, static_cast<long>(fy) - stamp->half);
+    if (waiting_count_ == kStampsInFlight) {
+      const WaitingStamp& w = waiting_[waiting_first_];
+      stamp_pixels(*direct_, *w.sprite, w.x, w.y);
+      waiting_first_ = (waiting_first_ + 1) % kStampsInFlight;
+      --waiting_count_;
+    }
+    const WaitingStamp w{&stamp->sprite, static_cast<long>(fx) - stamp->half, static_cast<long>(fy) - stamp->half};
+    prefetch_pixels(*direct_, *w.sprite, w.x, w.y);
+    waiting_[(waiting_first_ + waiting_count_) % kStampsInFlight] = w;
+    ++waiting_count_;
     return;
   }
   cairo_save(cr_);

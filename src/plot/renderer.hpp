@@ -132,8 +132,19 @@ class Renderer {
   std::unordered_map<LookKey, std::unique_ptr<Look>, LookHash> looks_ = {};
   Look* last_look_ = nullptr;
   std::size_t stamped_phases_ = 0;
-  // While markers are stamped directly: the surface's pixels.
+  // While markers are stamped directly: the surface's pixels, and the last
+  // few markers, waiting in drawing order while the memory they cover is
+  // fetched (markers come in data order, all over a picture larger than the
+  // caches).
+  void stamp_waiting();
+  struct WaitingStamp {
+    const MarkerSprite* sprite;
+    long x, y;
+  };
+  static constexpr std::size_t kStampsInFlight = 8;
   std::optional<DirectPixels> direct_ = {};
+  std::array<WaitingStamp, kStampsInFlight> waiting_ = {};
+  std::size_t waiting_first_ = 0, waiting_count_ = 0;
 };
 
 // Marks a run of markers on a renderer for the scope.
