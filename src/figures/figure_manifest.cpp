@@ -83,4 +83,16 @@ std::string write_figure_manifest(const FigureManifest& m) {
   return path;
 }
 
+std::string write_custom_figure(const CustomFigureFiles& f) {
+  std::string png = save_figure(f.figure, f.folder, f.stem, f.svg, f.save);
+  write_figure_data(f.data, f.folder, f.stem);
+  write_figure_manifest({.folder = f.folder,
+                         .stem = f.stem,
+                         .figure = f.routine,
+                         .parameters = f.parameters,
+                         .palettes = f.palettes,
+                         .outputs = figure_outputs(f.stem, f.svg)});
+  return png;
+}
+
 }  // namespace vesiq::figures

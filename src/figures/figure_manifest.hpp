@@ -21,6 +21,8 @@
 #include "figures/hists.hpp"
 #include "figures/scatters.hpp"
 #include "figures/violin.hpp"
+#include "plot/figure.hpp"
+#include "table/table.hpp"
 
 namespace vesiq::figures {
 
@@ -44,5 +46,24 @@ std::string write_figure_manifest(const FigureManifest& manifest);
 
 // The files save_figure() and write_figure_data() write for `stem`, in order.
 std::vector<std::string> figure_outputs(std::string_view stem, bool svg);
+
+// Everything one custom figure writes beside its results.
+struct CustomFigureFiles {
+  const plot::Figure& figure;
+  const table::Table& data;  // the numbers drawn
+  std::string folder;        // the results folder
+  std::string stem;          // the file name without extension
+  bool svg = false;          // an SVG copy before the PNG
+  std::string routine;       // "hists", "violin", "scatters"
+  nlohmann::ordered_json parameters;
+  const data::Palettes& palettes;
+  plot::SaveOptions save = {};
+};
+
+// Writes the figure's files in their order - the SVG when asked for, the
+// PNG, the numbers drawn, the manifest that lists them - and returns the
+// PNG's path. Each file is whole or absent; a failure leaves the later ones
+// unwritten.
+std::string write_custom_figure(const CustomFigureFiles& files);
 
 }  // namespace vesiq::figures

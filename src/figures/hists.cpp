@@ -264,14 +264,14 @@ std::optional<HistResult> hists(const HistRequest& request) {
     const plot::Figure fig = draw_figure(request, prepared, &drawn);
     // The SVG (when asked for) before the PNG, then the numbers drawn and the manifest.
     const std::string stem = file_stem(request, prepared);
-    std::string png = save_figure(fig, request.run.path, stem, request.run.svg, {});
-    write_figure_data(drawn.table(request.stat_Type), request.run.path, stem);
-    write_figure_manifest({.folder = request.run.path,
-                           .stem = stem,
-                           .figure = "hists",
-                           .parameters = parameters(request),
-                           .palettes = request.run.palettes,
-                           .outputs = figure_outputs(stem, request.run.svg)});
+    std::string png = write_custom_figure({.figure = fig,
+                                           .data = drawn.table(request.stat_Type),
+                                           .folder = request.run.path,
+                                           .stem = stem,
+                                           .svg = request.run.svg,
+                                           .routine = "hists",
+                                           .parameters = parameters(request),
+                                           .palettes = request.run.palettes});
     return HistResult{.png = std::move(png), .scale = scale};
   } catch (const plot::InvalidValueError&) {
     // A value the drawing rejects (a bin width of zero or less, an opacity

@@ -408,10 +408,15 @@ std::string file_name(const ScatterRequest& req, const std::string& sample, cons
   return safe.name;
 }
 
-// SVG first when asked for, then the PNG. The unsplit joint plot is cropped
-// to its drawn content; the other kinds keep their full 5 x 5 inches.
-std::string save(const plot::Figure& fig, const ScatterRequest& req, ScatterKind kind, const std::string& name) {
-  return save_figure(fig, req.run.path, name, req.run.svg, {.crop = kind == ScatterKind::unsplit_joint});
+// zlib level of the scatter PNGs. Thousands of antialiased markers leave
+// little for the slower levels to find: level 2 deflates them about 2.5 times
+// faster than the default 6, for files some 3 to 7 % larger.
+constexpr int scatter_png_compression = 2;
+
+// The unsplit joint plot is cropped to its drawn content; the other kinds
+// keep their full 5 x 5 inches.
+plot::SaveOptions save_options(ScatterKind kind) {
+  return {.crop = kind == ScatterKind::unsplit_joint, .png_compression = scatter_png_compression};
 }
 
 }  // namespace
@@ -450,14 +455,15 @@ std::string scatters(const ScatterRequest& req) {
     set_limits(fig, req);
     fit_layout(fig, shared.kind);
     const std::string stem = file_name(req, sample, rows);
-    pngs[s] = save(fig, req, shared.kind, stem);
-    write_figure_data(drawn.table(), req.run.path, stem);
-    write_figure_manifest({.folder = req.run.path,
-                           .stem = stem,
-                           .figure = "scatters",
-                           .parameters = parameters(req),
-                           .palettes = req.run.palettes,
-                           .outputs = figure_outputs(stem, req.run.svg)});
+    pngs[s] = write_custom_figure({.figure = fig,
+                                   .data = drawn.table(),
+                                   .folder = req.run.path,
+                                   .stem = stem,
+                                   .svg = req.run.svg,
+                                   .routine = "scatters",
+                                   .parameters = parameters(req),
+                                   .palettes = req.run.palettes,
+                                   .save = save_options(shared.kind)});
   });
   return pngs.empty() ? std::string() : pngs.back();
 }

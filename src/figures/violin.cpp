@@ -343,14 +343,14 @@ ViolinFigure violin_figure(const ViolinRequest& req) {
 
 ViolinResult violin(const ViolinRequest& request) {
   const ViolinFigure drawn = violin_figure(request);
-  std::string png = save_figure(drawn.figure, request.run.path, drawn.file_stem, request.run.svg, {});
-  write_figure_data(drawn.data, request.run.path, drawn.file_stem);
-  write_figure_manifest({.folder = request.run.path,
-                         .stem = drawn.file_stem,
-                         .figure = "violin",
-                         .parameters = parameters(request),
-                         .palettes = request.run.palettes,
-                         .outputs = figure_outputs(drawn.file_stem, request.run.svg)});
+  std::string png = write_custom_figure({.figure = drawn.figure,
+                                         .data = drawn.data,
+                                         .folder = request.run.path,
+                                         .stem = drawn.file_stem,
+                                         .svg = request.run.svg,
+                                         .routine = "violin",
+                                         .parameters = parameters(request),
+                                         .palettes = request.run.palettes});
   return {.png = std::move(png), .scale = drawn.scale};
 }
 

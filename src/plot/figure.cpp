@@ -413,7 +413,7 @@ void Figure::write_png(base::AtomicFile& file, const SaveOptions& options) const
   try {
     plot::write_png(
         file.stream(), plan.size.width, plan.size.height,
-        [&](int y, std::uint8_t* row) { std::memcpy(row, raster->row(y), row_bytes); }, PngSettings{dpi_, 6});
+        [&](int y, std::uint8_t* row) { std::memcpy(row, raster->row(y), row_bytes); }, PngSettings{dpi_, options.png_compression});
   } catch (const std::runtime_error& e) {
     throw std::runtime_error("cannot write '" + file.target().string() + "': " + e.what());
   }

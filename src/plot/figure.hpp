@@ -98,6 +98,9 @@ struct SaveOptions {
   double pad_in = 0.1;
   // Raster output is rendered in strips of at most this much memory.
   StripLimits strips = {};
+  // zlib level of the PNG's pixel data (0..9): the same pixels either way;
+  // lower levels write larger files faster.
+  int png_compression = 6;
 };
 
 struct PixelSize {

@@ -178,6 +178,7 @@ std::vector<Point> ScatterArtist::positions(const DataTransform& t) const {
 void ScatterArtist::draw(Renderer& renderer, const DataTransform& t) const {
   const std::vector<Point> moved = moves_markers() ? positions(t) : std::vector<Point>{};
   Stroke edge{Color{}, edge_width_, Cap::butt, Join::round};
+  const MarkerRun run(renderer);
   for (std::size_t i = 0; i < markers_.size(); ++i) {
     const Marker& m = markers_[i];
     if (!t.shows(m.x, m.y)) continue;                                     // off a log axis

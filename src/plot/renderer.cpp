@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
+#include <tuple>
 #include <map>
 #include <utility>
 #include <cmath>
@@ -24,68 +27,278 @@ std::uint32_t rgba8(const Color& c) {
   return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
 }
 
-// More distinct marker looks than this in one drawing are drawn as paths.
+// More distinct marker looks and phases than this in one drawing are drawn as paths.
 constexpr std::size_t kMaxStamps = 4096;
 // Stamps kept per thread between drawings; the cache starts afresh beyond.
 constexpr std::size_t kMaxCachedStamps = 4 * kMaxStamps;
 
-// Stamps by look, exact colours included (two colours of one 8-bit look may
-// be drawn apart in different drawings).
-struct StampCache {
-  using Key = std::pair<std::tuple<double, std::uint32_t, std::uint32_t, double, double, int, int>, std::array<double, 8>>;
-  std::map<Key, cairo_surface_t*> stamps;
-  StampCache() = default;
-  StampCache(const StampCache&) = delete;
-  StampCache& operator=(const StampCache&) = delete;
-  ~StampCache() { clear(); }
-  void clear() {
-    for (auto& [key, surface] : stamps) cairo_surface_destroy(surface);
-    stamps.clear();
+}  // namespace
+
+// One stamp: the Cairo surface it was drawn on (painted from when the target
+// takes no direct stamping) and its pixels.
+struct MarkerStamp {
+  cairo_surface_t* surface = nullptr;
+  int half = 0;  // the circle's centre lies about (half, half) into the surface
+  MarkerSprite sprite;
+  MarkerStamp() = default;
+  MarkerStamp(const MarkerStamp&) = delete;
+  MarkerStamp& operator=(const MarkerStamp&) = delete;
+  ~MarkerStamp() {
+    if (surface) cairo_surface_destroy(surface);
   }
 };
 
+namespace {
+
+// Stamps by look, exact colours included (two colours of one 8-bit look may
+// be drawn apart in different drawings).
+struct StampCache {
+  using Key = std::tuple<double, double, std::uint32_t, std::uint32_t, int, int, int, std::array<double, 8>>;
+  std::map<Key, std::shared_ptr<const MarkerStamp>> stamps;
+};
+
+// The visible part of a stamp surface, as premultiplied pixels.
+MarkerSprite sprite_of(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface) / 4;
+  const auto* px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+  int x0 = w, y0 = h, x1 = 0, y1 = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (px[y * stride + x] != 0) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x + 1);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y + 1);
+      }
+  MarkerSprite s;
+  if (x0 >= x1) return s;
+  s.x0 = x0;
+  s.y0 = y0;
+  s.width = x1 - x0;
+  s.height = y1 - y0;
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* row = px + y * stride;
+    int b = x0, e = x1;
+    while (b < e && row[b] == 0) ++b;
+    while (e > b && row[e - 1] == 0) --e;
+    s.rows.push_back({b - x0, e - x0, s.pixels.size()});
+    s.pixels.insert(s.pixels.end(), row + b, row + e);
+  }
+  return s;
+}
+
+// Premultiplied "over" of 8-bit pixels with the rounding Cairo's compositing
+// uses: d * (255 - a) / 255 rounded as (t + (t >> 8)) >> 8 with t = d * (255 -
+// a) + 128, plus the source, saturated. Four pixels at a time.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Wide16 = std::uint16_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void over4(const std::uint32_t* src, std::uint32_t* dst) {
+  Bytes16 s8, d8;
+  std::memcpy(&s8, src, 16);
+  std::memcpy(&d8, dst, 16);
+  const Wide16 s = __builtin_convertvector(s8, Wide16);
+  const Wide16 d = __builtin_convertvector(d8, Wide16);
+  // Alpha is the top byte of each pixel: byte 3 of each four in memory.
+  const Wide16 a = __builtin_shuffle(s, Wide16{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+  Wide16 t = d * (255 - a) + 128;
+  t = (t + (t >> 8)) >> 8;
+  Wide16 r = t + s;
+  r = r > 255 ? Wide16{} + 255 : r;
+  const Bytes16 out = __builtin_convertvector(r, Bytes16);
+  std::memcpy(dst, &out, 16);
+}
+
+[[gnu::always_inline]] inline std::uint32_t over1(std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t ia = 255 - (s >> 24);
+  std::uint32_t rb = (d & 0x00ff00ffu) * ia + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  std::uint32_t ag = ((d >> 8) & 0x00ff00ffu) * ia + 0x00800080u;
+  ag = ((ag + ((ag >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  rb += s & 0x00ff00ffu;
+  rb = (rb | (0x01000100u - ((rb >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
+  ag += (s >> 8) & 0x00ff00ffu;
+  ag = (ag | (0x01000100u - ((ag >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
+  return rb | ag << 8;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VESIQ_PIXEL_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define VESIQ_PIXEL_TARGETS
+#endif
+
+// Asks for the memory the sprite will cover, without waiting for it.
+void prefetch_pixels(const DirectPixels& d, const MarkerSprite& s, long ox, long oy) {
+  const long left = ox + s.x0, top = oy + s.y0;
+  const long y0 = std::max(top, d.bounds.y0), y1 = std::min<long>(top + s.height, d.bounds.y1);
+  const long x0 = std::max(left, d.bounds.x0), x1 = std::min<long>(left + s.width, d.bounds.x1);
+  if (x0 >= x1) return;
+  const long off_x = static_cast<long>(d.offset_x), off_y = static_cast<long>(d.offset_y);
+  for (long y = y0; y < y1; ++y) {
+    const std::uint32_t* row = d.data + (y + off_y) * d.stride + off_x;
+    for (long x = x0; x < x1; x += 16) __builtin_prefetch(row + x, 1);
+    __builtin_prefetch(row + x1 - 1, 1);
+  }
+}
+
+// The sprite with its origin at device pixel (ox, oy), within the bounds.
+VESIQ_PIXEL_TARGETS
+void stamp_pixels(const DirectPixels& d, const MarkerSprite& s, long ox, long oy) {
+  const long left = ox + s.x0, top = oy + s.y0;
+  const long y0 = std::max(top, d.bounds.y0), y1 = std::min<long>(top + s.height, d.bounds.y1);
+  const long off_x = static_cast<long>(d.offset_x), off_y = static_cast<long>(d.offset_y);
+  for (long y = y0; y < y1; ++y) {
+    const MarkerSprite::Row& row = s.rows[static_cast<std::size_t>(y - top)];
+    const long x0 = std::max(left + row.begin, d.bounds.x0), x1 = std::min(left + row.end, d.bounds.x1);
+    if (x0 >= x1) continue;
+    const long n = x1 - x0;
+    const std::uint32_t* src = s.pixels.data() + row.first + (x0 - left - row.begin);
+    std::uint32_t* dst = d.data + (y + off_y) * d.stride + (x0 + off_x);
+    long i = 0;
+    for (; i + 4 <= n; i += 4) over4(src + i, dst + i);
+    for (; i < n; ++i) dst[i] = over1(src[i], dst[i]);
+  }
+}
+
 }  // namespace
 
-cairo_surface_t* Renderer::marker_stamp(double radius, const Color& fill, const Stroke* edge, double scale,
-                                        int phase_x, int phase_y, int half) {
+std::size_t Renderer::LookHash::operator()(const LookKey& k) const {
+  std::size_t h = std::hash<double>{}(k.radius);
+  h = h * 31 + std::hash<double>{}(k.edge_width);
+  h = h * 31 + k.fill;
+  return h * 31 + k.edge;
+}
+
+Renderer::Look* Renderer::marker_look(double radius, const Color& fill, const Stroke* edge, double scale) {
   const bool outlined = edge && edge->width > 0 && !edge->color.transparent();
-  const StampKey key{radius * scale, rgba8(fill), outlined ? rgba8(edge->color) : 0u,
-                     outlined ? edge->width * scale : 0.0, 0.0, phase_x, phase_y};
-  auto look = stamped_.find(key);
-  if (look == stamped_.end()) {
-    if (stamped_.size() >= kMaxStamps) return nullptr;
-    look = stamped_.emplace(key, StampColours{fill, outlined ? edge->color : Color{}}).first;
+  const LookKey key{radius * scale, outlined ? edge->width * scale : 0.0, rgba8(fill),
+                    outlined ? rgba8(edge->color) : 0u};
+  if (last_look_ && last_look_->key == key) return last_look_;
+  auto it = looks_.find(key);
+  if (it == looks_.end()) {
+    auto look = std::make_unique<Look>();
+    look->key = key;
+    look->fill = fill;
+    look->edge = outlined ? edge->color : Color{};
+    it = looks_.emplace(key, std::move(look)).first;
   }
-  const Color& f = look->second.fill;
-  const Color& e = look->second.edge;
+  last_look_ = it->second.get();
+  return last_look_;
+}
+
+const MarkerStamp* Renderer::marker_stamp(Look& look, int phase_x, int phase_y, int half) {
+  std::shared_ptr<const MarkerStamp>& slot = look.phases[static_cast<std::size_t>(phase_y * 4 + phase_x)];
+  if (slot) return slot.get();
+  if (stamped_phases_ >= kMaxStamps) return nullptr;
+  ++stamped_phases_;
+  const Color& f = look.fill;
+  const Color& e = look.edge;
   // Kept per thread: Cairo surfaces are not safe as sources of several
   // threads at once.
   thread_local StampCache cache;
-  const StampCache::Key exact{key, {f.r, f.g, f.b, f.a, e.r, e.g, e.b, e.a}};
-  if (auto it = cache.stamps.find(exact); it != cache.stamps.end()) return it->second;
-  if (cache.stamps.size() >= kMaxCachedStamps) cache.clear();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * half, 2 * half);
-  cairo_t* cr = cairo_create(surface);
-  cairo_arc(cr, half + (phase_x + 0.5) / 4, half + (phase_y + 0.5) / 4, radius * scale, 0, 2 * std::numbers::pi);
+  const StampCache::Key exact{look.key.radius, look.key.edge_width, look.key.fill, look.key.edge,
+                              phase_x, phase_y, half, {f.r, f.g, f.b, f.a, e.r, e.g, e.b, e.a}};
+  if (auto it = cache.stamps.find(exact); it != cache.stamps.end()) {
+    slot = it->second;
+    return slot.get();
+  }
+  if (cache.stamps.size() >= kMaxCachedStamps) cache.stamps.clear();  // stamps in use live on in their looks
+  auto stamp = std::make_shared<MarkerStamp>();
+  stamp->half = half;
+  stamp->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * half, 2 * half);
+  cairo_t* cr = cairo_create(stamp->surface);
+  cairo_arc(cr, half + (phase_x + 0.5) / 4, half + (phase_y + 0.5) / 4, look.key.radius, 0, 2 * std::numbers::pi);
   cairo_close_path(cr);
   cairo_set_source_rgba(cr, f.r, f.g, f.b, f.a);
   cairo_fill_preserve(cr);
-  if (outlined) {
-    cairo_set_line_width(cr, edge->width * scale);
+  if (look.key.edge_width > 0) {
+    cairo_set_line_width(cr, look.key.edge_width);
     cairo_set_source_rgba(cr, e.r, e.g, e.b, e.a);
     cairo_stroke(cr);
   }
   cairo_destroy(cr);
-  cache.stamps.emplace(exact, surface);
-  return surface;
+  stamp->sprite = sprite_of(stamp->surface);
+  cache.stamps.emplace(exact, stamp);
+  slot = std::move(stamp);
+  return slot.get();
+}
+
+void Renderer::begin_markers() {
+  end_markers();
+  if (ppp_ <= 0 || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER) return;
+  cairo_surface_t* target = cairo_get_target(cr_);
+  if (cairo_get_group_target(cr_) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return;
+  double sx = 0, sy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  DirectPixels d;
+  cairo_surface_get_device_offset(target, &d.offset_x, &d.offset_y);
+  if (sx != 1 || sy != 1 || d.offset_x != std::round(d.offset_x) || d.offset_y != std::round(d.offset_y)) return;
+  // Only a clip of one box on whole pixels is kept to here; any other clip
+  // leaves the markers to Cairo.
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+  const bool one_box = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
+  PixelBox box{0, 0, 0, 0};
+  bool whole = true;
+  if (one_box && clip->num_rectangles == 1) {
+    const cairo_rectangle_t& r = clip->rectangles[0];
+    double ax = r.x, ay = r.y, bx = r.x + r.width, by = r.y + r.height;
+    cairo_user_to_device(cr_, &ax, &ay);
+    cairo_user_to_device(cr_, &bx, &by);
+    auto pixel = [&](double v) {
+      const double p = std::round(v);
+      whole = whole && std::abs(v - p) < 1e-6;
+      return static_cast<long>(p);
+    };
+    box = {pixel(std::min(ax, bx)), pixel(std::min(ay, by)), pixel(std::max(ax, bx)), pixel(std::max(ay, by))};
+  }
+  cairo_rectangle_list_destroy(clip);
+  if (!one_box || !whole) return;
+  cairo_surface_flush(target);
+  d.surface = target;
+  d.data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target));
+  if (!d.data) return;
+  d.stride = cairo_image_surface_get_stride(target) / 4;
+  const long ox = static_cast<long>(d.offset_x), oy = static_cast<long>(d.offset_y);
+  d.bounds = {std::max(box.x0, -ox), std::max(box.y0, -oy),
+              std::min<long>(box.x1, cairo_image_surface_get_width(target) - ox),
+              std::min<long>(box.y1, cairo_image_surface_get_height(target) - oy)};
+  direct_ = d;
+}
+
+void Renderer::stamp_waiting() {
+  for (; waiting_count_ > 0; --waiting_count_) {
+    const WaitingStamp& w = waiting_[waiting_first_];
+    stamp_pixels(*direct_, *w.sprite, w.x, w.y);
+    waiting_first_ = (waiting_first_ + 1) % kStampsInFlight;
+  }
+}
+
+void Renderer::end_markers() {
+  if (direct_) {
+    stamp_waiting();
+    cairo_surface_mark_dirty(direct_->surface);
+  }
+  direct_.reset();
 }
 
 void Renderer::draw_marker(Point center, double radius, const Color& fill, const Stroke* edge) {
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
   const bool plain_scale = m.xy == 0 && m.yx == 0 && m.xx == m.yy && m.xx > 0;
-  if (ppp_ <= 0 || !plain_scale || !(radius > 0)) {
+  auto as_path = [&] {
+    if (direct_) {
+      stamp_waiting();
+      cairo_surface_mark_dirty(direct_->surface);
+    }
     draw_circle(center, radius, fill, edge);
+  };
+  if (ppp_ <= 0 || !plain_scale || !(radius > 0)) {
+    as_path();
     return;
   }
   double dx = center.x, dy = center.y;
@@ -95,14 +308,27 @@ void Renderer::draw_marker(Point center, double radius, const Color& fill, const
   const int phase_x = std::min(3, static_cast<int>((dx - fx) * 4)), phase_y = std::min(3, static_cast<int>((dy - fy) * 4));
   const double reach = (radius + (edge ? edge->width / 2 : 0)) * m.xx;
   const int half = static_cast<int>(std::ceil(reach)) + 2;
-  cairo_surface_t* stamp = marker_stamp(radius, fill, edge, m.xx, phase_x, phase_y, half);
+  const MarkerStamp* stamp = marker_stamp(*marker_look(radius, fill, edge, m.xx), phase_x, phase_y, half);
   if (!stamp) {
-    draw_circle(center, radius, fill, edge);
+    as_path();
+    return;
+  }
+  if (direct_) {
+    if (waiting_count_ == kStampsInFlight) {
+      const WaitingStamp& w = waiting_[waiting_first_];
+      stamp_pixels(*direct_, *w.sprite, w.x, w.y);
+      waiting_first_ = (waiting_first_ + 1) % kStampsInFlight;
+      --waiting_count_;
+    }
+    const WaitingStamp w{&stamp->sprite, static_cast<long>(fx) - stamp->half, static_cast<long>(fy) - stamp->half};
+    prefetch_pixels(*direct_, *w.sprite, w.x, w.y);
+    waiting_[(waiting_first_ + waiting_count_) % kStampsInFlight] = w;
+    ++waiting_count_;
     return;
   }
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
-  cairo_set_source_surface(cr_, stamp, fx - half, fy - half);
+  cairo_set_source_surface(cr_, stamp->surface, fx - stamp->half, fy - stamp->half);
   cairo_paint(cr_);
   cairo_restore(cr_);
 }

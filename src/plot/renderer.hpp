@@ -6,10 +6,12 @@
 // On raster output it snaps axis-parallel strokes and rectangles to the pixel
 // grid, as the familiar figures do, so thin frames and ticks stay crisp.
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 #include <span>
-#include <tuple>
 #include <vector>
 
 #include "plot/color.hpp"
@@ -34,6 +36,35 @@ struct Stroke {
   double dash_offset = 0;
 };
 
+// A box of whole device pixels, [x0, x1) x [y0, y1).
+struct PixelBox {
+  long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// A marker stamp as premultiplied ARGB pixels, trimmed to its visible part:
+// its top-left pixel lies (x0, y0) from the stamp's origin, and each row
+// keeps only the run from its first to its last pixel that is not clear.
+struct MarkerSprite {
+  struct Row {
+    int begin = 0, end = 0;  // columns within the sprite
+    std::size_t first = 0;   // index of pixel `begin` in `pixels`
+  };
+  int x0 = 0, y0 = 0, width = 0, height = 0;
+  std::vector<Row> rows = {};
+  std::vector<std::uint32_t> pixels = {};
+};
+
+struct MarkerStamp;
+
+// The pixels of an image surface markers are stamped into.
+struct DirectPixels {
+  cairo_surface_t* surface = nullptr;
+  std::uint32_t* data = nullptr;
+  long stride = 0;           // in pixels
+  double offset_x = 0, offset_y = 0;  // device offset: pixel = device + offset
+  PixelBox bounds;           // the surface's pixels within the clip, in device pixels
+};
+
 class Renderer {
  public:
   // `pixels_per_point` is the device resolution (dpi / 72) of raster output,
@@ -52,6 +83,12 @@ class Renderer {
   // distinct look is drawn once per quarter-pixel position and then stamped,
   // which keeps millions of markers fast.
   void draw_marker(Point center, double radius, const Color& fill, const Stroke* edge = nullptr);
+  // Markers drawn between these two calls, with no other drawing between
+  // them, are stamped straight into the pixels of an image surface (the same
+  // pixels the stamps' compositing gives, without a Cairo call per marker).
+  // MarkerRun calls them for a scope.
+  void begin_markers();
+  void end_markers();
   // A closed polygon, filled (non-zero winding) and optionally outlined.
   void fill_polygon(std::span<const Point> points, const Color& fill, const Stroke* edge = nullptr);
   // A rectangle with rounded corners (radius in points), filled and outlined.
@@ -69,21 +106,57 @@ class Renderer {
   void set_source(const Color& c);
   void apply_stroke(const Stroke& s);
 
-  cairo_surface_t* marker_stamp(double radius, const Color& fill, const Stroke* edge, double scale, int phase_x,
-                                int phase_y, int half);
+  // A marker look: radius and edge width in device pixels, colours as 8-bit values.
+  struct LookKey {
+    double radius, edge_width;
+    std::uint32_t fill, edge;
+    friend bool operator==(const LookKey&, const LookKey&) = default;
+  };
+  struct LookHash {
+    std::size_t operator()(const LookKey& k) const;
+  };
+  struct Look {
+    LookKey key;
+    Color fill, edge;  // the exact colours the look was first drawn in
+    std::array<std::shared_ptr<const MarkerStamp>, 16> phases = {};  // by quarter-pixel phase
+  };
+  Look* marker_look(double radius, const Color& fill, const Stroke* edge, double scale);
+  const MarkerStamp* marker_stamp(Look& look, int phase_x, int phase_y, int half);
 
   cairo_t* cr_;
   double ppp_;
-  // Marker looks (radius, colours as 8-bit values, edge width) and
-  // quarter-pixel phases this renderer has stamped; the stamps themselves are
-  // kept per thread, so that the figures drawn one after another (a panel per
-  // sample, strip after strip) share them.
+  // Marker looks and quarter-pixel phases this renderer has stamped; the
+  // stamps themselves are kept per thread, so that the figures drawn one after
+  // another (a panel per sample, strip after strip) share them.
   // A look is drawn in the exact colours it first came with in this renderer.
-  using StampKey = std::tuple<double, std::uint32_t, std::uint32_t, double, double, int, int>;
-  struct StampColours {
-    Color fill, edge;
+  std::unordered_map<LookKey, std::unique_ptr<Look>, LookHash> looks_ = {};
+  Look* last_look_ = nullptr;
+  std::size_t stamped_phases_ = 0;
+  // While markers are stamped directly: the surface's pixels, and the last
+  // few markers, waiting in drawing order while the memory they cover is
+  // fetched (markers come in data order, all over a picture larger than the
+  // caches).
+  void stamp_waiting();
+  struct WaitingStamp {
+    const MarkerSprite* sprite;
+    long x, y;
   };
-  std::map<StampKey, StampColours> stamped_ = {};
+  static constexpr std::size_t kStampsInFlight = 8;
+  std::optional<DirectPixels> direct_ = {};
+  std::array<WaitingStamp, kStampsInFlight> waiting_ = {};
+  std::size_t waiting_first_ = 0, waiting_count_ = 0;
+};
+
+// Marks a run of markers on a renderer for the scope.
+class MarkerRun {
+ public:
+  explicit MarkerRun(Renderer& renderer) : renderer_(renderer) { renderer_.begin_markers(); }
+  ~MarkerRun() { renderer_.end_markers(); }
+  MarkerRun(const MarkerRun&) = delete;
+  MarkerRun& operator=(const MarkerRun&) = delete;
+
+ private:
+  Renderer& renderer_;
 };
 
 }  // namespace vesiq::plot

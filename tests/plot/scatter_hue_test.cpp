@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "plot/figure.hpp"
@@ -126,6 +127,80 @@ TEST(Renderer, StampedMarkersMatchDrawnCircles) {
   EXPECT_LE(worst, 40);
   EXPECT_LT(total / (40.0 * 400), 1.0);
   EXPECT_EQ(a[20 * stride + 4 * 60], b[20 * stride + 4 * 60]);  // the inside is the same
+}
+
+// Markers stamped straight into the pixels (inside a MarkerRun) against the
+// same stamps composited by Cairo: every byte equal, on strips with a device
+// offset, under clips that cut markers, over clear, opaque and half-covered
+// backgrounds.
+TEST(Renderer, DirectStampsGiveCairosPixels) {
+  struct Case {
+    const char* name;
+    double ppp;                // pixels per point
+    double first_row;          // a strip of a larger picture starting at this row
+    std::optional<Box> clip;   // in points
+    Color background;
+  };
+  const Case cases[] = {
+      {"plain", 1, 0, std::nullopt, Color{1, 1, 1}},
+      {"300 dpi strip", 300.0 / 72, 37, std::nullopt, Color{1, 1, 1}},
+      {"clip cuts markers", 300.0 / 72, 0, Box{10, 5, 60.3, 31.7}, Color{0.1, 0.1, 0.1}},
+      {"clip off pixels", 1.37, 11, Box{10.2, 5.3, 60.1, 31.9}, Color{1, 1, 1}},
+      {"clear background", 2, 5, Box{0, 0, 120, 50}, Color{0, 0, 0, 0}},
+      {"half-covered background", 300.0 / 72, 0, std::nullopt, Color{0.3, 0.6, 0.9, 0.4}},
+  };
+  struct Drawn {
+    Point at;
+    double radius;
+    Color face;
+    std::optional<Stroke> edge;
+  };
+  std::vector<Drawn> marks;
+  const Stroke white_rim{Color{1, 1, 1, 0.5}, 0.48, Cap::butt, Join::round};
+  for (int i = 0; i < 60; ++i) {
+    const double t = i * 0.37;
+    const Color face{std::fmod(t, 1.0), 0.5, 1 - std::fmod(t * 0.7, 1.0), i % 3 == 0 ? 1.0 : 0.5};
+    // Overlapping markers, some half off the canvas's edges.
+    marks.push_back({{-4 + i * 2.13, -3 + std::fmod(i * 7.31, 44)}, i % 2 == 0 ? 3.0 : 4.0, face,
+                     i % 4 == 3 ? std::nullopt : std::optional<Stroke>(white_rim)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int width = static_cast<int>(std::ceil(110 * c.ppp)), height = static_cast<int>(std::ceil(40 * c.ppp));
+    auto draw = [&](bool direct, bool with_markers = true) {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+      cairo_surface_set_device_offset(surface, 0, -c.first_row);
+      cairo_t* cr = cairo_create(surface);
+      cairo_scale(cr, c.ppp, c.ppp);
+      std::vector<std::uint8_t> pixels;
+      {
+        Renderer r(cr, c.ppp);
+        r.fill_rect({0, 0, 55, 50}, c.background);
+        if (c.clip) r.push_clip(*c.clip);
+        std::optional<MarkerRun> run;
+        if (direct) run.emplace(r);
+        for (const Drawn& m : marks)
+          if (with_markers) r.draw_marker(m.at, m.radius, m.face, m.edge ? &*m.edge : nullptr);
+        run.reset();
+        if (c.clip) r.pop_clip();
+      }
+      cairo_surface_flush(surface);
+      const unsigned char* data = cairo_image_surface_get_data(surface);
+      pixels.assign(data, data + static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * height);
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      return pixels;
+    };
+    const std::vector<std::uint8_t> painted = draw(false), stamped = draw(true), bare = draw(true, false);
+    ASSERT_EQ(painted.size(), stamped.size());
+    std::size_t differing = 0, marked = 0;
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+      differing += painted[i] != stamped[i];
+      marked += painted[i] != bare[i];
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(marked, painted.size() / 20);  // the markers did land on the canvas
+  }
 }
 
 TEST(Renderer, FilledPolygonWithOutline) {
