@@ -143,14 +143,16 @@ public:
     }
 
     // One worker per core (at most one per job). Figures drawn side by side
-    // share the strip memory one figure would have, so that the run takes no
-    // more memory than when it drew them one after another (a strip's pixels
-    // are the same whatever its height).
+    // share one strip budget (a strip's pixels are the same whatever its
+    // height). The budget is small beside the cluster table that the run
+    // holds meanwhile: a strip of a few hundred kilobytes a row still has
+    // dozens of rows, and each strip draws the figure once more.
+    static constexpr std::size_t strip_budget = std::size_t{16} << 20;
     void start() {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t threads = std::min<std::size_t>(jobs_.size(), cores);
         plot::StripLimits strips;
-        strips.max_strip_bytes /= std::max<std::size_t>(threads, 1);
+        strips.max_strip_bytes = strip_budget / std::max<std::size_t>(threads, 1);
         for (auto& job : jobs_) job->files = figures::StagedFiles(strips);
         try {
             for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });

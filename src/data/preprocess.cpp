@@ -180,8 +180,11 @@ Truth truth_at(const Column& c, std::size_t row) {
       return std::isnan(v) ? Truth::missing : (v == 1.0 ? Truth::yes : Truth::no);
     }
     case ColumnType::whole:
-      if (c.mask()[row]) return Truth::missing;
-      return c.wholes()[row] == 1 ? Truth::yes : Truth::no;
+    {
+      const table::WholeCells cells = c.wholes();
+      if (cells.missing(row)) return Truth::missing;
+      return cells[row] == 1 ? Truth::yes : Truth::no;
+    }
     case ColumnType::text:
       break;
   }
@@ -334,10 +337,9 @@ std::vector<double> group_means(const Column& c, const std::vector<std::int32_t>
       break;
     }
     case ColumnType::whole: {
-      const auto& v = c.wholes();
-      const auto& m = c.mask();
+      const table::WholeCells v = c.wholes();
       for (std::size_t r = 0; r < v.size(); ++r) {
-        if (!m[r]) add(r, static_cast<double>(v[r]));
+        if (!v.missing(r)) add(r, static_cast<double>(v[r]));
       }
       break;
     }
@@ -478,20 +480,22 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
   // "Negative", "Positive", missing; each group keeps the cluster order.
   JoinedRows joined = join_rows(clusters, samples, join_keys);
   {
+    // (Counted first, then placed: one byte a row beside the two row lists.)
     const Column& last = clusters.col(positivity_input(channels.back()));
-    std::array<std::vector<std::size_t>, 3> part;  // no, yes, missing
-    for (std::size_t i = 0; i < joined.cluster_rows.size(); ++i) {
-      part[static_cast<std::size_t>(truth_at(last, joined.cluster_rows[i]))].push_back(i);
+    const std::size_t joined_rows = joined.cluster_rows.size();
+    std::vector<std::uint8_t> part(joined_rows);  // 0 no, 1 yes, 2 missing
+    std::array<std::size_t, 3> start{};
+    for (std::size_t i = 0; i < joined_rows; ++i) {
+      part[i] = static_cast<std::uint8_t>(truth_at(last, joined.cluster_rows[i]));
+      ++start[part[i]];
     }
-    std::vector<std::size_t> cluster_rows;
-    std::vector<std::size_t> sample_rows;
-    cluster_rows.reserve(joined.cluster_rows.size());
-    sample_rows.reserve(joined.cluster_rows.size());
-    for (const auto& p : part) {
-      for (std::size_t i : p) {
-        cluster_rows.push_back(joined.cluster_rows[i]);
-        sample_rows.push_back(joined.sample_rows[i]);
-      }
+    start = {0, start[0], start[0] + start[1]};
+    std::vector<std::size_t> cluster_rows(joined_rows);
+    std::vector<std::size_t> sample_rows(joined_rows);
+    for (std::size_t i = 0; i < joined_rows; ++i) {
+      const std::size_t to = start[part[i]]++;
+      cluster_rows[to] = joined.cluster_rows[i];
+      sample_rows[to] = joined.sample_rows[i];
     }
     joined = {std::move(cluster_rows), std::move(sample_rows)};
   }
@@ -499,6 +503,9 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
   Table& data = result.data;
   data = take_rows(clusters, joined.cluster_rows, release);  // `clusters` is not read again
   const std::size_t n = data.rows();
+  std::vector<Column> carried_columns;
+  for (const std::string& name : carried) carried_columns.push_back(samples.col(name).take(joined.sample_rows));
+  joined = JoinedRows();  // the row lists are let go before the new columns are made
 
   // ---- Diameter of the circle of the cluster's area.
   {
@@ -506,7 +513,7 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
     for (double& a : diameter) a = 2.0 * std::sqrt(a / std::numbers::pi);  // NaN stays NaN
     data.set(Column::real(std::string(kDiameter), std::move(diameter)));
   }
-  for (const std::string& name : carried) data.add(samples.col(name).take(joined.sample_rows));
+  for (Column& c : carried_columns) data.add(std::move(c));
 
   // ---- Biotype of every cluster: the population of the channels it is positive for.
   std::vector<std::vector<Truth>> truths(channels.size());

@@ -42,7 +42,7 @@ bool is_whole_number_column(const table::Column& column) { return column.type() 
 
 ColumnRange column_range(const table::Column& column, std::span<const std::size_t> rows) {
   if (is_whole_number_column(column)) {
-    const auto& values = column.wholes();
+    const table::WholeCells values = column.wholes();
     bool any = false;
     std::int64_t lo = 0, hi = 0;
     for (std::size_t r : rows) {

@@ -47,7 +47,166 @@ std::string real_text(double v) {
     return s;
 }
 
+// The missing marker of a narrow width: the type's smallest number.
+template <class T>
+constexpr T missing_marker() {
+    return std::numeric_limits<T>::min();
+}
+
+// Index of the narrowest width (0..3 for 1, 2, 4, 8 bytes) that holds `lo`..`hi` with the
+// marker left free.
+std::size_t width_index_for(std::int64_t lo, std::int64_t hi) {
+    if (lo > INT8_MIN && hi <= INT8_MAX) return 0;
+    if (lo > INT16_MIN && hi <= INT16_MAX) return 1;
+    if (lo > INT32_MIN && hi <= INT32_MAX) return 2;
+    return 3;
+}
+
 }  // namespace
+
+std::vector<std::int64_t> WholeCells::values() const {
+    std::vector<std::int64_t> out(size_);
+    for (std::size_t i = 0; i < size_; ++i) out[i] = (*this)[i];
+    return out;
+}
+
+std::vector<std::uint8_t> WholeCells::missing_flags() const {
+    std::vector<std::uint8_t> out(size_);
+    for (std::size_t i = 0; i < size_; ++i) out[i] = missing(i) ? 1 : 0;
+    return out;
+}
+
+std::size_t Column::WholeData::size() const {
+    return std::visit([](const auto& v) { return v.size(); }, values);
+}
+
+WholeCells Column::WholeData::cells() const {
+    return std::visit(
+        [&](const auto& v) {
+            using T = typename std::decay_t<decltype(v)>::value_type;
+            return WholeCells(v.data(), sizeof(T), missing.data(), v.size());
+        },
+        values);
+}
+
+void Column::WholeData::widen_to(std::size_t width_index) {
+    if (width_index <= values.index()) return;
+    const WholeCells old = cells();
+    const std::size_t n = old.size();
+    const auto fill = [&]<class T>(std::vector<T>& out) {
+        reserve_large(out, n);
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(old.missing(i) ? missing_marker<T>() : static_cast<T>(old[i]));
+    };
+    decltype(values) wider;
+    switch (width_index) {
+        case 1: fill(wider.emplace<1>()); break;
+        case 2: fill(wider.emplace<2>()); break;
+        default: {
+            auto& out = wider.emplace<3>();
+            reserve_large(out, n);
+            Mask flags;
+            reserve_large(flags, n);
+            for (std::size_t i = 0; i < n; ++i) {
+                out.push_back(old[i]);
+                flags.push_back(old.missing(i) ? 1 : 0);
+            }
+            missing = std::move(flags);
+            break;
+        }
+    }
+    values = std::move(wider);
+}
+
+void Column::WholeData::set(std::size_t row, std::int64_t value) {
+    widen_to(width_index_for(value, value));
+    std::visit(
+        [&](auto& v) {
+            using T = typename std::decay_t<decltype(v)>::value_type;
+            v[row] = static_cast<T>(value);
+        },
+        values);
+    if (values.index() == 3) missing[row] = 0;
+}
+
+void Column::WholeData::set_missing(std::size_t row) {
+    std::visit(
+        [&](auto& v) {
+            using T = typename std::decay_t<decltype(v)>::value_type;
+            if constexpr (std::is_same_v<T, std::int64_t>) {
+                v[row] = 0;
+                missing[row] = 1;
+            } else {
+                v[row] = missing_marker<T>();
+            }
+        },
+        values);
+}
+
+void Column::WholeData::resize(std::size_t rows) {
+    std::visit(
+        [&](auto& v) {
+            using T = typename std::decay_t<decltype(v)>::value_type;
+            if constexpr (std::is_same_v<T, std::int64_t>) {
+                v.resize(rows, 0);
+                missing.resize(rows, 1);
+            } else {
+                v.resize(rows, missing_marker<T>());
+            }
+        },
+        values);
+}
+
+void Column::WholeData::append(const WholeData& other) {
+    widen_to(other.values.index());
+    const WholeCells o = other.cells();
+    std::visit(
+        [&](auto& v) {
+            using T = typename std::decay_t<decltype(v)>::value_type;
+            v.reserve(v.size() + o.size());
+            if constexpr (std::is_same_v<T, std::int64_t>) {
+                missing.reserve(v.size() + o.size());
+                for (std::size_t i = 0; i < o.size(); ++i) {
+                    v.push_back(o[i]);
+                    missing.push_back(o.missing(i) ? 1 : 0);
+                }
+            } else {
+                for (std::size_t i = 0; i < o.size(); ++i)
+                    v.push_back(o.missing(i) ? missing_marker<T>() : static_cast<T>(o[i]));
+            }
+        },
+        values);
+}
+
+Column::WholeData Column::WholeData::narrowest(std::vector<std::int64_t>&& values, Mask&& missing) {
+    std::int64_t lo = 0, hi = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (missing[i]) continue;
+        lo = any ? std::min(lo, values[i]) : values[i];
+        hi = any ? std::max(hi, values[i]) : values[i];
+        any = true;
+    }
+    WholeData d;
+    const auto fill = [&]<class T>(std::vector<T>& out) {
+        reserve_large(out, values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            out.push_back(missing[i] ? missing_marker<T>() : static_cast<T>(values[i]));
+    };
+    switch (width_index_for(lo, hi)) {
+        case 0: fill(d.values.emplace<0>()); break;
+        case 1: fill(d.values.emplace<1>()); break;
+        case 2: fill(d.values.emplace<2>()); break;
+        default: {
+            auto& out = d.values.emplace<3>(std::move(values));
+            d.missing = std::move(missing);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                if (d.missing[i]) out[i] = 0;
+            break;
+        }
+    }
+    return d;
+}
 
 std::string_view type_name(ColumnType type) {
     switch (type) {
@@ -62,9 +221,12 @@ std::string_view type_name(ColumnType type) {
 Column::Column(std::string name, ColumnType type, std::size_t rows) : name_(std::move(name)) {
     switch (type) {
         case ColumnType::real: data_ = std::make_shared<Data>(std::vector<double>(rows, kNaN)); break;
-        case ColumnType::whole:
-            data_ = std::make_shared<Data>(WholeData{std::vector<std::int64_t>(rows, 0), Mask(rows, 1)});
+        case ColumnType::whole: {
+            WholeData d;
+            d.resize(rows);
+            data_ = std::make_shared<Data>(std::move(d));
             break;
+        }
         case ColumnType::boolean: data_ = std::make_shared<Data>(std::vector<Truth>(rows, Truth::missing)); break;
         case ColumnType::text: {
             TextData d;
@@ -124,7 +286,7 @@ Column Column::whole(std::string name, std::vector<std::int64_t> values, Mask mi
         throw TableError("column '" + name + "': missing mask and values differ in length");
     Column c;
     c.name_ = std::move(name);
-    c.data_ = std::make_shared<Data>(WholeData{std::move(values), std::move(missing)});
+    c.data_ = std::make_shared<Data>(WholeData::narrowest(std::move(values), std::move(missing)));
     return c;
 }
 
@@ -202,7 +364,7 @@ ColumnType Column::type() const { return static_cast<ColumnType>(data_->index())
 std::size_t Column::size() const {
     switch (type()) {
         case ColumnType::real: return std::get<0>(data()).size();
-        case ColumnType::whole: return std::get<1>(data()).values.size();
+        case ColumnType::whole: return std::get<1>(data()).size();
         case ColumnType::boolean: return std::get<2>(data()).size();
         case ColumnType::text: return std::get<3>(data()).codes.size();
     }
@@ -224,12 +386,8 @@ const std::vector<double>& Column::reals() const {
     if (auto* p = std::get_if<0>(&data())) return *p;
     wrong_type(ColumnType::real);
 }
-std::vector<std::int64_t>& Column::wholes() {
-    if (auto* p = std::get_if<1>(&data())) return p->values;
-    wrong_type(ColumnType::whole);
-}
-const std::vector<std::int64_t>& Column::wholes() const {
-    if (auto* p = std::get_if<1>(&data())) return p->values;
+WholeCells Column::wholes() const {
+    if (auto* p = std::get_if<1>(&data())) return p->cells();
     wrong_type(ColumnType::whole);
 }
 std::vector<Truth>& Column::bools() {
@@ -245,13 +403,11 @@ TextCells Column::texts() const {
     wrong_type(ColumnType::text);
 }
 Mask& Column::mask() {
-    if (type() != ColumnType::whole && type() != ColumnType::text)
+    if (type() != ColumnType::text)
         throw TableError("column '" + name_ + "' (" + std::string(type_name(type())) + ") has no missing mask");
-    if (auto* p = std::get_if<1>(&data())) return p->missing;
     return std::get<3>(data()).missing;
 }
 const Mask& Column::mask() const {
-    if (auto* p = std::get_if<1>(&data())) return p->missing;
     if (auto* p = std::get_if<3>(&data())) return p->missing;
     throw TableError("column '" + name_ + "' (" + std::string(type_name(type())) +
                      ") has no missing mask");
@@ -260,7 +416,11 @@ const Mask& Column::mask() const {
 bool Column::is_missing(std::size_t row) const {
     switch (type()) {
         case ColumnType::real: return std::isnan(std::get<0>(data()).at(row));
-        case ColumnType::whole: return std::get<1>(data()).missing.at(row) != 0;
+        case ColumnType::whole: {
+            const WholeCells cells = std::get<1>(data()).cells();
+            if (row >= cells.size()) throw std::out_of_range("whole-number cell out of range");
+            return cells.missing(row);
+        }
         case ColumnType::boolean: return std::get<2>(data()).at(row) == Truth::missing;
         case ColumnType::text: return std::get<3>(data()).missing.at(row) != 0;
     }
@@ -273,9 +433,11 @@ std::size_t Column::count_missing() const {
         case ColumnType::real:
             for (double v : std::get<0>(data())) n += std::isnan(v) ? 1 : 0;
             break;
-        case ColumnType::whole:
-            for (auto m : std::get<1>(data()).missing) n += m != 0;
+        case ColumnType::whole: {
+            const WholeCells cells = std::get<1>(data()).cells();
+            for (std::size_t i = 0; i < cells.size(); ++i) n += cells.missing(i);
             break;
+        }
         case ColumnType::boolean:
             for (Truth v : std::get<2>(data())) n += v == Truth::missing;
             break;
@@ -292,10 +454,12 @@ bool Column::all_missing() const {
             for (double v : std::get<0>(data()))
                 if (!std::isnan(v)) return false;
             return true;
-        case ColumnType::whole:
-            for (auto m : std::get<1>(data()).missing)
-                if (!m) return false;
+        case ColumnType::whole: {
+            const WholeCells cells = std::get<1>(data()).cells();
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                if (!cells.missing(i)) return false;
             return true;
+        }
         case ColumnType::boolean:
             for (Truth v : std::get<2>(data()))
                 if (v != Truth::missing) return false;
@@ -312,8 +476,9 @@ double Column::number(std::size_t row) const {
     switch (type()) {
         case ColumnType::real: return std::get<0>(data()).at(row);
         case ColumnType::whole: {
-            const auto& d = std::get<1>(data());
-            return d.missing.at(row) ? kNaN : static_cast<double>(d.values[row]);
+            const WholeCells cells = std::get<1>(data()).cells();
+            if (row >= cells.size()) throw std::out_of_range("whole-number cell out of range");
+            return cells.missing(row) ? kNaN : static_cast<double>(cells[row]);
         }
         case ColumnType::boolean: {
             Truth v = std::get<2>(data()).at(row);
@@ -343,7 +508,7 @@ std::string Column::format(std::size_t row) const {
     switch (type()) {
         case ColumnType::real: return real_text(std::get<0>(data())[row]);
         case ColumnType::whole: {
-            auto res = std::to_chars(buf, buf + sizeof buf, std::get<1>(data()).values[row]);
+            auto res = std::to_chars(buf, buf + sizeof buf, std::get<1>(data()).cells()[row]);
             return std::string(buf, res.ptr);
         }
         case ColumnType::boolean:
@@ -360,7 +525,7 @@ void Column::set_missing(std::size_t row) {
     if (row >= size()) throw TableError("column '" + name_ + "': row " + std::to_string(row) + " out of range");
     switch (type()) {
         case ColumnType::real: std::get<0>(data())[row] = kNaN; break;
-        case ColumnType::whole: std::get<1>(data()).missing[row] = 1; break;
+        case ColumnType::whole: std::get<1>(data()).set_missing(row); break;
         case ColumnType::boolean: std::get<2>(data())[row] = Truth::missing; break;
         case ColumnType::text: {
             auto& d = std::get<3>(data());
@@ -380,14 +545,13 @@ void Column::set_number(std::size_t row, double value) {
     if (type() == ColumnType::whole) {
         auto& d = std::get<1>(data());
         if (std::isnan(value)) {
-            d.missing[row] = 1;
+            d.set_missing(row);
             return;
         }
         if (value != std::trunc(value) || std::fabs(value) > 9.2e18)
             throw TableError("column '" + name_ + "' holds whole numbers; cannot store " +
                              real_text(value));
-        d.values[row] = static_cast<std::int64_t>(value);
-        d.missing[row] = 0;
+        d.set(row, static_cast<std::int64_t>(value));
         return;
     }
     wrong_type(ColumnType::real);
@@ -396,9 +560,7 @@ void Column::set_number(std::size_t row, double value) {
 void Column::set_whole(std::size_t row, std::int64_t value) {
     if (row >= size()) throw TableError("column '" + name_ + "': row " + std::to_string(row) + " out of range");
     if (type() == ColumnType::whole) {
-        auto& d = std::get<1>(data());
-        d.values[row] = value;
-        d.missing[row] = 0;
+        std::get<1>(data()).set(row, value);
         return;
     }
     if (type() == ColumnType::real) {
@@ -425,12 +587,7 @@ void Column::set_bool(std::size_t row, Truth value) {
 void Column::resize(std::size_t rows) {
     switch (type()) {
         case ColumnType::real: std::get<0>(data()).resize(rows, kNaN); break;
-        case ColumnType::whole: {
-            auto& d = std::get<1>(data());
-            d.values.resize(rows, 0);
-            d.missing.resize(rows, 1);
-            break;
-        }
+        case ColumnType::whole: std::get<1>(data()).resize(rows); break;
         case ColumnType::boolean: std::get<2>(data()).resize(rows, Truth::missing); break;
         case ColumnType::text: {
             auto& d = std::get<3>(data());
@@ -452,10 +609,8 @@ void Column::append(const Column& other) {
                 return;
             }
             case ColumnType::whole: {
-                auto& d = std::get<1>(data());
                 const auto& o = std::get<1>(other.data());
-                d.values.insert(d.values.end(), o.values.begin(), o.values.end());
-                d.missing.insert(d.missing.end(), o.missing.begin(), o.missing.end());
+                std::get<1>(data()).append(o);
                 return;
             }
             case ColumnType::boolean: {
@@ -504,8 +659,8 @@ void Column::reserve(std::size_t rows) {
         case ColumnType::real: std::get<0>(data()).reserve(rows); break;
         case ColumnType::whole: {
             auto& d = std::get<1>(data());
-            d.values.reserve(rows);
-            d.missing.reserve(rows);
+            std::visit([&](auto& v) { v.reserve(rows); }, d.values);
+            if (d.values.index() == 3) d.missing.reserve(rows);
             break;
         }
         case ColumnType::boolean: std::get<2>(data()).reserve(rows); break;
@@ -536,7 +691,10 @@ Column Column::take(std::span<const std::size_t> rows) const {
         case ColumnType::real: out = gather(std::get<0>(data()), rows); break;
         case ColumnType::whole: {
             const auto& d = std::get<1>(data());
-            out = WholeData{gather(d.values, rows), gather(d.missing, rows)};
+            WholeData w;
+            std::visit([&](const auto& v) { w.values = gather(v, rows); }, d.values);
+            if (d.values.index() == 3) w.missing = gather(d.missing, rows);
+            out = std::move(w);
             break;
         }
         case ColumnType::boolean: out = gather(std::get<2>(data()), rows); break;
@@ -565,7 +723,10 @@ Column Column::select(std::span<const std::uint8_t> keep) const {
         case ColumnType::real: out = keep_flagged(std::get<0>(data()), keep); break;
         case ColumnType::whole: {
             const auto& d = std::get<1>(data());
-            out = WholeData{keep_flagged(d.values, keep), keep_flagged(d.missing, keep)};
+            WholeData w;
+            std::visit([&](const auto& v) { w.values = keep_flagged(v, keep); }, d.values);
+            if (d.values.index() == 3) w.missing = keep_flagged(d.missing, keep);
+            out = std::move(w);
             break;
         }
         case ColumnType::boolean: out = keep_flagged(std::get<2>(data()), keep); break;
@@ -603,8 +764,8 @@ void Column::reorder_unchecked(std::span<const std::size_t> order) {
         case ColumnType::real: reorder_vector(std::get<0>(data()), order); break;
         case ColumnType::whole: {
             auto& d = std::get<1>(data());
-            reorder_vector(d.values, order);
-            reorder_vector(d.missing, order);
+            std::visit([&](auto& v) { reorder_vector(v, order); }, d.values);
+            if (d.values.index() == 3) reorder_vector(d.missing, order);
             break;
         }
         case ColumnType::boolean: reorder_vector(std::get<2>(data()), order); break;
@@ -620,7 +781,10 @@ void Column::reorder_unchecked(std::span<const std::size_t> order) {
 std::size_t Column::memory_bytes() const {
     switch (type()) {
         case ColumnType::real: return std::get<0>(data()).size() * sizeof(double);
-        case ColumnType::whole: return std::get<1>(data()).values.size() * (sizeof(std::int64_t) + 1);
+        case ColumnType::whole: {
+            const WholeCells cells = std::get<1>(data()).cells();
+            return cells.size() * (cells.width() + (cells.width() == sizeof(std::int64_t) ? 1 : 0));
+        }
         case ColumnType::boolean: return std::get<2>(data()).size();
         case ColumnType::text: {
             const auto& d = std::get<3>(data());

@@ -26,7 +26,7 @@ public:
 
 enum class ColumnType : std::uint8_t {
     real,     // double; a missing cell is NaN
-    whole,    // int64 plus a missing mask
+    whole,    // int64 cells, stored in 1, 2, 4 or 8 bytes (WholeCells)
     boolean,  // Truth: no / yes / missing
     text,     // texts (codes of distinct texts) plus a missing mask (missing is not the same as "")
 };
@@ -37,7 +37,7 @@ std::string_view type_name(ColumnType type);
 // A boolean cell. (Not True/False: those are macros in the X11 headers.)
 enum class Truth : std::uint8_t { no = 0, yes = 1, missing = 2 };
 
-// Missing mask of whole-number and text columns: 1 where the cell is missing, else 0.
+// Missing mask of text columns: 1 where the cell is missing, else 0.
 using Mask = std::vector<std::uint8_t>;
 
 // The cells of a text column, read-only. A text column holds every distinct text once (its
@@ -109,6 +109,59 @@ private:
     const std::vector<std::uint32_t>* codes_;
 };
 
+// The cells of a whole-number column, read-only. A column keeps its cells in the narrowest of
+// 1, 2, 4 or 8 bytes that holds every value; in the narrow widths the smallest number of the
+// width (-128, -32768, -2147483648) marks a missing cell and is never a value, at 8 bytes a
+// flag per cell does. Reading a cell costs a switch on the width, which stays the same
+// through a loop.
+class WholeCells {
+public:
+    WholeCells(const void* cells, std::uint8_t width, const std::uint8_t* missing, std::size_t size)
+        : cells_(cells), missing_(missing), size_(size), width_(width) {}
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Bytes a cell takes: 1, 2, 4 or 8.
+    std::uint8_t width() const { return width_; }
+    bool missing(std::size_t row) const {
+        switch (width_) {
+            case 1: return static_cast<const std::int8_t*>(cells_)[row] == INT8_MIN;
+            case 2: return static_cast<const std::int16_t*>(cells_)[row] == INT16_MIN;
+            case 4: return static_cast<const std::int32_t*>(cells_)[row] == INT32_MIN;
+            default: return missing_[row] != 0;
+        }
+    }
+    // The value of the cell; 0 for a missing cell.
+    std::int64_t operator[](std::size_t row) const {
+        switch (width_) {
+            case 1: { const auto v = static_cast<const std::int8_t*>(cells_)[row]; return v == INT8_MIN ? 0 : v; }
+            case 2: { const auto v = static_cast<const std::int16_t*>(cells_)[row]; return v == INT16_MIN ? 0 : v; }
+            case 4: { const auto v = static_cast<const std::int32_t*>(cells_)[row]; return v == INT32_MIN ? 0 : v; }
+            default: return missing_[row] ? 0 : static_cast<const std::int64_t*>(cells_)[row];
+        }
+    }
+    std::int64_t at(std::size_t row) const {
+        if (row >= size_) throw std::out_of_range("whole-number cell " + std::to_string(row) + " of " + std::to_string(size_));
+        return (*this)[row];
+    }
+    // Every value (0 where missing) and every missing flag, as plain vectors.
+    std::vector<std::int64_t> values() const;
+    std::vector<std::uint8_t> missing_flags() const;
+
+    // Compares the values, a missing cell as 0.
+    friend bool operator==(const WholeCells& a, const std::vector<std::int64_t>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < b.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
+private:
+    const void* cells_;
+    const std::uint8_t* missing_;
+    std::size_t size_;
+    std::uint8_t width_;
+};
+
 class Column {
 public:
     // An empty real column named "". Mostly useful as a placeholder.
@@ -139,16 +192,16 @@ public:
     std::size_t size() const;
 
     // ---- Typed access to the storage, for fast loops. Each throws TableError naming the column
-    // when the column has another type. For whole and text columns, keep values and mask the
-    // same length (set the mask flag to 1 for a missing cell, its value is then ignored).
+    // when the column has another type. For text columns, keep codes and mask the same length
+    // (set the mask flag to 1 for a missing cell, its value is then ignored). Whole-number
+    // cells are read through WholeCells and changed with set_whole / set_missing.
     std::vector<double>& reals();
     const std::vector<double>& reals() const;
-    std::vector<std::int64_t>& wholes();
-    const std::vector<std::int64_t>& wholes() const;
+    WholeCells wholes() const;
     std::vector<Truth>& bools();
     const std::vector<Truth>& bools() const;
     TextCells texts() const;  // change text cells with set_text / set_missing
-    Mask& mask();  // whole and text columns only
+    Mask& mask();  // text columns only
     const Mask& mask() const;
 
     // ---- Cell access, any type.
@@ -203,7 +256,22 @@ public:
 private:
     friend class Table;
     void reorder_unchecked(std::span<const std::size_t> order);  // order names every row once
-    struct WholeData { std::vector<std::int64_t> values; Mask missing; };
+    // Whole-number cells in the narrowest width that holds them (see WholeCells); `missing`
+    // is used at 8 bytes only. A value that does not fit widens the column.
+    struct WholeData {
+        std::variant<std::vector<std::int8_t>, std::vector<std::int16_t>, std::vector<std::int32_t>,
+                     std::vector<std::int64_t>>
+            values;
+        Mask missing;
+        std::size_t size() const;
+        WholeCells cells() const;
+        void widen_to(std::size_t width_index);  // 0..3 for 1, 2, 4, 8 bytes
+        void set(std::size_t row, std::int64_t value);
+        void set_missing(std::size_t row);
+        void resize(std::size_t rows);  // new cells are missing
+        void append(const WholeData& other);
+        static WholeData narrowest(std::vector<std::int64_t>&& values, Mask&& missing);
+    };
     struct TextData {
         std::vector<std::string> dictionary{std::string()};  // distinct texts, "" first
         std::vector<std::uint32_t> codes;

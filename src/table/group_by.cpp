@@ -24,10 +24,9 @@ void for_each_number(const Column& c, std::span<const std::size_t> rows, F&& f) 
             return;
         }
         case ColumnType::whole: {
-            const auto& v = c.wholes();
-            const auto& m = c.mask();
+            const WholeCells v = c.wholes();
             for (auto r : rows)
-                if (!m[r]) f(static_cast<double>(v[r]));
+                if (!v.missing(r)) f(static_cast<double>(v[r]));
             return;
         }
         case ColumnType::boolean: {
@@ -150,11 +149,10 @@ Column aggregate(const Groups& groups, const Column& source, Agg agg, std::strin
             }
             std::vector<std::int64_t> out(ng, 0);
             if (source.type() == ColumnType::whole) {
-                const auto& v = source.wholes();
-                const auto& m = source.mask();
+                const WholeCells v = source.wholes();
                 for (std::size_t g = 0; g < ng; ++g)
                     for (auto r : groups.rows[g])
-                        if (!m[r]) out[g] += v[r];
+                        if (!v.missing(r)) out[g] += v[r];
             } else if (source.type() == ColumnType::boolean) {
                 const auto& v = source.bools();
                 for (std::size_t g = 0; g < ng; ++g)

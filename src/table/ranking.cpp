@@ -31,8 +31,9 @@ void finish_ranks(Ranks& r, std::vector<std::uint32_t> order_of_ids) {
 
 // Codes by hashing the distinct values (runs of equal values skip the hash), then ordering the
 // few distinct values.
-template <class T, class IsMissing, class Less = std::less<>>
-Ranks rank_values(const std::vector<T>& values, IsMissing is_missing, Less less = {}) {
+template <class Values, class IsMissing, class Less = std::less<>>
+Ranks rank_values(const Values& values, IsMissing is_missing, Less less = {}) {
+    using T = std::decay_t<decltype(values[0])>;
     using Key = std::conditional_t<std::is_same_v<T, std::string>, std::string_view, T>;
     const std::size_t n = values.size();
     Ranks r;
@@ -71,8 +72,8 @@ Ranks rank_cells(const Column& column) {
             return rank_values(v, [&](std::size_t i) { return std::isnan(v[i]); });
         }
         case ColumnType::whole: {
-            const auto& m = column.mask();
-            return rank_values(column.wholes(), [&](std::size_t i) { return m[i] != 0; });
+            const WholeCells v = column.wholes();
+            return rank_values(v, [&](std::size_t i) { return v.missing(i); });
         }
         case ColumnType::boolean: {
             const auto& v = column.bools();

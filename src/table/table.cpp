@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <variant>
 #include <unordered_set>
 
 namespace vesiq::table {
@@ -167,16 +168,22 @@ void Table::reorder(std::span<const std::size_t> order) {
     }
     const auto runs = runs_of(order);
     std::vector<double> reals;
-    std::vector<std::int64_t> wholes;
     Mask masks;
     std::vector<Truth> bools;
     for (auto& c : columns_) {
         switch (c.type()) {
             case ColumnType::real: permute(c.reals(), runs, reals); break;
-            case ColumnType::whole:
-                permute(c.wholes(), runs, wholes);
-                permute(c.mask(), runs, masks);
+            case ColumnType::whole: {
+                auto& d = std::get<1>(c.data());
+                std::visit(
+                    [&](auto& v) {
+                        std::remove_reference_t<decltype(v)> scratch;
+                        permute(v, runs, scratch);
+                    },
+                    d.values);
+                if (d.values.index() == 3) permute(d.missing, runs, masks);
                 break;
+            }
             case ColumnType::boolean: permute(c.bools(), runs, bools); break;
             case ColumnType::text: {
                 c.reorder_unchecked(order);  // moves the strings

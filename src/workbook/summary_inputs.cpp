@@ -109,10 +109,9 @@ std::vector<double> values_at(const table::Column& column, std::span<const std::
       break;
     }
     case table::ColumnType::whole: {
-      const auto& v = column.wholes();
-      const auto& missing = column.mask();
+      const table::WholeCells v = column.wholes();
       for (std::size_t r : rows) {
-        out.push_back(missing.at(r) ? stats::missing : static_cast<double>(v[r]));
+        out.push_back(v.missing(r) ? stats::missing : static_cast<double>(v.at(r)));
       }
       break;
     }

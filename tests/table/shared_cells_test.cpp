@@ -29,7 +29,7 @@ TEST(SharedCells, AChangeToOneCopyLeavesTheOtherAsItWas) {
     const std::vector<std::pair<std::string, std::function<void(Table&)>>> changes = {
         {"set_number", [](Table& t) { t.col("x").set_number(0, 9.0); }},
         {"reals()", [](Table& t) { t.col("x").reals()[1] = -1.0; }},
-        {"wholes() and mask()", [](Table& t) { t.col("n").wholes()[0] = 7; t.col("n").mask()[1] = 0; }},
+        {"set_whole", [](Table& t) { t.col("n").set_whole(0, 7); t.col("n").set_whole(1, 100000); }},
         {"bools()", [](Table& t) { t.col("b").bools()[2] = Truth::yes; }},
         {"set_text", [](Table& t) { t.col("s").set_text(1, "gamma"); }},
         {"set_missing", [](Table& t) { t.col("s").set_missing(0); t.col("x").set_missing(2); }},
@@ -54,7 +54,7 @@ TEST(SharedCells, AChangeToOneCopyLeavesTheOtherAsItWas) {
     Column shorter = whole;
     shorter.resize(1);
     EXPECT_EQ(whole.size(), 3u);
-    EXPECT_EQ(whole.wholes(), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(whole.wholes(), (std::vector<std::int64_t>{1, 0, 3}));  // (a missing cell reads 0)
     Column texts = sample().col("s");
     Column longer = texts;
     longer.append(Column::text("s", {"delta"}));
