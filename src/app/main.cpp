@@ -13,7 +13,6 @@
 #include "app/wizard.hpp"
 #include "base/atomic_file.hpp"
 #include "base/diagnostics.hpp"
-#include "base/heap.hpp"
 #include "base/version.hpp"
 #include "tk/interp.hpp"
 #include "tk/theme.hpp"
@@ -40,7 +39,6 @@ Options:
 int main(int argc, char** argv) {
     using namespace vesiq;
     base::set_program_name("vesiq");
-    base::return_large_blocks_when_freed();
     if (argc > 1) {
         const std::string_view arg = argv[1];
         if (argc == 2 && (arg == "--help" || arg == "-h")) {

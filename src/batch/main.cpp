@@ -37,7 +37,6 @@
 #include "analysis/run_analysis.hpp"
 #include "base/atomic_file.hpp"
 #include "base/diagnostics.hpp"
-#include "base/heap.hpp"
 #include "base/version.hpp"
 #include "data/color_mode.hpp"
 #include "data/load_results.hpp"
@@ -754,7 +753,6 @@ int run(const Command& command) {
 
 int main(int argc, char** argv) {
     base::set_program_name("vesiq-batch");
-    base::return_large_blocks_when_freed();
     base::install_signal_cleanup();
     if (argc >= 2 && std::string_view(argv[1]) == "--verify") {
         if (argc != 3) {
