@@ -22,45 +22,11 @@
 #include <vector>
 
 #include "app/file_path_entry.hpp"
-#include "display_cpu.hpp"
+#include "window_bench.hpp"
 #include "app/wizard.hpp"
 #include "tk/theme.hpp"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// Processor time of this process so far (user + system, all threads), in
-// seconds: unlike the wall clock, not stretched by other work on the machine.
-// The display server's drawing is not in it.
-double cpu_seconds() {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
-}
-
-// Processes every pending event and idle task, then waits until the display
-// has done everything asked of it: the windows are drawn.
-void settle(vesiq::tk::Interp& tk) {
-    tk.update();
-    tk.call("winfo", "pointerxy", ".");
-}
-
-// A field of /proc/self/status in MiB ("VmHWM", the peak, or "VmRSS").
-long status_mib(std::string_view field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0 && line.size() > field.size() && line[field.size()] == ':')
-            return std::stol(line.substr(field.size() + 1)) / 1024;
-    return -1;
-}
-
-}  // namespace
+using namespace vesiq::bench;  // Clock, seconds, cpu_seconds, settle, status_mib
 
 int main(int argc, char** argv) {
     using namespace vesiq;

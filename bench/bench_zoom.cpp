@@ -20,40 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "display_cpu.hpp"
+#include "window_bench.hpp"
 #include "ui/generic_plot_window.hpp"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-double cpu_seconds() {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
-}
-
-// Every pending event and idle task, then a round trip: the display has
-// done everything asked of it.
-void settle(vesiq::tk::Interp& tk) {
-    tk.update();
-    tk.call("winfo", "pointerxy", ".");
-}
-
-long status_mib(std::string_view field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0 && line.size() > field.size() && line[field.size()] == ':')
-            return std::stol(line.substr(field.size() + 1)) / 1024;
-    return -1;
-}
-
-}  // namespace
+using namespace vesiq::bench;  // Clock, seconds, cpu_seconds, settle, status_mib
 
 int main(int argc, char** argv) {
     using namespace vesiq;
