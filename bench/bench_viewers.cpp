@@ -123,17 +123,7 @@ int main(int argc, char** argv) {
             const std::string& path = v->path();
             std::printf("zoom steps, %s (%d x %d):", path.substr(path.rfind('/') + 1).c_str(), v->full_width(),
                         v->full_height());
-            for (const std::string& key : keys) {
-                tk.call("focus", "-force", v->toplevel());
-                const Clock::time_point from = Clock::now();
-                const double from_cpu = cpu_seconds(), from_display = bench::display_cpu_seconds();
-                tk.call("event", "generate", v->toplevel(), "<KeyPress>", "-keysym", key);
-                settle(tk);
-                std::printf(" %s %.3f s [cpu %.3f + display %.2f s] (%d x %d);", key.c_str(),
-                            seconds(from, Clock::now()), cpu_seconds() - from_cpu,
-                            bench::display_cpu_seconds() - from_display, v->shown_width(), v->shown_height());
-            }
-            std::printf("\n");
+            print_zoom_steps(tk, *v, keys);
         }
         std::printf("peak resident memory (VmHWM): %ld MiB\n", status_mib("VmHWM"));
     } catch (const std::exception& e) {

@@ -52,17 +52,7 @@ int main(int argc, char** argv) {
             std::printf("round %d: open %.3f s [cpu %.3f s] (%d x %d of %d x %d); zoom steps:", round,
                         seconds(from, Clock::now()), cpu_seconds() - from_cpu, viewer.shown_width(),
                         viewer.shown_height(), viewer.full_width(), viewer.full_height());
-            for (const std::string& key : keys) {
-                tk.call("focus", "-force", viewer.toplevel());
-                const Clock::time_point step = Clock::now();
-                const double step_cpu = cpu_seconds(), step_display = bench::display_cpu_seconds();
-                tk.call("event", "generate", viewer.toplevel(), "<KeyPress>", "-keysym", key);
-                settle(tk);
-                std::printf(" %s %.3f s [cpu %.3f + display %.2f s] (%d x %d);", key.c_str(),
-                            seconds(step, Clock::now()), cpu_seconds() - step_cpu,
-                            bench::display_cpu_seconds() - step_display, viewer.shown_width(), viewer.shown_height());
-            }
-            std::printf("\n");
+            print_zoom_steps(tk, viewer, keys);
         }
         std::printf("peak resident memory (VmHWM): %ld MiB\n", status_mib("VmHWM"));
     } catch (const std::exception& e) {

@@ -14,7 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include <cstdio>
+#include <vector>
+
 #include "tk/interp.hpp"
+#include "ui/generic_plot_window.hpp"
 
 namespace vesiq::bench {
 
@@ -53,6 +57,24 @@ inline long status_mib(std::string_view field) {
 // Processor time of the display server started beside this program (the
 // Xvfb that xvfb-run started, a child of the same parent), in seconds; 0
 // when there is none.
+inline double display_cpu_seconds();
+
+// Presses each key in turn in `viewer` and prints every zoom step's wall time,
+// processor time, the display server's time and the size shown after it.
+inline void print_zoom_steps(tk::Interp& tk, const ui::GenericPlotWindow& viewer, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        tk.call("focus", "-force", viewer.toplevel());
+        const Clock::time_point from = Clock::now();
+        const double from_cpu = cpu_seconds(), from_display = display_cpu_seconds();
+        tk.call("event", "generate", viewer.toplevel(), "<KeyPress>", "-keysym", key);
+        settle(tk);
+        std::printf(" %s %.3f s [cpu %.3f + display %.2f s] (%d x %d);", key.c_str(), seconds(from, Clock::now()),
+                    cpu_seconds() - from_cpu, display_cpu_seconds() - from_display, viewer.shown_width(),
+                    viewer.shown_height());
+    }
+    std::printf("\n");
+}
+
 inline double display_cpu_seconds() {
     static const std::string stat_file = [] {
         const std::string parent = std::to_string(getppid());
