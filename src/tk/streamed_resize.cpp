@@ -556,4 +556,63 @@ void PackedPicture::resized_in_bands(int width, int height, int band_rows, const
     }
 }
 
+PackedPicture PackedPicture::resized_packed(int width, int height, unsigned threads) const {
+    check_resize(empty(), width, height);
+    // Bands of a few dozen rows: enough work per band to share out, and few
+    // rows held unpacked at a time.
+    const int band_rows = std::max(24, (height + 15) / 16);
+    PackedPicture picture;
+    PackSink sink(&picture);
+    sink.start({width, height}, static_cast<std::size_t>(width) * 4);
+    resized_in_bands(
+        width, height, band_rows,
+        [&](int, const Image& band) {
+            for (int y = 0; y < band.height; ++y)
+                picture.add_row(band.rgba.data() + static_cast<std::size_t>(y) * band.width * 4);
+        },
+        threads);
+    picture.last_ = {};
+    picture.data_.shrink_to_fit();
+    return picture;
+}
+
+Image PackedPicture::part(int x, int y, int width, int height) const {
+    if (width < 1 || height < 1 || x < 0 || y < 0 || x > width_ - width || y > height_ - height)
+        throw Error("the part " + std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(x) +
+                    "," + std::to_string(y) + " is not inside a picture of " + std::to_string(width_) + " x " +
+                    std::to_string(height_));
+    Image out;
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    const std::size_t out_row = static_cast<std::size_t>(width) * 4;
+    for (int r = 0; r < height; ++r) {
+        std::uint8_t* dst = out.rgba.data() + static_cast<std::size_t>(r) * out_row;
+        if (r > 0 && repeats_previous(y + r)) {
+            std::memcpy(dst, dst - out_row, out_row);
+            continue;
+        }
+        const Row& row = rows_[static_cast<std::size_t>(y + r)];
+        const std::uint8_t* src = data_.data() + row.offset;
+        if (row.runs == 0) {
+            std::memcpy(dst, src + static_cast<std::size_t>(x) * 4, out_row);
+            continue;
+        }
+        // Only the runs that reach into [x, x + width).
+        const int end = x + width;
+        int at = 0;
+        for (std::uint32_t i = 0; i < row.runs && at < end; ++i, src += run_bytes) {
+            std::uint32_t count;
+            std::memcpy(&count, src, 4);
+            const int run_end = at + static_cast<int>(count);
+            if (run_end > x) {
+                const int from = std::max(at, x), to = std::min(run_end, end);
+                for (int k = from; k < to; ++k) std::memcpy(dst + static_cast<std::size_t>(k - x) * 4, src + 4, 4);
+            }
+            at = run_end;
+        }
+    }
+    return out;
+}
+
 }  // namespace vesiq::tk

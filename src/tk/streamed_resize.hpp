@@ -144,6 +144,12 @@ public:
     // never the whole result. An exception from `take` stops the resize.
     using BandSink = std::function<void(int first_row, const Image& band)>;
     void resized_in_bands(int width, int height, int band_rows, const BandSink& take, unsigned threads = 0) const;
+    // The same pixels packed as the bands come: the resized picture held in a
+    // fraction of its decoded size.
+    PackedPicture resized_packed(int width, int height, unsigned threads = 0) const;
+    // The pixels of the part from (x, y), width x height; throws Error for a
+    // part not inside the picture.
+    Image part(int x, int y, int width, int height) const;
 
 private:
     friend struct PackSink;

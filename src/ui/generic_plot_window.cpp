@@ -46,7 +46,8 @@ GenericPlotWindow::Loaded GenericPlotWindow::load(std::string path, double zoom)
             throw tk::Error("PNG file '" + loaded.path + "': " + e.what());
         }
         png = {};
-        loaded.shown = picture(loaded, scaled(zoom, loaded.size.width), scaled(zoom, loaded.size.height));
+        loaded.shown =
+            picture(loaded.full, loaded.packed, scaled(zoom, loaded.size.width), scaled(zoom, loaded.size.height));
     } catch (...) {
         loaded.error = std::current_exception();
     }
@@ -66,14 +67,24 @@ GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, Loaded loaded, std::string 
     full_ = std::move(loaded.full);
     packed_ = std::move(loaded.packed);
 
+    shown_ = std::move(loaded.shown);
+
     try {
         commands_.push_back(tk_.protocol(top_, "WM_DELETE_WINDOW", [this] { on_close(); }));
-        shown_ = std::make_unique<tk::Photo>(tk_, loaded.shown);
-        loaded.shown = tk::Image{};
-        tk_.call("label", image_label(), "-image", shown_->name(), "-borderwidth", 0, "-highlightthickness", 0,
-                 "-padx", 0, "-pady", 0);
-        tk_.call("pack", image_label(), "-fill", "both", "-expand", 1);
         tk_.call("wm", "geometry", top_, std::to_string(shown_width()) + "x" + std::to_string(shown_height()));
+        region_ = region_on_screen();
+        photo_ = std::make_unique<tk::Photo>(tk_, shown_.part(region_.x, region_.y, region_.width, region_.height));
+        tk_.call("label", image_label(), "-image", photo_->name(), "-borderwidth", 0, "-highlightthickness", 0,
+                 "-padx", 0, "-pady", 0);
+        tk_.call("place", image_label(), "-x", region_.x, "-y", region_.y);
+        refill_command_ = tk_.command([this] {
+            refill_pending_ = false;
+            if (open_ && region_on_screen() != region_) fill_photo();
+        });
+        commands_.push_back(refill_command_);
+        commands_.push_back(tk_.bind(top_, "<Configure>", {"%W"}, [this](const tk::Args& args) {
+            on_configure(args.at(0));
+        }));
         commands_.push_back(tk_.bind(top_, "<KeyPress-a>", [this] { zoom_in(); }));
         commands_.push_back(tk_.bind(top_, "<KeyPress-s>", [this] { zoom_out(); }));
         tk_.call("focus", top_);
@@ -90,21 +101,50 @@ GenericPlotWindow::~GenericPlotWindow() {
     } catch (const std::exception&) {
         // The interpreter is shutting down and took the window with it.
     }
-    shown_.reset();
+    try {
+        if (refill_pending_) tk_.call("after", "cancel", refill_command_);
+    } catch (const std::exception&) {
+    }
+    photo_.reset();
     for (const std::string& name : commands_) tk_.delete_command(name);
 }
 
 int GenericPlotWindow::shown_width() const { return scaled(zoom_, full_size_.width); }
 int GenericPlotWindow::shown_height() const { return scaled(zoom_, full_size_.height); }
 
-tk::Image GenericPlotWindow::picture(const Loaded& loaded, int width, int height) {
-    if (!loaded.packed.empty()) return loaded.packed.resized(width, height);
-    return tk::resize(loaded.full, width, height);
+tk::PackedPicture GenericPlotWindow::picture(const tk::Image& full, const tk::PackedPicture& packed, int width,
+                                             int height) {
+    if (!packed.empty()) return packed.resized_packed(width, height);
+    return tk::PackedPicture::from_image(tk::resize(full, width, height));
 }
 
-tk::Image GenericPlotWindow::picture(int width, int height) const {
-    if (!packed_.empty()) return packed_.resized(width, height);
-    return tk::resize(full_, width, height);
+GenericPlotWindow::Region GenericPlotWindow::region_on_screen() const {
+    const int width = shown_.width(), height = shown_.height();
+    const int left = std::stoi(tk_.call("winfo", "rootx", top_)), top = std::stoi(tk_.call("winfo", "rooty", top_));
+    const int screen_width = std::stoi(tk_.call("winfo", "screenwidth", top_));
+    const int screen_height = std::stoi(tk_.call("winfo", "screenheight", top_));
+    Region r;
+    r.x = std::max(0, -left);
+    r.y = std::max(0, -top);
+    r.width = std::min(width, screen_width - left) - r.x;
+    r.height = std::min(height, screen_height - top) - r.y;
+    // A window wholly off the screen keeps a one-pixel photo.
+    if (r.width < 1 || r.height < 1) r = Region{0, 0, 1, 1};
+    return r;
+}
+
+void GenericPlotWindow::fill_photo() {
+    region_ = region_on_screen();
+    photo_->put(shown_.part(region_.x, region_.y, region_.width, region_.height));
+    tk_.call("place", image_label(), "-x", region_.x, "-y", region_.y);
+}
+
+void GenericPlotWindow::on_configure(const std::string& window) {
+    // Moves come in bursts while the user drags: the photo is filled once
+    // the burst has been handled.
+    if (window != top_ || refill_pending_ || !open_) return;
+    refill_pending_ = true;
+    tk_.call("after", "idle", refill_command_);
 }
 
 void GenericPlotWindow::zoom_in() {
@@ -124,26 +164,23 @@ void GenericPlotWindow::zoom_out() {
 void GenericPlotWindow::show() {
     const int w = shown_width(), h = shown_height();
     tk_.call("wm", "geometry", top_, std::to_string(w) + "x" + std::to_string(h));
-    // Always from the full-size picture, never from the one shown.
-    if (packed_.empty()) {
-        shown_->put(picture(w, h));
-        return;
-    }
-    // A large picture goes into the photo band by band as the bands are
-    // resized: no whole resized copy is made beside the photo's own, and
-    // the photo takes the first bands while the next are resized.
-    shown_->set_size(w, h);
-    const int band_rows = std::max(min_band_rows, (h + bands_per_zoom - 1) / bands_per_zoom);
-    packed_.resized_in_bands(w, h, band_rows, [this](int y, const tk::Image& band) { shown_->put_rows(band, y); });
+    // Always from the full-size picture, never from the one shown. The old
+    // resized picture goes first: the two are never held at once.
+    shown_ = tk::PackedPicture{};
+    shown_ = picture(full_, packed_, w, h);
+    fill_photo();
 }
 
 void GenericPlotWindow::on_close() {
     if (!open_) return;
     open_ = false;
     if (tk_.call("winfo", "exists", top_) == "1") tk_.call("destroy", top_);
-    shown_.reset();
+    if (refill_pending_) tk_.call("after", "cancel", refill_command_);
+    refill_pending_ = false;
+    photo_.reset();
     full_ = tk::Image{};
     packed_ = tk::PackedPicture{};
+    shown_ = tk::PackedPicture{};
 }
 
 }  // namespace vesiq::ui

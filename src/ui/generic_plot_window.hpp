@@ -10,10 +10,15 @@
 // hold decoded (a side over 32767 pixels or over 128 MiB of pixels, as the
 // standard figures of large runs are) is held packed instead (runs of equal
 // pixels, a repeated row once: a few MiB for a figure), and every zoom
-// resizes it in bands on every core, each band put into the photo as it is
-// done (no whole resized copy beside the photo's): still from the full-size
-// pixels. The window's size and the shown picture are zoom x the full size,
-// each cut to a whole pixel count.
+// resizes it in bands on every core: still from the full-size pixels. The
+// window's size and the shown picture are zoom x the full size, each cut to
+// a whole pixel count.
+// The resized picture is held packed too, and the Tk photo holds only the
+// part of it that lies on the screen (a window larger than the screen shows
+// no more): the photo and the display's copies of it never grow past the
+// screen's size, however far the user zooms in. When the window moves, the
+// photo is filled again from the packed resized picture, with the same
+// pixels: no resize.
 // Zoom in adds 0.05 without limit; zoom out subtracts 0.05 while the zoom is
 // greater than 0.1. Because 0.05 has no exact binary value the steps from
 // 0.35 run 0.3, 0.25, 0.2, 0.15, a hair above 0.1 and a hair above 0.05, where
@@ -56,7 +61,7 @@ public:
         tk::PictureSize size;
         tk::Image full;
         tk::PackedPicture packed;
-        tk::Image shown;
+        tk::PackedPicture shown;
         std::exception_ptr error;  // set when the file could not be read
     };
     // Reads and decodes `path` and resizes it to `zoom`; never throws (a
@@ -86,6 +91,8 @@ public:
     double zoom() const { return zoom_; }
     const std::string& path() const { return path_; }
     const std::string& toplevel() const { return top_; }
+    // The label that shows the photo, placed over the part of the window on
+    // the screen.
     std::string image_label() const { return top_ + ".image"; }
     // The full-size picture's size, and the shown picture's (zoom x full, cut).
     int full_width() const { return full_size_.width; }
@@ -96,19 +103,26 @@ public:
     static constexpr std::size_t largest_held_bytes = std::size_t{128} << 20;
     int shown_width() const;
     int shown_height() const;
+    // A part of the shown picture, in its own pixels.
+    struct Region {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Region&) const = default;
+    };
+    // The part of the shown picture that the photo holds: the part on the
+    // screen as the window last stood (at least one pixel).
+    Region photo_region() const { return region_; }
     // The Tk photo image in the label ("" once closed).
-    std::string photo_name() const { return shown_ ? shown_->name() : std::string(); }
+    std::string photo_name() const { return photo_ ? photo_->name() : std::string(); }
 
 private:
-    // A packed picture is resized into the photo in about this many bands
-    // of at least this many rows (fewer rows would repeat more of the work
-    // at each band's edges).
-    static constexpr int bands_per_zoom = 16;
-    static constexpr int min_band_rows = 24;
-
     void show();
-    static tk::Image picture(const Loaded& loaded, int width, int height);
-    tk::Image picture(int width, int height) const;
+    // Fills the photo with the part of the shown picture on the screen.
+    void fill_photo();
+    // After the window moved or changed size: fills the photo again when
+    // another part of the picture is on the screen.
+    void on_configure(const std::string& window);
+    Region region_on_screen() const;
+    static tk::PackedPicture picture(const tk::Image& full, const tk::PackedPicture& packed, int width, int height);
 
     tk::Interp& tk_;
     std::string path_;
@@ -118,7 +132,11 @@ private:
     tk::PictureSize full_size_;
     tk::Image full_;            // the decoded picture, when held
     tk::PackedPicture packed_;  // or packed, when too large to hold decoded
-    std::unique_ptr<tk::Photo> shown_;
+    tk::PackedPicture shown_;   // the full-size picture resized to the zoom
+    std::unique_ptr<tk::Photo> photo_;
+    Region region_;             // the part of shown_ in photo_
+    std::string refill_command_;
+    bool refill_pending_ = false;
     std::vector<std::string> commands_;
 };
 

@@ -86,6 +86,12 @@ protected:
         const std::string photo = tk_->call(viewer_->image_label(), "cget", "-image");
         return {std::stoi(tk_->call("image", "width", photo)), std::stoi(tk_->call("image", "height", photo))};
     }
+    // The part of a shown picture of this size that a window at the screen's
+    // top left corner has on the screen: what the photo holds.
+    static Size on_screen(Size shown) {
+        return {std::min(shown.width, std::stoi(tk_->call("winfo", "screenwidth", "."))),
+                std::min(shown.height, std::stoi(tk_->call("winfo", "screenheight", ".")))};
+    }
 
     // A key press as the user makes it: delivered to the viewer's window,
     // which has the keyboard focus.
@@ -103,16 +109,36 @@ protected:
     static inline const std::string* figure_ = nullptr;
 };
 
+// The worst difference between the shown pixels the photo holds (the part of
+// the picture on the screen) and a picture of the whole shown size.
+int worst_shown_difference(tk::Interp& tk, const GenericPlotWindow& v, const tk::Image& want) {
+    const GenericPlotWindow::Region r = v.photo_region();
+    EXPECT_LE(r.x + r.width, want.width);
+    EXPECT_LE(r.y + r.height, want.height);
+    int worst = 0;
+    for (int y = r.y; y < r.y + r.height; y += 3)
+        for (int x = r.x; x < r.x + r.width; x += 89) {
+            const std::vector<std::string> shown = tk.split_list(tk.call(v.photo_name(), "get", x - r.x, y - r.y));
+            auto p = want.pixel(x, y);
+            for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(std::stoi(shown.at(c)) - p[c]));
+        }
+    return worst;
+}
+
 TEST_F(ViewerTest, OpensTitledAtZoomTimesTheFullSize) {
     GenericPlotWindow& v = open(0.35);
     EXPECT_EQ(tk_->call("wm", "title", v.toplevel()), "Cluster Counts A: Zoom in, S: Zoom out");
     EXPECT_EQ(window_size(), (Size{630, 525}));
-    EXPECT_EQ(photo_size(), (Size{630, 525}));
+    EXPECT_EQ(photo_size(), on_screen({630, 525}));
     EXPECT_EQ(v.full_width(), 1800);
     EXPECT_EQ(v.full_height(), 1500);
-    // The picture fills the window: the label covers it edge to edge.
-    EXPECT_EQ(tk_->call("winfo", "width", v.image_label()), "630");
-    EXPECT_EQ(tk_->call("winfo", "height", v.image_label()), "525");
+    // The picture fills the window: the label covers it edge to edge (as
+    // far as the window is on the screen).
+    const Size covered = on_screen({630, 525});
+    EXPECT_EQ(tk_->call("winfo", "x", v.image_label()), "0");
+    EXPECT_EQ(tk_->call("winfo", "y", v.image_label()), "0");
+    EXPECT_EQ(tk_->call("winfo", "width", v.image_label()), std::to_string(covered.width));
+    EXPECT_EQ(tk_->call("winfo", "height", v.image_label()), std::to_string(covered.height));
 }
 
 TEST_F(ViewerTest, SizesAreCutToWholePixels) {
@@ -146,7 +172,7 @@ TEST_F(ViewerTest, KeysZoomInAndOutByAStep) {
         open(0.35);
         for (const std::string& k : c.keys) press(k);
         EXPECT_EQ(window_size(), c.size);
-        EXPECT_EQ(photo_size(), c.size);
+        EXPECT_EQ(photo_size(), on_screen(c.size));
     }
 }
 
@@ -199,13 +225,14 @@ TEST_F(ViewerTest, ShownPictureIsTheFullSizeResizedOnce) {
     GenericPlotWindow& v = open(0.35);
     for (const char* k : {"a", "a", "s", "s", "s", "a", "s"}) press(k);
     // 0.35 + 0.05 + 0.05 - 0.05 - 0.05 - 0.05 + 0.05 - 0.05 = 0.3
-    ASSERT_EQ(photo_size(), (Size{540, 450}));
+    ASSERT_EQ(photo_size(), on_screen({540, 450}));
     const tk::Image once = tk::resize(*full_, 540, 450);
     const tk::Image twice = tk::resize(tk::resize(*full_, 630, 525), 540, 450);
     int differ_from_twice = 0;
     const std::string photo = v.photo_name();
-    for (int y = 3; y < 450; y += 37)
-        for (int x = 5; x < 540; x += 41) {
+    const Size part = on_screen({540, 450});
+    for (int y = 3; y < part.height; y += 37)
+        for (int x = 5; x < part.width; x += 41) {
             auto p = once.pixel(x, y);
             auto q = twice.pixel(x, y);
             std::string want = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
@@ -223,34 +250,14 @@ TEST_F(ViewerTest, OpensAFigureWiderThanCairosLimitFromItsFullPixels) {
     EXPECT_TRUE(v.holds_packed());
     EXPECT_EQ(v.full_width(), 40000);
     EXPECT_EQ(v.full_height(), 60);
-    EXPECT_EQ(photo_size(), (Size{14000, 21}));
+    EXPECT_EQ(photo_size(), on_screen({14000, 21}));
     for (const char* k : {"s", "s"}) press(k);
-    ASSERT_EQ(photo_size(), (Size{10000, 15}));  // 0.25
+    ASSERT_EQ(window_size(), (Size{10000, 15}));  // 0.25
+    ASSERT_EQ(photo_size(), on_screen({10000, 15}));
     // The shown pixels are the full picture resized once, not the first view resized again.
-    const tk::Image once = tk::resize(wide, 10000, 15);
-    const std::string photo = v.photo_name();
-    for (int y = 1; y < 15; y += 4)
-        for (int x = 3; x < 10000; x += 997) {
-            std::vector<int> shown;
-            for (const std::string& c : tk_->split_list(tk_->call(photo, "get", x, y))) shown.push_back(std::stoi(c));
-            ASSERT_EQ(shown.size(), 3u);
-            auto p = once.pixel(x, y);
-            for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], p[c], 2) << "pixel " << x << "," << y;
-        }
+    EXPECT_LE(worst_shown_difference(*tk_, v, tk::resize(wide, 10000, 15)), 2);
     // An ordinary figure is held decoded.
     EXPECT_FALSE(open_file(own_figure(pattern(300, 200)), 0.35).holds_packed());
-}
-
-// The shown picture's pixels as the photo holds them, against a picture.
-int worst_shown_difference(tk::Interp& tk, const std::string& photo, const tk::Image& want) {
-    int worst = 0;
-    for (int y = 0; y < want.height; y += 3)
-        for (int x = 0; x < want.width; x += 89) {
-            const std::vector<std::string> shown = tk.split_list(tk.call(photo, "get", x, y));
-            auto p = want.pixel(x, y);
-            for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(std::stoi(shown.at(c)) - p[c]));
-        }
-    return worst;
 }
 
 TEST_F(ViewerTest, AFigureLoadedOnAWorkerShowsTheReferenceResize) {
@@ -268,14 +275,50 @@ TEST_F(ViewerTest, AFigureLoadedOnAWorkerShowsTheReferenceResize) {
         EXPECT_EQ(v.holds_packed(), full.width > GenericPlotWindow::largest_held_side);
         EXPECT_EQ(tk_->call("wm", "title", v.toplevel()), "Cluster Counts A: Zoom in, S: Zoom out");
         const int w = static_cast<int>(0.35 * full.width), h = static_cast<int>(0.35 * full.height);
-        ASSERT_EQ(photo_size(), (Size{w, h}));
-        EXPECT_LE(worst_shown_difference(*tk_, v.photo_name(), tk::resize(full, w, h)), 2);
+        ASSERT_EQ(photo_size(), on_screen({w, h}));
+        EXPECT_LE(worst_shown_difference(*tk_, v, tk::resize(full, w, h)), 2);
         // Zooming goes on from the full-size picture.
         for (const char* k : {"s", "s", "a"}) press(k);  // 0.3
         const int w3 = static_cast<int>(v.zoom() * full.width), h3 = static_cast<int>(v.zoom() * full.height);
-        ASSERT_EQ(photo_size(), (Size{w3, h3}));
-        EXPECT_LE(worst_shown_difference(*tk_, v.photo_name(), tk::resize(full, w3, h3)), 2);
+        ASSERT_EQ(photo_size(), on_screen({w3, h3}));
+        EXPECT_LE(worst_shown_difference(*tk_, v, tk::resize(full, w3, h3)), 2);
     }
+}
+
+TEST_F(ViewerTest, APictureWiderThanTheScreenIsHeldInThePhotoOnlyWhereItIsOnTheScreen) {
+    const tk::Image full = pattern(12000, 300);
+    GenericPlotWindow& v = open_file(own_figure(full), 0.35);  // 4200 x 105
+    const int screen = std::stoi(tk_->call("winfo", "screenwidth", "."));
+    ASSERT_LT(screen, 4200 - 1000);
+    using Region = GenericPlotWindow::Region;
+    EXPECT_EQ(v.photo_region(), (Region{0, 0, screen, 105}));
+    EXPECT_EQ(photo_size(), (Size{screen, 105}));
+    EXPECT_EQ(worst_shown_difference(*tk_, v, tk::resize(full, 4200, 105)), 0);
+
+    // Moved 1000 pixels past the screen's left edge: the photo is filled
+    // with the part now on the screen and the label moves over it.
+    tk_->call("wm", "geometry", v.toplevel(), "+-1000+0");
+    tk_->update();
+    EXPECT_EQ(v.photo_region(), (Region{1000, 0, screen, 105}));
+    EXPECT_EQ(tk_->call("winfo", "x", v.image_label()), "1000");
+    EXPECT_EQ(window_size(), (Size{4200, 105}));
+    EXPECT_EQ(worst_shown_difference(*tk_, v, tk::resize(full, 4200, 105)), 0);
+
+    // A zoom step there: the new size, still only the part on the screen.
+    press("a");
+    const Size zoomed = window_size();
+    EXPECT_GT(zoomed.width, 4200);
+    EXPECT_EQ(v.photo_region(), (Region{1000, 0, screen, zoomed.height}));
+    EXPECT_EQ(worst_shown_difference(*tk_, v, tk::resize(full, zoomed.width, zoomed.height)), 0);
+
+    // Wholly off the screen: a one-pixel photo until it comes back.
+    tk_->call("wm", "geometry", v.toplevel(), "+-6000+0");
+    tk_->update();
+    EXPECT_EQ(photo_size(), (Size{1, 1}));
+    tk_->call("wm", "geometry", v.toplevel(), "+0+0");
+    tk_->update();
+    EXPECT_EQ(v.photo_region(), (Region{0, 0, screen, zoomed.height}));
+    EXPECT_EQ(worst_shown_difference(*tk_, v, tk::resize(full, zoomed.width, zoomed.height)), 0);
 }
 
 TEST_F(ViewerTest, KeyPressResetsASizeGivenByDragging) {
