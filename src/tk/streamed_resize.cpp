@@ -455,6 +455,31 @@ void check_resize(bool empty, int width, int height) {
 
 unsigned thread_count(unsigned threads) { return threads ? threads : std::max(1u, std::thread::hardware_concurrency()); }
 
+// work(0) .. work(count - 1), each on a thread of its own (the first on the
+// calling one); the first exception thrown is passed on once all are done.
+template <class Work>
+void on_threads(int count, const Work& work) {
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(count));
+    {
+        std::vector<std::jthread> workers;
+        for (int b = 1; b < count; ++b)
+            workers.emplace_back([&, b] {
+                try {
+                    work(b);
+                } catch (...) {
+                    errors[static_cast<std::size_t>(b)] = std::current_exception();
+                }
+            });
+        try {
+            work(0);
+        } catch (...) {
+            errors[0] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
 }  // namespace
 
 // Each band is resized from the full-size rows it needs; the arithmetic of a
@@ -488,25 +513,7 @@ Image PackedPicture::resized(int width, int height, unsigned threads) const {
         const int end = static_cast<int>(static_cast<long long>(height) * (b + 1) / bands);
         resize_rows(filter, begin, end, out.rgba.data() + static_cast<std::size_t>(begin) * width * 4);
     };
-    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
-    {
-        std::vector<std::jthread> workers;
-        for (int b = 1; b < bands; ++b)
-            workers.emplace_back([&, b] {
-                try {
-                    band(b);
-                } catch (...) {
-                    errors[static_cast<std::size_t>(b)] = std::current_exception();
-                }
-            });
-        try {
-            band(0);
-        } catch (...) {
-            errors[0] = std::current_exception();
-        }
-    }
-    for (const std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
+    on_threads(bands, band);
     return out;
 }
 
@@ -556,26 +563,6 @@ void PackedPicture::resized_in_bands(int width, int height, int band_rows, const
     }
 }
 
-PackedPicture PackedPicture::resized_packed(int width, int height, unsigned threads) const {
-    check_resize(empty(), width, height);
-    // Bands of a few dozen rows: enough work per band to share out, and few
-    // rows held unpacked at a time.
-    const int band_rows = std::max(24, (height + 15) / 16);
-    PackedPicture picture;
-    PackSink sink(&picture);
-    sink.start({width, height}, static_cast<std::size_t>(width) * 4);
-    resized_in_bands(
-        width, height, band_rows,
-        [&](int, const Image& band) {
-            for (int y = 0; y < band.height; ++y)
-                picture.add_row(band.rgba.data() + static_cast<std::size_t>(y) * band.width * 4);
-        },
-        threads);
-    picture.last_ = {};
-    picture.data_.shrink_to_fit();
-    return picture;
-}
-
 Image PackedPicture::part(int x, int y, int width, int height) const {
     if (width < 1 || height < 1 || x < 0 || y < 0 || x > width_ - width || y > height_ - height)
         throw Error("the part " + std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(x) +
@@ -612,6 +599,41 @@ Image PackedPicture::part(int x, int y, int width, int height) const {
             at = run_end;
         }
     }
+    return out;
+}
+
+Image PackedPicture::resized_part(int width, int height, int x, int y, int part_width, int part_height,
+                                  unsigned threads) const {
+    check_resize(empty(), width, height);
+    if (part_width < 1 || part_height < 1 || x < 0 || y < 0 || x > width - part_width || y > height - part_height)
+        throw Error("the part " + std::to_string(part_width) + " x " + std::to_string(part_height) + " at " +
+                    std::to_string(x) + "," + std::to_string(y) + " is not inside a picture of " +
+                    std::to_string(width) + " x " + std::to_string(height));
+    // The whole resize's weights, then only the part's columns: each output
+    // pixel's taps depend on its own place alone, so the part's pixels are
+    // those of the whole.
+    const auto whole = RowResizer::make_filter(width_, height_, width, height);
+    auto filter = std::make_shared<RowResizer::Filter>();
+    filter->in_width = width_;
+    filter->in_height = height_;
+    filter->out_width = part_width;
+    filter->out_height = height;
+    filter->columns.assign(whole->columns.begin() + x, whole->columns.begin() + x + part_width);
+    filter->rows = whole->rows;
+    filter->window = whole->window;
+    const std::shared_ptr<const RowResizer::Filter> part_filter = std::move(filter);
+
+    Image out;
+    out.width = part_width;
+    out.height = part_height;
+    out.rgba.resize(static_cast<std::size_t>(part_width) * part_height * 4);
+    const int bands = static_cast<int>(std::min<unsigned>(thread_count(threads), static_cast<unsigned>(part_height)));
+    auto band = [&](int b) {
+        const int begin = static_cast<int>(static_cast<long long>(part_height) * b / bands);
+        const int end = static_cast<int>(static_cast<long long>(part_height) * (b + 1) / bands);
+        resize_rows(part_filter, y + begin, y + end, out.rgba.data() + static_cast<std::size_t>(begin) * part_width * 4);
+    };
+    on_threads(bands, band);
     return out;
 }
 

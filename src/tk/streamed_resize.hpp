@@ -144,12 +144,15 @@ public:
     // never the whole result. An exception from `take` stops the resize.
     using BandSink = std::function<void(int first_row, const Image& band)>;
     void resized_in_bands(int width, int height, int band_rows, const BandSink& take, unsigned threads = 0) const;
-    // The same pixels packed as the bands come: the resized picture held in a
-    // fraction of its decoded size.
-    PackedPicture resized_packed(int width, int height, unsigned threads = 0) const;
     // The pixels of the part from (x, y), width x height; throws Error for a
     // part not inside the picture.
     Image part(int x, int y, int width, int height) const;
+    // The part from (x, y), part_width x part_height, of the picture resized
+    // to width x height: the same pixels as that part of resized(), at the
+    // cost of the part only. In bands on up to `threads` threads (0: one a
+    // core). Throws Error for a part not inside the resized picture.
+    Image resized_part(int width, int height, int x, int y, int part_width, int part_height,
+                       unsigned threads = 0) const;
 
 private:
     friend struct PackSink;

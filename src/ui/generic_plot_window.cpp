@@ -46,8 +46,10 @@ GenericPlotWindow::Loaded GenericPlotWindow::load(std::string path, double zoom)
             throw tk::Error("PNG file '" + loaded.path + "': " + e.what());
         }
         png = {};
-        loaded.shown =
-            picture(loaded.full, loaded.packed, scaled(zoom, loaded.size.width), scaled(zoom, loaded.size.height));
+        // A packed picture is resized in the part on the screen only, once
+        // the window is there.
+        if (loaded.packed.empty())
+            loaded.shown = resized(loaded.full, scaled(zoom, loaded.size.width), scaled(zoom, loaded.size.height));
     } catch (...) {
         loaded.error = std::current_exception();
     }
@@ -73,7 +75,7 @@ GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, Loaded loaded, std::string 
         commands_.push_back(tk_.protocol(top_, "WM_DELETE_WINDOW", [this] { on_close(); }));
         tk_.call("wm", "geometry", top_, std::to_string(shown_width()) + "x" + std::to_string(shown_height()));
         region_ = region_on_screen();
-        photo_ = std::make_unique<tk::Photo>(tk_, shown_.part(region_.x, region_.y, region_.width, region_.height));
+        photo_ = std::make_unique<tk::Photo>(tk_, part_on_screen());
         tk_.call("label", image_label(), "-image", photo_->name(), "-borderwidth", 0, "-highlightthickness", 0,
                  "-padx", 0, "-pady", 0);
         tk_.call("place", image_label(), "-x", region_.x, "-y", region_.y);
@@ -112,14 +114,20 @@ GenericPlotWindow::~GenericPlotWindow() {
 int GenericPlotWindow::shown_width() const { return scaled(zoom_, full_size_.width); }
 int GenericPlotWindow::shown_height() const { return scaled(zoom_, full_size_.height); }
 
-tk::PackedPicture GenericPlotWindow::picture(const tk::Image& full, const tk::PackedPicture& packed, int width,
-                                             int height) {
-    if (!packed.empty()) return packed.resized_packed(width, height);
+tk::PackedPicture GenericPlotWindow::resized(const tk::Image& full, int width, int height) {
     return tk::PackedPicture::from_image(tk::resize(full, width, height));
 }
 
+tk::Image GenericPlotWindow::part_on_screen() {
+    region_ = region_on_screen();
+    if (!packed_.empty())
+        return packed_.resized_part(shown_width(), shown_height(), region_.x, region_.y, region_.width,
+                                    region_.height);
+    return shown_.part(region_.x, region_.y, region_.width, region_.height);
+}
+
 GenericPlotWindow::Region GenericPlotWindow::region_on_screen() const {
-    const int width = shown_.width(), height = shown_.height();
+    const int width = shown_width(), height = shown_height();
     const int left = std::stoi(tk_.call("winfo", "rootx", top_)), top = std::stoi(tk_.call("winfo", "rooty", top_));
     const int screen_width = std::stoi(tk_.call("winfo", "screenwidth", top_));
     const int screen_height = std::stoi(tk_.call("winfo", "screenheight", top_));
@@ -134,8 +142,7 @@ GenericPlotWindow::Region GenericPlotWindow::region_on_screen() const {
 }
 
 void GenericPlotWindow::fill_photo() {
-    region_ = region_on_screen();
-    photo_->put(shown_.part(region_.x, region_.y, region_.width, region_.height));
+    photo_->put(part_on_screen());
     tk_.call("place", image_label(), "-x", region_.x, "-y", region_.y);
 }
 
@@ -166,8 +173,10 @@ void GenericPlotWindow::show() {
     tk_.call("wm", "geometry", top_, std::to_string(w) + "x" + std::to_string(h));
     // Always from the full-size picture, never from the one shown. The old
     // resized picture goes first: the two are never held at once.
-    shown_ = tk::PackedPicture{};
-    shown_ = picture(full_, packed_, w, h);
+    if (packed_.empty()) {
+        shown_ = tk::PackedPicture{};
+        shown_ = resized(full_, w, h);
+    }
     fill_photo();
 }
 

@@ -6,19 +6,19 @@
 //   // window "Cluster Counts A: Zoom in, S: Zoom out", 630 x 525 for a 1800 x 1500 figure
 //
 // The file is decoded once; every zoom resizes that full-size picture afresh
-// (bicubic), so zooming in and out loses no detail. A picture too large to
+// (bicubic), so zooming in and out loses no detail. The window's size and the
+// shown picture are zoom x the full size, each cut to a whole pixel count,
+// but the Tk photo holds only the part of the shown picture that lies on the
+// screen (a window larger than the screen shows no more): the photo and the
+// display's copies of it never grow past the screen's size, however far the
+// user zooms in. When the window moves, the photo is filled again with the
+// part now on the screen, the same pixels as before.
+// A picture of ordinary size is held decoded, and its resized picture packed
+// (runs of equal pixels), the photo filled from that. A picture too large to
 // hold decoded (a side over 32767 pixels or over 128 MiB of pixels, as the
-// standard figures of large runs are) is held packed instead (runs of equal
-// pixels, a repeated row once: a few MiB for a figure), and every zoom
-// resizes it in bands on every core: still from the full-size pixels. The
-// window's size and the shown picture are zoom x the full size, each cut to
-// a whole pixel count.
-// The resized picture is held packed too, and the Tk photo holds only the
-// part of it that lies on the screen (a window larger than the screen shows
-// no more): the photo and the display's copies of it never grow past the
-// screen's size, however far the user zooms in. When the window moves, the
-// photo is filled again from the packed resized picture, with the same
-// pixels: no resize.
+// standard figures of large runs are) is held packed instead (a few MiB for a
+// figure), and only the part on the screen is resized from it, in bands on
+// every core: still from the full-size pixels, at the cost of that part.
 // Zoom in adds 0.05 without limit; zoom out subtracts 0.05 while the zoom is
 // greater than 0.1. Because 0.05 has no exact binary value the steps from
 // 0.35 run 0.3, 0.25, 0.2, 0.15, a hair above 0.1 and a hair above 0.05, where
@@ -27,8 +27,9 @@
 // When the file cannot be read, the constructor throws after the titled
 // window has been made; that window stays, empty, until the user closes it.
 //
-// Reading, decoding and the first resize touch no Tk: load() does them on any
-// thread, so that several viewers can be loaded at once and then opened.
+// Reading, decoding and the first resize of a decoded picture touch no Tk:
+// load() does them on any thread, so that several viewers can be loaded at
+// once and then opened.
 //
 //   auto loaded = ui::GenericPlotWindow::load(path, 0.35);        // on a worker
 //   ui::GenericPlotWindow viewer(tk, std::move(loaded), "Cluster Counts");
@@ -61,7 +62,7 @@ public:
         tk::PictureSize size;
         tk::Image full;
         tk::PackedPicture packed;
-        tk::PackedPicture shown;
+        tk::PackedPicture shown;  // a decoded picture resized to the zoom
         std::exception_ptr error;  // set when the file could not be read
     };
     // Reads and decodes `path` and resizes it to `zoom`; never throws (a
@@ -122,7 +123,10 @@ private:
     // another part of the picture is on the screen.
     void on_configure(const std::string& window);
     Region region_on_screen() const;
-    static tk::PackedPicture picture(const tk::Image& full, const tk::PackedPicture& packed, int width, int height);
+    // The decoded picture resized, packed.
+    static tk::PackedPicture resized(const tk::Image& full, int width, int height);
+    // The part of the shown picture on the screen, which becomes region_.
+    tk::Image part_on_screen();
 
     tk::Interp& tk_;
     std::string path_;
@@ -132,7 +136,7 @@ private:
     tk::PictureSize full_size_;
     tk::Image full_;            // the decoded picture, when held
     tk::PackedPicture packed_;  // or packed, when too large to hold decoded
-    tk::PackedPicture shown_;   // the full-size picture resized to the zoom
+    tk::PackedPicture shown_;   // a decoded picture resized to the zoom
     std::unique_ptr<tk::Photo> photo_;
     Region region_;             // the part of shown_ in photo_
     std::string refill_command_;

@@ -234,6 +234,63 @@ TEST(PackedPicture, HandsOverTheSamePixelsBandByBand) {
     EXPECT_THROW(PackedPicture().resized_in_bands(80, 31, 4, [](int, const Image&) {}), Error);
 }
 
+// The part from (x, y), width x height, of a picture, cut by hand.
+Image cut(const Image& whole, int x, int y, int width, int height) {
+    Image out{width, height, {}};
+    for (int r = y; r < y + height; ++r) {
+        const auto row = whole.rgba.begin() + (static_cast<std::ptrdiff_t>(r) * whole.width + x) * 4;
+        out.rgba.insert(out.rgba.end(), row, row + static_cast<std::ptrdiff_t>(width) * 4);
+    }
+    return out;
+}
+
+TEST(PackedPicture, GivesPartsOfItselfAndOfItsResizeWithTheWholesPixels) {
+    const Image whole = figure_like(230, 90);
+    const PackedPicture packed = PackedPicture::from_image(whole);
+    struct Part {
+        int x, y, width, height;
+    };
+    // The whole, corners, a middle part that starts and ends inside runs, one
+    // pixel, one column, one row.
+    const Part parts[] = {{0, 0, 230, 90}, {0, 0, 50, 20}, {180, 70, 50, 20}, {37, 11, 101, 45},
+                          {229, 89, 1, 1}, {100, 0, 1, 90}, {0, 45, 230, 1}};
+    for (const Part& p : parts) {
+        SCOPED_TRACE(std::to_string(p.width) + " x " + std::to_string(p.height) + " at " + std::to_string(p.x) +
+                     "," + std::to_string(p.y));
+        const Image part = packed.part(p.x, p.y, p.width, p.height);
+        ASSERT_EQ(part.width, p.width);
+        ASSERT_EQ(part.height, p.height);
+        EXPECT_EQ(part.rgba, cut(whole, p.x, p.y, p.width, p.height).rgba);
+    }
+    // Parts of the picture resized, shrunk and grown: that part of the whole
+    // resize, on any number of threads, though only the part is worked out.
+    struct Resized {
+        int width, height;
+        Part part;
+        unsigned threads;
+    };
+    const Resized resized_parts[] = {{80, 31, {0, 0, 80, 31}, 2}, {80, 31, {20, 5, 40, 20}, 3},
+                                     {460, 181, {400, 150, 60, 31}, 0}, {460, 181, {0, 180, 460, 1}, 7},
+                                     {57, 22, {56, 0, 1, 22}, 1}};
+    for (const Resized& c : resized_parts) {
+        const Part& p = c.part;
+        SCOPED_TRACE(std::to_string(p.width) + " x " + std::to_string(p.height) + " at " + std::to_string(p.x) +
+                     "," + std::to_string(p.y) + " of " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Image part = packed.resized_part(c.width, c.height, p.x, p.y, p.width, p.height, c.threads);
+        ASSERT_EQ(part.width, p.width);
+        ASSERT_EQ(part.height, p.height);
+        EXPECT_EQ(part.rgba, cut(packed.resized(c.width, c.height, 1), p.x, p.y, p.width, p.height).rgba);
+    }
+    // Parts that reach past an edge, or hold no pixel.
+    for (const Part& p : {Part{-1, 0, 10, 10}, Part{0, 0, 231, 1}, Part{225, 0, 6, 1}, Part{0, 85, 1, 6},
+                          Part{0, 0, 0, 5}}) {
+        EXPECT_THROW(packed.part(p.x, p.y, p.width, p.height), Error);
+        EXPECT_THROW(packed.resized_part(230, 90, p.x, p.y, p.width, p.height), Error);
+    }
+    EXPECT_THROW(packed.resized_part(80, 31, 70, 0, 11, 1), Error);
+    EXPECT_THROW(PackedPicture().resized_part(10, 10, 0, 0, 1, 1), Error);
+}
+
 TEST(PackedPicture, DamagedDataThrow) {
     const std::vector<std::uint8_t> good = encode(40, 30, PNG_FORMAT_RGB, picture(40, 30, 3));
     std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));

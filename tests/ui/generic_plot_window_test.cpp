@@ -286,39 +286,46 @@ TEST_F(ViewerTest, AFigureLoadedOnAWorkerShowsTheReferenceResize) {
 }
 
 TEST_F(ViewerTest, APictureWiderThanTheScreenIsHeldInThePhotoOnlyWhereItIsOnTheScreen) {
-    const tk::Image full = pattern(12000, 300);
-    GenericPlotWindow& v = open_file(own_figure(full), 0.35);  // 4200 x 105
     const int screen = std::stoi(tk_->call("winfo", "screenwidth", "."));
-    ASSERT_LT(screen, 4200 - 1000);
     using Region = GenericPlotWindow::Region;
-    EXPECT_EQ(v.photo_region(), (Region{0, 0, screen, 105}));
-    EXPECT_EQ(photo_size(), (Size{screen, 105}));
-    EXPECT_EQ(worst_shown_difference(*tk_, v, tk::resize(full, 4200, 105)), 0);
+    // Held decoded (its resize packed, the photo filled from that: the
+    // reference pixels exactly), and held packed (the part on the screen
+    // resized from it: within the packed resize's level or two).
+    for (const tk::Image& full : {pattern(12000, 300), pattern(40000, 90)}) {
+        SCOPED_TRACE(std::to_string(full.width) + " x " + std::to_string(full.height));
+        GenericPlotWindow& v = open_file(own_figure(full), 0.35);
+        const int tolerance = v.holds_packed() ? 2 : 0;
+        const Size opened{v.shown_width(), v.shown_height()};
+        ASSERT_LT(screen, opened.width - 1000);
+        EXPECT_EQ(v.photo_region(), (Region{0, 0, screen, opened.height}));
+        EXPECT_EQ(photo_size(), (Size{screen, opened.height}));
+        EXPECT_LE(worst_shown_difference(*tk_, v, tk::resize(full, opened.width, opened.height)), tolerance);
 
-    // Moved 1000 pixels past the screen's left edge: the photo is filled
-    // with the part now on the screen and the label moves over it.
-    tk_->call("wm", "geometry", v.toplevel(), "+-1000+0");
-    tk_->update();
-    EXPECT_EQ(v.photo_region(), (Region{1000, 0, screen, 105}));
-    EXPECT_EQ(tk_->call("winfo", "x", v.image_label()), "1000");
-    EXPECT_EQ(window_size(), (Size{4200, 105}));
-    EXPECT_EQ(worst_shown_difference(*tk_, v, tk::resize(full, 4200, 105)), 0);
+        // Moved 1000 pixels past the screen's left edge: the photo is filled
+        // with the part now on the screen and the label moves over it.
+        tk_->call("wm", "geometry", v.toplevel(), "+-1000+0");
+        tk_->update();
+        EXPECT_EQ(v.photo_region(), (Region{1000, 0, screen, opened.height}));
+        EXPECT_EQ(tk_->call("winfo", "x", v.image_label()), "1000");
+        EXPECT_EQ(window_size(), opened);
+        EXPECT_LE(worst_shown_difference(*tk_, v, tk::resize(full, opened.width, opened.height)), tolerance);
 
-    // A zoom step there: the new size, still only the part on the screen.
-    press("a");
-    const Size zoomed = window_size();
-    EXPECT_GT(zoomed.width, 4200);
-    EXPECT_EQ(v.photo_region(), (Region{1000, 0, screen, zoomed.height}));
-    EXPECT_EQ(worst_shown_difference(*tk_, v, tk::resize(full, zoomed.width, zoomed.height)), 0);
+        // A zoom step there: the new size, still only the part on the screen.
+        press("a");
+        const Size zoomed = window_size();
+        EXPECT_GT(zoomed.width, opened.width);
+        EXPECT_EQ(v.photo_region(), (Region{1000, 0, screen, zoomed.height}));
+        EXPECT_LE(worst_shown_difference(*tk_, v, tk::resize(full, zoomed.width, zoomed.height)), tolerance);
 
-    // Wholly off the screen: a one-pixel photo until it comes back.
-    tk_->call("wm", "geometry", v.toplevel(), "+-6000+0");
-    tk_->update();
-    EXPECT_EQ(photo_size(), (Size{1, 1}));
-    tk_->call("wm", "geometry", v.toplevel(), "+0+0");
-    tk_->update();
-    EXPECT_EQ(v.photo_region(), (Region{0, 0, screen, zoomed.height}));
-    EXPECT_EQ(worst_shown_difference(*tk_, v, tk::resize(full, zoomed.width, zoomed.height)), 0);
+        // Wholly off the screen: a one-pixel photo until it comes back.
+        tk_->call("wm", "geometry", v.toplevel(), "+-" + std::to_string(zoomed.width + 10) + "+0");
+        tk_->update();
+        EXPECT_EQ(photo_size(), (Size{1, 1}));
+        tk_->call("wm", "geometry", v.toplevel(), "+0+0");
+        tk_->update();
+        EXPECT_EQ(v.photo_region(), (Region{0, 0, screen, zoomed.height}));
+        EXPECT_LE(worst_shown_difference(*tk_, v, tk::resize(full, zoomed.width, zoomed.height)), tolerance);
+    }
 }
 
 TEST_F(ViewerTest, KeyPressResetsASizeGivenByDragging) {
