@@ -68,13 +68,13 @@ GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, Loaded loaded, std::string 
     full_size_ = loaded.size;
     full_ = std::move(loaded.full);
     packed_ = std::move(loaded.packed);
-
     shown_ = std::move(loaded.shown);
 
     try {
         commands_.push_back(tk_.protocol(top_, "WM_DELETE_WINDOW", [this] { on_close(); }));
         tk_.call("wm", "geometry", top_, std::to_string(shown_width()) + "x" + std::to_string(shown_height()));
-        region_ = region_on_screen();
+        // Not yet mapped: taken to stand at the screen's top left corner
+        // until its first <Configure> tells where it is.
         photo_ = std::make_unique<tk::Photo>(tk_, part_on_screen());
         tk_.call("label", image_label(), "-image", photo_->name(), "-borderwidth", 0, "-highlightthickness", 0,
                  "-padx", 0, "-pady", 0);
@@ -106,6 +106,7 @@ GenericPlotWindow::~GenericPlotWindow() {
     try {
         if (refill_pending_) tk_.call("after", "cancel", refill_command_);
     } catch (const std::exception&) {
+        // As above: no interpreter, no pending idle task.
     }
     photo_.reset();
     for (const std::string& name : commands_) tk_.delete_command(name);
