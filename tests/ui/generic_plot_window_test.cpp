@@ -291,7 +291,7 @@ TEST_F(ViewerTest, APictureWiderThanTheScreenIsHeldInThePhotoOnlyWhereItIsOnTheS
     // Held decoded (its resize packed, the photo filled from that: the
     // reference pixels exactly), and held packed (the part on the screen
     // resized from it: within the packed resize's level or two).
-    for (const tk::Image& full : {pattern(12000, 300), pattern(40000, 90)}) {
+    for (const tk::Image& full : {pattern(9000, 60), pattern(40000, 30)}) {
         SCOPED_TRACE(std::to_string(full.width) + " x " + std::to_string(full.height));
         GenericPlotWindow& v = open_file(own_figure(full), 0.35);
         const int tolerance = v.holds_packed() ? 2 : 0;
