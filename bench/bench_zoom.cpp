@@ -3,7 +3,8 @@
 // time until the window has been redrawn is printed, with this process's
 // processor time and the display server's (Xvfb's, when it runs beside this
 // program), which the machine's other work does not stretch, and the peak
-// resident memory.
+// resident memory; then the window is moved left in steps of 400 pixels, as a
+// drag along a picture wider than the screen, and each move's time printed.
 //
 //   bench_zoom FIGURE.png [KEYS=a,s,s,a] [ROUNDS=1]
 //
@@ -53,6 +54,17 @@ int main(int argc, char** argv) {
                         seconds(from, Clock::now()), cpu_seconds() - from_cpu, viewer.shown_width(),
                         viewer.shown_height(), viewer.full_width(), viewer.full_height());
             print_zoom_steps(tk, viewer, keys);
+            // Moves as a drag along the picture makes them: each fills the
+            // photo with the part newly on the screen.
+            std::printf("  moves:");
+            for (int left = 400; left <= 2000; left += 400) {
+                const Clock::time_point moved = Clock::now();
+                const double moved_cpu = cpu_seconds();
+                tk.call("wm", "geometry", viewer.toplevel(), "+-" + std::to_string(left) + "+0");
+                settle(tk);
+                std::printf(" -%d: %.3f s [cpu %.3f s];", left, seconds(moved, Clock::now()), cpu_seconds() - moved_cpu);
+            }
+            std::printf("\n");
         }
         std::printf("peak resident memory (VmHWM): %ld MiB\n", status_mib("VmHWM"));
     } catch (const std::exception& e) {
