@@ -36,6 +36,11 @@ namespace vesiq::plot {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{4} << 20;  // filtered bytes per block, at least one row
+// A picture of at most this many filtered bytes is deflated as one block:
+// walking a block's stream to its end costs about a quarter of deflating it
+// when the picture is busy (a scatter plot's markers), and pictures of this
+// size are mostly written several at a time, one per core.
+constexpr std::size_t kWholeBytes = std::size_t{16} << 20;
 // Bytes beyond a stream that continuing it may add (see continue_stream).
 constexpr std::size_t kContinuationBytes = 8;
 
@@ -139,38 +144,62 @@ std::uint32_t adler32_sparse(std::uint32_t adler, const std::uint8_t* data, std:
 
 namespace {
 
-// Reads a deflate stream's bits, first bit of each byte first.
+// Reads a deflate stream's bits, first bit of each byte first, through a
+// 64-bit buffer. Bits beyond the end read as zeros; consuming them throws.
 class BitReader {
  public:
   BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-  // The next n <= 32 bits, not consumed; zeros beyond the end.
-  std::uint32_t peek(int n) const {
-    const std::size_t byte = position_ >> 3;
-    std::uint64_t word = 0;
-    if (byte + 8 <= size_) {
-      for (int i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>(data_[byte + i]) << (8 * i);
-    } else {
-      for (std::size_t i = 0; byte + i < size_; ++i) word |= static_cast<std::uint64_t>(data_[byte + i]) << (8 * i);
-    }
-    return static_cast<std::uint32_t>((word >> (position_ & 7)) & ((std::uint64_t{1} << n) - 1));
+  // The next n <= 32 bits, not consumed.
+  std::uint32_t peek(int n) {
+    if (count_ < n) refill();
+    return static_cast<std::uint32_t>(buffer_ & ((std::uint64_t{1} << n) - 1));
   }
-  void skip(std::size_t n) {
-    position_ += n;
-    if (position_ > 8 * size_) throw std::runtime_error("PNG encoding failed: deflate stream cut short");
+  void skip(int n) {
+    if (count_ < n) refill();
+    buffer_ >>= n;
+    count_ -= n;
+    if (position() > 8 * size_) throw std::runtime_error("PNG encoding failed: deflate stream cut short");
   }
   std::uint32_t bits(int n) {
     const std::uint32_t v = peek(n);
-    skip(static_cast<std::size_t>(n));
+    skip(n);
     return v;
   }
-  void align() { position_ = (position_ + 7) & ~std::size_t{7}; }
-  std::size_t position() const { return position_; }
+  // Skips whole bytes (a stored block's contents).
+  void skip_bytes(std::size_t n) {
+    const std::size_t target = position() + 8 * n;
+    if (target > 8 * size_) throw std::runtime_error("PNG encoding failed: deflate stream cut short");
+    buffer_ = 0;
+    count_ = static_cast<int>(target & 7);
+    next_ = target >> 3;
+    if (count_) {
+      buffer_ = data_[next_++] >> count_;
+      count_ = 8 - count_;
+    }
+  }
+  void align() { skip(count_ & 7); }
+  std::size_t position() const { return 8 * next_ - static_cast<std::size_t>(count_); }
 
  private:
+  void refill() {
+    if (next_ + 8 <= size_) {
+      std::uint64_t word = 0;
+      for (int i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>(data_[next_ + i]) << (8 * i);
+      buffer_ |= word << count_;
+      next_ += static_cast<std::size_t>(63 - count_) >> 3;
+      count_ |= 56;
+      return;
+    }
+    for (; count_ <= 56; count_ += 8, ++next_)
+      buffer_ |= static_cast<std::uint64_t>(next_ < size_ ? data_[next_] : 0) << count_;
+  }
+
   const std::uint8_t* data_;
   std::size_t size_;
-  std::size_t position_ = 0;
+  std::size_t next_ = 0;  // the next byte to enter the buffer
+  std::uint64_t buffer_ = 0;
+  int count_ = 0;  // bits in the buffer
 };
 
 // A canonical Huffman code as a table indexed by the next `width` bits:
@@ -251,7 +280,7 @@ std::size_t continue_deflate_stream(std::uint8_t* data, std::size_t length) {
       in.align();
       const std::uint32_t len = in.bits(16), nlen = in.bits(16);
       if ((len ^ nlen) != 0xffff) throw std::runtime_error("PNG encoding failed: bad stored block");
-      in.skip(8 * static_cast<std::size_t>(len));
+      in.skip_bytes(len);
     } else if (type == 1) {
       std::fill(lengths, lengths + 144, 8);
       std::fill(lengths + 144, lengths + 256, 9);
@@ -435,7 +464,9 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
 
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
   const std::size_t line = row_bytes + 1;
-  const std::size_t rows_per_block = std::max<std::size_t>(1, kBlockBytes / line);
+  const std::size_t rows_per_block = line * static_cast<std::size_t>(height) <= kWholeBytes
+                                         ? static_cast<std::size_t>(height)
+                                         : std::max<std::size_t>(1, kBlockBytes / line);
   std::vector<std::uint8_t> previous(row_bytes, 0), current(row_bytes);
   uLong adler = adler32(0, nullptr, 0);
   bool first_idat = true;

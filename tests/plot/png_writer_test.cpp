@@ -47,16 +47,17 @@ void write(const std::filesystem::path& path, int width, int height, const PngSe
   std::fclose(f);
 }
 
-// Sizes: one pixel; one row; a single deflate block; many blocks (a line of
-// 6,001 bytes gives 698 rows a block of 4 MiB, so 2,400 rows are four blocks,
-// the last one short) at each end of the compression levels.
+// Sizes: one pixel; one row; a single deflate block; many blocks (a picture
+// over 16 MiB is cut in blocks of 4 MiB: a line of 6,001 bytes gives 698 rows
+// a block, so 3,000 rows are five blocks, the last one short) at each end of
+// the compression levels.
 TEST(PngWriter, DecodesToTheRowsGivenAtEverySizeAndLevel) {
   ScratchDir dir;
   struct Case {
     int width, height, level;
   };
-  for (const Case c : {Case{1, 1, 6}, Case{300, 1, 6}, Case{64, 40, 6}, Case{1500, 2400, 6}, Case{1500, 2400, 0},
-                       Case{1500, 2400, 9}, Case{5000, 300, 1}}) {
+  for (const Case c : {Case{1, 1, 6}, Case{300, 1, 6}, Case{64, 40, 6}, Case{1500, 3000, 6}, Case{1500, 3000, 0},
+                       Case{1500, 3000, 9}, Case{5000, 300, 1}}) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " level " + std::to_string(c.level));
     const auto path = dir.path() / "rows.png";
     write(path, c.width, c.height, {.dpi = 300, .compression_level = c.level});
@@ -115,7 +116,7 @@ TEST(PngWriter, SparseAdlerMatchesZlib) {
 TEST(PngWriter, LargeImageIsSplitIntoSeveralIdatChunksWithResolutionAndSoftware) {
   ScratchDir dir;
   const auto path = dir.path() / "big.png";
-  write(path, 1500, 2400, {.dpi = 300});
+  write(path, 1500, 3000, {.dpi = 300});
   const std::string file = read_file(path);
   std::size_t idats = 0;
   for (std::size_t at = file.find("IDAT"); at != std::string::npos; at = file.find("IDAT", at + 4)) ++idats;
