@@ -87,13 +87,34 @@ class ChunkWriter {
   std::FILE* out_;
 };
 
+// Bytes left uninitialised: a buffer of mebibytes is written before it is
+// read, and clearing it first would touch every page of it (deflate's output
+// buffer is sized for the worst case, several times what it receives).
+class ByteBuffer {
+ public:
+  // Keeps the capacity; the contents are undefined after growing.
+  void resize(std::size_t size) {
+    if (size > capacity_) {
+      data_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+      capacity_ = size;
+    }
+    size_ = size;
+  }
+  std::uint8_t* data() { return data_.get(); }
+  const std::uint8_t* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 // One block of filtered rows and, once a worker is done, its deflated form.
 struct Block {
-  std::vector<std::uint8_t> input;  // the block's filtered rows
+  ByteBuffer input;  // the block's filtered rows
   bool last = false;
-  // Deflated bytes: the first output_length of output. The buffer only
-  // grows, so that a block used again does not clear a mebibyte each time.
-  std::vector<std::uint8_t> output;
+  // Deflated bytes: the first output_length of output.
+  ByteBuffer output;
   std::size_t output_length = 0;
   uLong adler = 0;
   bool done = false;
@@ -357,7 +378,7 @@ class Deflater {
 void Deflater::run(Block& b) {
   const std::size_t length = b.input.size();
   const std::size_t bound = libdeflate_deflate_compress_bound(compressor_, length) + kContinuationBytes;
-  if (b.output.size() < bound) b.output.resize(bound);
+  b.output.resize(bound);
   std::size_t n = libdeflate_deflate_compress(compressor_, b.input.data(), length, b.output.data(), bound);
   if (n == 0) throw std::runtime_error("PNG encoding failed: deflate output too large");
   if (!b.last) n = continue_deflate_stream(b.output.data(), n);
