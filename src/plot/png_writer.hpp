@@ -1,6 +1,7 @@
 #pragma once
 // PNG encoding: 8-bit RGBA, not interlaced, with the resolution in the pHYs
-// chunk and a "Software" text entry. The pixel data is deflated on all cores.
+// chunk and a "Software" text entry. The pixel data of a large picture is
+// deflated on all cores.
 
 #include <cstddef>
 #include <cstdint>
