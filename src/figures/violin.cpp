@@ -151,10 +151,14 @@ struct PanelViolins {
 struct Clusters {
   const ViolinRequest& req;
   std::vector<double> metric;
-  std::vector<std::optional<std::string>> split_value;  // missing where the cell is
+  // Missing where the cell is; empty without a split (a million empty
+  // optional texts would cost more to allocate than the whole violin to draw).
+  std::vector<std::optional<std::string>> split_value;
 
   explicit Clusters(const ViolinRequest& r)
-      : req(r), metric(r.run.data.col(r.plotting_Stat).numbers()), split_value(split_cells(r.run.data, r.split)) {}
+      : req(r),
+        metric(r.run.data.col(r.plotting_Stat).numbers()),
+        split_value(r.split.divides() ? split_cells(r.run.data, r.split) : std::vector<std::optional<std::string>>{}) {}
 };
 
 std::vector<plot::HueLevel> hue_levels(const std::vector<std::string>& hue_order, const ColourMap& colours) {

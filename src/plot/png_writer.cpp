@@ -1,15 +1,19 @@
-// PNG writer: the chunks are written here, the pixel data deflated by zlib on
-// several threads.
+// PNG writer: the chunks are written here, the pixel data deflated on several
+// threads.
 //
-// Rows are filtered ("up") and gathered into blocks of about a mebibyte. Each
-// block is raw-deflated on its own by a worker, primed with the last 32 KiB of
-// the data before it as dictionary and ended with a sync flush (the last block
-// with the final one), so the blocks' outputs laid end to end form one deflate
-// stream that compresses almost as well as a single pass. Their Adler-32
-// checksums are combined, and each block's output becomes one IDAT chunk.
+// Rows are filtered ("up") and gathered into blocks of a few mebibytes. Each
+// block is deflated on its own by a worker with libdeflate, which is about
+// twice as quick as zlib at the same level and compresses as well. Its output
+// is a whole deflate stream; all but the last are turned into a stream that
+// goes on (the final-block flag cleared, an empty stored block appended, as
+// zlib's sync flush does), so that the blocks' outputs laid end to end form
+// one deflate stream. A block starts without the data before it as history,
+// which costs a few hundred bytes per block. The blocks' Adler-32 checksums
+// are combined, and each block's output becomes one IDAT chunk.
 
 #include "plot/png_writer.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -31,8 +35,14 @@
 namespace vesiq::plot {
 namespace {
 
-constexpr std::size_t kWindow = 32768;          // deflate's window: the dictionary of a block
-constexpr std::size_t kBlockBytes = 1u << 20;   // filtered bytes per block, at least one row
+constexpr std::size_t kBlockBytes = std::size_t{4} << 20;  // filtered bytes per block, at least one row
+// A picture of at most this many filtered bytes is deflated as one block:
+// walking a block's stream to its end costs about a quarter of deflating it
+// when the picture is busy (a scatter plot's markers), and pictures of this
+// size are mostly written several at a time, one per core.
+constexpr std::size_t kWholeBytes = std::size_t{16} << 20;
+// Bytes beyond a stream that continuing it may add (see continue_stream).
+constexpr std::size_t kContinuationBytes = 8;
 
 [[noreturn]] void throw_system_error(int error) { throw std::runtime_error(std::strerror(error ? error : EIO)); }
 
@@ -77,15 +87,34 @@ class ChunkWriter {
   std::FILE* out_;
 };
 
+// Bytes left uninitialised: a buffer of mebibytes is written before it is
+// read, and clearing it first would touch every page of it (deflate's output
+// buffer is sized for the worst case, several times what it receives).
+class ByteBuffer {
+ public:
+  // Keeps the capacity; the contents are undefined after growing.
+  void resize(std::size_t size) {
+    if (size > capacity_) {
+      data_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+      capacity_ = size;
+    }
+    size_ = size;
+  }
+  std::uint8_t* data() { return data_.get(); }
+  const std::uint8_t* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 // One block of filtered rows and, once a worker is done, its deflated form.
 struct Block {
-  std::vector<std::uint8_t> input;  // dictionary (up to 32 KiB) followed by the block's data
-  std::size_t dictionary = 0;
-  std::size_t length = 0;  // the block's own data bytes
+  ByteBuffer input;  // the block's filtered rows
   bool last = false;
-  // Deflated bytes: the first output_length of output. The buffer only
-  // grows, so that a block used again does not clear a mebibyte each time.
-  std::vector<std::uint8_t> output;
+  // Deflated bytes: the first output_length of output.
+  ByteBuffer output;
   std::size_t output_length = 0;
   uLong adler = 0;
   bool done = false;
@@ -136,49 +165,225 @@ std::uint32_t adler32_sparse(std::uint32_t adler, const std::uint8_t* data, std:
 
 namespace {
 
-// A raw deflate stream kept by one worker and reset for every block (a new
-// stream per block would allocate and clear its tables each time).
+// Reads a deflate stream's bits, first bit of each byte first, through a
+// 64-bit buffer. Bits beyond the end read as zeros; consuming them throws.
+class BitReader {
+ public:
+  BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  // The next n <= 32 bits, not consumed.
+  std::uint32_t peek(int n) {
+    if (count_ < n) refill();
+    return static_cast<std::uint32_t>(buffer_ & ((std::uint64_t{1} << n) - 1));
+  }
+  void skip(int n) {
+    if (count_ < n) refill();
+    buffer_ >>= n;
+    count_ -= n;
+    if (position() > 8 * size_) throw std::runtime_error("PNG encoding failed: deflate stream cut short");
+  }
+  std::uint32_t bits(int n) {
+    const std::uint32_t v = peek(n);
+    skip(n);
+    return v;
+  }
+  // Skips whole bytes (a stored block's contents).
+  void skip_bytes(std::size_t n) {
+    const std::size_t target = position() + 8 * n;
+    if (target > 8 * size_) throw std::runtime_error("PNG encoding failed: deflate stream cut short");
+    buffer_ = 0;
+    count_ = static_cast<int>(target & 7);
+    next_ = target >> 3;
+    if (count_) {
+      buffer_ = data_[next_++] >> count_;
+      count_ = 8 - count_;
+    }
+  }
+  void align() { skip(count_ & 7); }
+  std::size_t position() const { return 8 * next_ - static_cast<std::size_t>(count_); }
+
+ private:
+  void refill() {
+    if (next_ + 8 <= size_) {
+      std::uint64_t word = 0;
+      for (int i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>(data_[next_ + i]) << (8 * i);
+      buffer_ |= word << count_;
+      next_ += static_cast<std::size_t>(63 - count_) >> 3;
+      count_ |= 56;
+      return;
+    }
+    for (; count_ <= 56; count_ += 8, ++next_)
+      buffer_ |= static_cast<std::uint64_t>(next_ < size_ ? data_[next_] : 0) << count_;
+  }
+
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t next_ = 0;  // the next byte to enter the buffer
+  std::uint64_t buffer_ = 0;
+  int count_ = 0;  // bits in the buffer
+};
+
+// A canonical Huffman code as a table indexed by the next `width` bits:
+// (code length << 9) | symbol, 0 where no code starts with those bits.
+class HuffmanTable {
+ public:
+  void build(const std::uint8_t* lengths, int count) {
+    int bl_count[16] = {};
+    width_ = 1;
+    for (int s = 0; s < count; ++s) {
+      ++bl_count[lengths[s]];
+      width_ = std::max<int>(width_, lengths[s]);
+    }
+    bl_count[0] = 0;
+    int next[16] = {};
+    for (int len = 1, code = 0; len < 16; ++len) {
+      code = (code + bl_count[len - 1]) << 1;
+      next[len] = code;
+    }
+    table_.assign(std::size_t{1} << width_, 0);
+    for (int s = 0; s < count; ++s) {
+      const int len = lengths[s];
+      if (len == 0) continue;
+      const int code = next[len]++;
+      if (code >= (1 << len)) throw std::runtime_error("PNG encoding failed: bad deflate code");
+      int reversed = 0;
+      for (int i = 0; i < len; ++i) reversed |= ((code >> i) & 1) << (len - 1 - i);
+      for (std::size_t at = static_cast<std::size_t>(reversed); at < table_.size(); at += std::size_t{1} << len)
+        table_[at] = static_cast<std::uint16_t>(len << 9 | s);
+    }
+  }
+  int decode(BitReader& in) const {
+    const std::uint16_t e = table_[in.peek(width_)];
+    if (e == 0) throw std::runtime_error("PNG encoding failed: bad deflate code");
+    in.skip(e >> 9);
+    return e & 511;
+  }
+
+ private:
+  int width_ = 1;
+  std::vector<std::uint16_t> table_;
+};
+
+// Extra bits of the length symbols 257..285 and of the distance codes 0..29.
+constexpr std::uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                             6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// Steps over the symbols of one compressed block up to its end-of-block code.
+void skip_symbols(BitReader& in, const HuffmanTable& literals, const HuffmanTable& distances) {
+  for (;;) {
+    const int sym = literals.decode(in);
+    if (sym < 256) continue;
+    if (sym == 256) return;
+    if (sym > 285) throw std::runtime_error("PNG encoding failed: bad deflate length");
+    in.skip(kLengthExtra[sym - 257]);
+    const int d = distances.decode(in);
+    if (d > 29) throw std::runtime_error("PNG encoding failed: bad deflate distance");
+    in.skip(kDistanceExtra[d]);
+  }
+}
+
+}  // namespace
+
+std::size_t continue_deflate_stream(std::uint8_t* data, std::size_t length) {
+  // Walk the blocks to the final one: only its header and its end are
+  // touched, but finding them takes decoding every symbol before.
+  BitReader in(data, length);
+  HuffmanTable literals, distances, lengths_code;
+  std::uint8_t lengths[288 + 32];
+  std::size_t final_header = 0;
+  for (bool final = false; !final;) {
+    final_header = in.position();
+    final = in.bits(1) != 0;
+    const std::uint32_t type = in.bits(2);
+    if (type == 0) {
+      in.align();
+      const std::uint32_t len = in.bits(16), nlen = in.bits(16);
+      if ((len ^ nlen) != 0xffff) throw std::runtime_error("PNG encoding failed: bad stored block");
+      in.skip_bytes(len);
+    } else if (type == 1) {
+      std::fill(lengths, lengths + 144, 8);
+      std::fill(lengths + 144, lengths + 256, 9);
+      std::fill(lengths + 256, lengths + 280, 7);
+      std::fill(lengths + 280, lengths + 288, 8);
+      literals.build(lengths, 288);
+      std::fill(lengths, lengths + 30, 5);
+      distances.build(lengths, 30);
+      skip_symbols(in, literals, distances);
+    } else if (type == 2) {
+      const int hlit = static_cast<int>(in.bits(5)) + 257, hdist = static_cast<int>(in.bits(5)) + 1;
+      const int hclen = static_cast<int>(in.bits(4)) + 4;
+      static constexpr std::uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+      std::uint8_t code_lengths[19] = {};
+      for (int i = 0; i < hclen; ++i) code_lengths[order[i]] = static_cast<std::uint8_t>(in.bits(3));
+      lengths_code.build(code_lengths, 19);
+      for (int i = 0; i < hlit + hdist;) {
+        const int sym = lengths_code.decode(in);
+        int repeat = 1;
+        std::uint8_t value = static_cast<std::uint8_t>(sym);
+        if (sym == 16) {
+          if (i == 0) throw std::runtime_error("PNG encoding failed: bad deflate code lengths");
+          value = lengths[i - 1];
+          repeat = 3 + static_cast<int>(in.bits(2));
+        } else if (sym == 17) {
+          value = 0;
+          repeat = 3 + static_cast<int>(in.bits(3));
+        } else if (sym == 18) {
+          value = 0;
+          repeat = 11 + static_cast<int>(in.bits(7));
+        }
+        if (i + repeat > hlit + hdist) throw std::runtime_error("PNG encoding failed: bad deflate code lengths");
+        std::fill(lengths + i, lengths + i + repeat, value);
+        i += repeat;
+      }
+      literals.build(lengths, hlit);
+      distances.build(lengths + hlit, hdist);
+      skip_symbols(in, literals, distances);
+    } else {
+      throw std::runtime_error("PNG encoding failed: bad deflate block type");
+    }
+  }
+  // Clear the final flag, then end with an empty stored block: three zero
+  // header bits, zeros to the byte boundary, and lengths 0 and ~0.
+  data[final_header >> 3] &= static_cast<std::uint8_t>(~(1u << (final_header & 7)));
+  std::size_t end = in.position();
+  if (end & 7) data[end >> 3] &= static_cast<std::uint8_t>((1u << (end & 7)) - 1);
+  const std::size_t first_new = (end + 7) >> 3;
+  end += 3;
+  std::size_t out = (end + 7) >> 3;
+  for (std::size_t i = first_new; i < out; ++i) data[i] = 0;
+  for (std::uint8_t b : {0x00, 0x00, 0xff, 0xff}) data[out++] = b;
+  return out;
+}
+
+namespace {
+
+// A compressor kept by one worker for all its blocks.
 class Deflater {
  public:
-  explicit Deflater(int level) {
-    if (deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      throw std::runtime_error("PNG encoding failed: out of memory");
+  explicit Deflater(int level) : compressor_(libdeflate_alloc_compressor(level)) {
+    if (!compressor_) throw std::runtime_error("PNG encoding failed: out of memory");
   }
-  ~Deflater() { deflateEnd(&z_); }
+  ~Deflater() { libdeflate_free_compressor(compressor_); }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
   void run(Block& b);
 
  private:
-  z_stream z_{};
+  libdeflate_compressor* compressor_;
 };
 
 void Deflater::run(Block& b) {
-  z_stream& z = z_;
-  if (deflateReset(&z) != Z_OK) throw std::runtime_error("PNG encoding failed: deflate error");
-  if (b.dictionary && deflateSetDictionary(&z, b.input.data(), static_cast<uInt>(b.dictionary)) != Z_OK)
-    throw std::runtime_error("PNG encoding failed: deflate dictionary refused");
-  const std::size_t length = b.length;
-  const std::size_t bound = deflateBound(&z, length) + 64;
-  if (b.output.size() < bound) b.output.resize(bound);
-  z.next_in = b.input.data() + b.dictionary;
-  z.avail_in = static_cast<uInt>(length);
-  z.next_out = b.output.data();
-  z.avail_out = static_cast<uInt>(b.output.size());
-  const int flush = b.last ? Z_FINISH : Z_SYNC_FLUSH;
-  int status = deflate(&z, flush);
-  while ((b.last ? status != Z_STREAM_END : z.avail_in != 0 || z.avail_out == 0) && status != Z_STREAM_ERROR) {
-    // deflateBound was not enough (it is meant to be): grow and go on.
-    const std::size_t used = b.output.size() - z.avail_out;
-    b.output.resize(b.output.size() * 2);
-    z.next_out = b.output.data() + used;
-    z.avail_out = static_cast<uInt>(b.output.size() - used);
-    status = deflate(&z, flush);
-  }
-  if (status == Z_STREAM_ERROR) throw std::runtime_error("PNG encoding failed: deflate error");
-  b.output_length = b.output.size() - z.avail_out;
-  b.adler = adler32_sparse(1, b.input.data() + b.dictionary, length);
+  const std::size_t length = b.input.size();
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor_, length) + kContinuationBytes;
+  b.output.resize(bound);
+  std::size_t n = libdeflate_deflate_compress(compressor_, b.input.data(), length, b.output.data(), bound);
+  if (n == 0) throw std::runtime_error("PNG encoding failed: deflate output too large");
+  if (!b.last) n = continue_deflate_stream(b.output.data(), n);
+  b.output_length = n;
+  b.adler = adler32_sparse(1, b.input.data(), length);
 }
 
 // Deflates blocks on worker threads; blocks come back in the order given.
@@ -280,9 +485,10 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
 
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
   const std::size_t line = row_bytes + 1;
-  const std::size_t rows_per_block = std::max<std::size_t>(1, kBlockBytes / line);
+  const std::size_t rows_per_block = line * static_cast<std::size_t>(height) <= kWholeBytes
+                                         ? static_cast<std::size_t>(height)
+                                         : std::max<std::size_t>(1, kBlockBytes / line);
   std::vector<std::uint8_t> previous(row_bytes, 0), current(row_bytes);
-  std::vector<std::uint8_t> tail;  // last bytes of the data so far: the next block's dictionary
   uLong adler = adler32(0, nullptr, 0);
   bool first_idat = true;
   const unsigned threads = deflate_threads();
@@ -293,7 +499,7 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
   std::vector<std::unique_ptr<Block>> spare;  // written blocks, whose buffers are used again
   auto write_oldest = [&] {
     std::unique_ptr<Block> b = pool.next();
-    adler = adler32_combine(adler, b->adler, static_cast<z_off_t>(b->length));
+    adler = adler32_combine(adler, b->adler, static_cast<z_off_t>(b->input.size()));
     std::vector<std::uint8_t> checksum;
     if (b->last) put32(checksum, static_cast<std::uint32_t>(adler));
     chunks.write("IDAT", {std::span<const std::uint8_t>(zhead, first_idat ? 2 : 0), std::span<const std::uint8_t>(b->output.data(), b->output_length), checksum});
@@ -312,10 +518,8 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
       spare.pop_back();
     }
     block->last = y1 == height;
-    block->dictionary = tail.size();
-    block->input.resize(tail.size() + line * static_cast<std::size_t>(y1 - y0));
-    if (!tail.empty()) std::memcpy(block->input.data(), tail.data(), tail.size());
-    std::uint8_t* p = block->input.data() + tail.size();
+    block->input.resize(line * static_cast<std::size_t>(y1 - y0));
+    std::uint8_t* p = block->input.data();
     for (int y = y0; y < y1; ++y, p += line) {
       rows(y, current.data());
       if (y == 0) {
@@ -327,9 +531,6 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
       }
       previous.swap(current);
     }
-    block->length = block->input.size() - block->dictionary;
-    const std::size_t keep = std::min(kWindow, block->input.size());
-    tail.assign(block->input.end() - static_cast<std::ptrdiff_t>(keep), block->input.end());
     pool.submit(std::move(block));
     // Keep a few blocks queued per worker; write out what is done.
     while (pool.in_flight() > 2 * threads) write_oldest();

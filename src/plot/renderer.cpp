@@ -29,6 +29,14 @@ std::uint32_t rgba8(const Color& c) {
 
 // More distinct marker looks and phases than this in one drawing are drawn as paths.
 constexpr std::size_t kMaxStamps = 4096;
+// Markers stamped directly wait until this many have come (or the markers
+// end), then are stamped in bands of rows of about kBandBytes, which stay in
+// the caches while their markers are stamped; fewer than kBandedFrom are
+// stamped one after another.
+constexpr std::size_t kMaxWaiting = std::size_t{1} << 16;
+constexpr std::size_t kBandedFrom = 64;
+constexpr long kBandBytes = 256 * 1024;
+constexpr long kMinBandRows = 8;
 // Stamps kept per thread between drawings; the cache starts afresh beyond.
 constexpr std::size_t kMaxCachedStamps = 4 * kMaxStamps;
 
@@ -129,20 +137,6 @@ using Wide16 = std::uint16_t __attribute__((vector_size(32)));
 #else
 #define VESIQ_PIXEL_TARGETS
 #endif
-
-// Asks for the memory the sprite will cover, without waiting for it.
-void prefetch_pixels(const DirectPixels& d, const MarkerSprite& s, long ox, long oy) {
-  const long left = ox + s.x0, top = oy + s.y0;
-  const long y0 = std::max(top, d.bounds.y0), y1 = std::min<long>(top + s.height, d.bounds.y1);
-  const long x0 = std::max(left, d.bounds.x0), x1 = std::min<long>(left + s.width, d.bounds.x1);
-  if (x0 >= x1) return;
-  const long off_x = static_cast<long>(d.offset_x), off_y = static_cast<long>(d.offset_y);
-  for (long y = y0; y < y1; ++y) {
-    const std::uint32_t* row = d.data + (y + off_y) * d.stride + off_x;
-    for (long x = x0; x < x1; x += 16) __builtin_prefetch(row + x, 1);
-    __builtin_prefetch(row + x1 - 1, 1);
-  }
-}
 
 // The sprite with its origin at device pixel (ox, oy), within the bounds.
 VESIQ_PIXEL_TARGETS
@@ -271,11 +265,47 @@ void Renderer::begin_markers() {
 }
 
 void Renderer::stamp_waiting() {
-  for (; waiting_count_ > 0; --waiting_count_) {
-    const WaitingStamp& w = waiting_[waiting_first_];
-    stamp_pixels(*direct_, *w.sprite, w.x, w.y);
-    waiting_first_ = (waiting_first_ + 1) % kStampsInFlight;
+  const DirectPixels& d = *direct_;
+  const long top = d.bounds.y0, bottom = d.bounds.y1;
+  if (waiting_.size() < kBandedFrom || bottom <= top) {
+    for (const WaitingStamp& w : waiting_) stamp_pixels(d, *w.sprite, w.x, w.y);
+    waiting_.clear();
+    return;
   }
+  const long row_bytes = std::max<long>(1, d.bounds.x1 - d.bounds.x0) * 4;
+  const long band_rows = std::max<long>(kMinBandRows, kBandBytes / row_bytes);
+  const std::size_t bands = static_cast<std::size_t>((bottom - top + band_rows - 1) / band_rows);
+  // The bands a stamp covers, within the bounds (none when it lies outside).
+  auto band_range = [&](const WaitingStamp& w, std::size_t& first, std::size_t& last) {
+    const long y0 = std::max(w.y + w.sprite->y0, top), y1 = std::min(w.y + w.sprite->y0 + w.sprite->height, bottom);
+    if (y0 >= y1) return false;
+    first = static_cast<std::size_t>((y0 - top) / band_rows);
+    last = static_cast<std::size_t>((y1 - 1 - top) / band_rows);
+    return true;
+  };
+  // Counting sort of the stamps into bands, drawing order kept within each.
+  band_start_.assign(bands + 1, 0);
+  std::size_t first = 0, last = 0;
+  for (const WaitingStamp& w : waiting_)
+    if (band_range(w, first, last))
+      for (std::size_t b = first; b <= last; ++b) ++band_start_[b + 1];
+  for (std::size_t b = 0; b < bands; ++b) band_start_[b + 1] += band_start_[b];
+  band_entries_.resize(band_start_[bands]);
+  for (std::size_t i = 0; i < waiting_.size(); ++i)
+    if (band_range(waiting_[i], first, last))
+      for (std::size_t b = first; b <= last; ++b) band_entries_[band_start_[b]++] = static_cast<std::uint32_t>(i);
+  // band_start_[b] is now where band b + 1 begins.
+  std::size_t at = 0;
+  for (std::size_t b = 0; b < bands; ++b) {
+    DirectPixels band = d;
+    band.bounds.y0 = top + static_cast<long>(b) * band_rows;
+    band.bounds.y1 = std::min(bottom, band.bounds.y0 + band_rows);
+    for (; at < band_start_[b]; ++at) {
+      const WaitingStamp& w = waiting_[band_entries_[at]];
+      stamp_pixels(band, *w.sprite, w.x, w.y);
+    }
+  }
+  waiting_.clear();
 }
 
 void Renderer::end_markers() {
@@ -314,16 +344,8 @@ void Renderer::draw_marker(Point center, double radius, const Color& fill, const
     return;
   }
   if (direct_) {
-    if (waiting_count_ == kStampsInFlight) {
-      const WaitingStamp& w = waiting_[waiting_first_];
-      stamp_pixels(*direct_, *w.sprite, w.x, w.y);
-      waiting_first_ = (waiting_first_ + 1) % kStampsInFlight;
-      --waiting_count_;
-    }
-    const WaitingStamp w{&stamp->sprite, static_cast<long>(fx) - stamp->half, static_cast<long>(fy) - stamp->half};
-    prefetch_pixels(*direct_, *w.sprite, w.x, w.y);
-    waiting_[(waiting_first_ + waiting_count_) % kStampsInFlight] = w;
-    ++waiting_count_;
+    if (waiting_.size() == kMaxWaiting) stamp_waiting();
+    waiting_.push_back({&stamp->sprite, static_cast<long>(fx) - stamp->half, static_cast<long>(fy) - stamp->half});
     return;
   }
   cairo_save(cr_);

@@ -132,19 +132,19 @@ class Renderer {
   std::unordered_map<LookKey, std::unique_ptr<Look>, LookHash> looks_ = {};
   Look* last_look_ = nullptr;
   std::size_t stamped_phases_ = 0;
-  // While markers are stamped directly: the surface's pixels, and the last
-  // few markers, waiting in drawing order while the memory they cover is
-  // fetched (markers come in data order, all over a picture larger than the
-  // caches).
+  // While markers are stamped directly: the surface's pixels, and the
+  // markers drawn since the last stamping, in drawing order. Markers come in
+  // data order, all over a picture larger than the caches; they are stamped
+  // band by band of rows, each band's markers in drawing order, so that every
+  // pixel sees the same markers in the same order while the band stays cached.
   void stamp_waiting();
   struct WaitingStamp {
     const MarkerSprite* sprite;
     long x, y;
   };
-  static constexpr std::size_t kStampsInFlight = 8;
   std::optional<DirectPixels> direct_ = {};
-  std::array<WaitingStamp, kStampsInFlight> waiting_ = {};
-  std::size_t waiting_first_ = 0, waiting_count_ = 0;
+  std::vector<WaitingStamp> waiting_ = {};
+  std::vector<std::uint32_t> band_start_ = {}, band_entries_ = {};  // scratch of stamp_waiting
 };
 
 // Marks a run of markers on a renderer for the scope.

@@ -10,6 +10,7 @@
 
 #include "plot/figure.hpp"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 #include "plot_test_util.hpp"
@@ -46,16 +47,17 @@ void write(const std::filesystem::path& path, int width, int height, const PngSe
   std::fclose(f);
 }
 
-// Sizes: one pixel; one row; a single deflate block; many blocks (a line of
-// 2,801 bytes gives 374 rows a block, so 1,200 rows are four blocks, the last
-// one short) at each end of the compression levels.
+// Sizes: one pixel; one row; a single deflate block; many blocks (a picture
+// over 16 MiB is cut in blocks of 4 MiB: a line of 6,001 bytes gives 698 rows
+// a block, so 3,000 rows are five blocks, the last one short) at each end of
+// the compression levels.
 TEST(PngWriter, DecodesToTheRowsGivenAtEverySizeAndLevel) {
   ScratchDir dir;
   struct Case {
     int width, height, level;
   };
-  for (const Case c : {Case{1, 1, 6}, Case{300, 1, 6}, Case{64, 40, 6}, Case{700, 1200, 6}, Case{700, 1200, 0},
-                       Case{700, 1200, 9}, Case{5000, 300, 1}}) {
+  for (const Case c : {Case{1, 1, 6}, Case{300, 1, 6}, Case{64, 40, 6}, Case{1500, 3000, 6}, Case{1500, 3000, 0},
+                       Case{1500, 3000, 9}, Case{5000, 300, 1}}) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " level " + std::to_string(c.level));
     const auto path = dir.path() / "rows.png";
     write(path, c.width, c.height, {.dpi = 300, .compression_level = c.level});
@@ -114,7 +116,7 @@ TEST(PngWriter, SparseAdlerMatchesZlib) {
 TEST(PngWriter, LargeImageIsSplitIntoSeveralIdatChunksWithResolutionAndSoftware) {
   ScratchDir dir;
   const auto path = dir.path() / "big.png";
-  write(path, 700, 1200, {.dpi = 300});
+  write(path, 1500, 3000, {.dpi = 300});
   const std::string file = read_file(path);
   std::size_t idats = 0;
   for (std::size_t at = file.find("IDAT"); at != std::string::npos; at = file.find("IDAT", at + 4)) ++idats;
@@ -152,6 +154,62 @@ TEST(PngWriter, LargeImageIsSplitIntoSeveralIdatChunksWithResolutionAndSoftware)
     at += 12 + length;
   }
   EXPECT_GE(checked, idats + 4);
+}
+
+// Complete streams made to go on and laid end to end inflate as one stream to
+// their data: stored blocks (level 0), fixed and dynamic codes, streams of
+// many blocks, and a last stream left as it is.
+TEST(PngWriter, ContinuedDeflateStreamsInflateAsOne) {
+  struct Piece {
+    const char* name;
+    std::size_t length;
+    int level;
+  };
+  const Piece pieces[] = {{"tiny (fixed codes)", 5, 6},    {"stored", 70000, 0},     {"fast", 300000, 1},
+                          {"default", 2000000, 6},        {"empty", 0, 6},          {"best", 150000, 12},
+                          {"one byte, stored", 1, 0},     {"last", 90000, 6}};
+  std::vector<std::uint8_t> data, stream;
+  std::size_t seed = 0;
+  for (const Piece& piece : pieces) {
+    SCOPED_TRACE(piece.name);
+    std::vector<std::uint8_t> bytes(piece.length);
+    for (std::size_t i = 0; i < bytes.size(); ++i, ++seed)
+      bytes[i] = sample(static_cast<int>(seed % 977), static_cast<int>(seed / 977), static_cast<int>(seed % 4));
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    libdeflate_compressor* c = libdeflate_alloc_compressor(piece.level);
+    ASSERT_NE(c, nullptr);
+    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(c, bytes.size()) + 8);
+    std::size_t n = libdeflate_deflate_compress(c, bytes.data(), bytes.size(), out.data(), out.size());
+    libdeflate_free_compressor(c);
+    ASSERT_GT(n, 0u);
+    if (&piece != &pieces[std::size(pieces) - 1]) {
+      const std::size_t continued = continue_deflate_stream(out.data(), n);
+      EXPECT_LE(continued, n + 5);
+      n = continued;
+    }
+    stream.insert(stream.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  z_stream z{};
+  ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+  std::vector<std::uint8_t> inflated(data.size() + 16);
+  z.next_in = stream.data();
+  z.avail_in = static_cast<uInt>(stream.size());
+  z.next_out = inflated.data();
+  z.avail_out = static_cast<uInt>(inflated.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  EXPECT_EQ(z.avail_in, 0u);  // nothing after the one final block
+  inflated.resize(inflated.size() - z.avail_out);
+  inflateEnd(&z);
+  EXPECT_TRUE(inflated == data);
+}
+
+TEST(PngWriter, ContinuingNoDeflateStreamThrows) {
+  std::vector<std::uint8_t> reserved_type = {0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // block type 3
+  std::vector<std::uint8_t> cut_short = {0x00, 0x10, 0x00, 0xef, 0xff, 'a', 0, 0, 0, 0, 0};  // 16 bytes stored, 1 given
+  std::vector<std::uint8_t> bad_lengths = {0x01, 0x05, 0x00, 0xfb, 0xff, 'a', 'b', 'c', 'd', 'e'};  // LEN and NLEN disagree
+  EXPECT_THROW(continue_deflate_stream(reserved_type.data(), 1), std::runtime_error);
+  EXPECT_THROW(continue_deflate_stream(cut_short.data(), 6), std::runtime_error);
+  EXPECT_THROW(continue_deflate_stream(bad_lengths.data(), 10), std::runtime_error);
 }
 
 TEST(PngWriter, FailingRowSourcePropagatesItsError) {

@@ -132,7 +132,8 @@ TEST(Renderer, StampedMarkersMatchDrawnCircles) {
 // Markers stamped straight into the pixels (inside a MarkerRun) against the
 // same stamps composited by Cairo: every byte equal, on strips with a device
 // offset, under clips that cut markers, over clear, opaque and half-covered
-// backgrounds.
+// backgrounds. There are enough overlapping markers for them to be stamped
+// band by band of rows, and at 300 dpi they cross a band's edge.
 TEST(Renderer, DirectStampsGiveCairosPixels) {
   struct Case {
     const char* name;
@@ -157,11 +158,11 @@ TEST(Renderer, DirectStampsGiveCairosPixels) {
   };
   std::vector<Drawn> marks;
   const Stroke white_rim{Color{1, 1, 1, 0.5}, 0.48, Cap::butt, Join::round};
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 240; ++i) {
     const double t = i * 0.37;
     const Color face{std::fmod(t, 1.0), 0.5, 1 - std::fmod(t * 0.7, 1.0), i % 3 == 0 ? 1.0 : 0.5};
     // Overlapping markers, some half off the canvas's edges.
-    marks.push_back({{-4 + i * 2.13, -3 + std::fmod(i * 7.31, 44)}, i % 2 == 0 ? 3.0 : 4.0, face,
+    marks.push_back({{-4 + std::fmod(i * 2.13, 120), -3 + std::fmod(i * 7.31, 44)}, i % 2 == 0 ? 3.0 : 4.0, face,
                      i % 4 == 3 ? std::nullopt : std::optional<Stroke>(white_rim)});
   }
   for (const Case& c : cases) {
