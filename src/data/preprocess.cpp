@@ -384,19 +384,26 @@ Column group_first(const Column& c, const std::vector<std::int32_t>& group, std:
   return out;
 }
 
-Column whole_per_row(std::string name, const std::vector<std::int64_t>& per_group,
-                     const std::vector<std::int32_t>& group) {
-  const std::size_t n = group.size();
-  std::vector<std::int64_t> values(n, 0);
-  Mask missing(n, 0);
-  for (std::size_t r = 0; r < n; ++r) {
-    if (group[r] < 0) {
-      missing[r] = 1;
-    } else {
-      values[r] = per_group[group[r]];
-    }
+// The row of each cluster in a per-dataset column (group_column): its dataset's, or the last
+// one (a missing cell) for a cluster without a dataset.
+std::vector<std::size_t> rows_of_groups(const std::vector<std::int32_t>& group, std::size_t groups) {
+  std::vector<std::size_t> rows(group.size());
+  for (std::size_t r = 0; r < group.size(); ++r) {
+    rows[r] = group[r] < 0 ? groups : static_cast<std::size_t>(group[r]);
   }
-  return Column::whole(std::move(name), std::move(values), std::move(missing));
+  return rows;
+}
+
+// A per-cluster column of a value per dataset: made per dataset first, then taken row by row,
+// so that its cells are written once in their own width (no cluster-long list of 8-byte values).
+Column whole_per_row(std::string name, const std::vector<std::int64_t>& per_group,
+                     const std::vector<std::size_t>& group_rows) {
+  std::vector<std::int64_t> values = per_group;
+  values.push_back(0);
+  Mask missing(values.size(), 0);
+  missing.back() = 1;
+  Column per_dataset = Column::whole(std::move(name), std::move(values), std::move(missing));
+  return per_dataset.take(group_rows);
 }
 
 // The rows of `t` at `rows`. With `release`, the table that `t` is, each of its columns is
@@ -573,8 +580,9 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
   }
 
   // ---- Columns of the classified cluster table.
+  std::vector<std::size_t> group_rows = rows_of_groups(groups.of_row, group_count);
   for (std::size_t p = 0; p < pop_count; ++p) {
-    data.add(whole_per_row(populations[p].name, per_population[p], groups.of_row));
+    data.add(whole_per_row(populations[p].name, per_population[p], group_rows));
   }
   // (Text columns of a few distinct texts, built as codes of their dictionary.)
   for (std::size_t i = 0; i < channels.size(); ++i) {
@@ -601,7 +609,8 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
     }
     data.set(Column::text_byte_codes(std::string(kBiotype), std::move(names), std::move(codes)));
   }
-  data.set(whole_per_row(std::string(kEvs), evs, groups.of_row));
+  data.set(whole_per_row(std::string(kEvs), evs, group_rows));
+  group_rows = {};
   for (const ShapeColumn& s : kShapes) data.rename(s.input, std::string(s.output));
 
   // ---- Dataset means table.
