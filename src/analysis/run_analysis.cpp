@@ -1,5 +1,7 @@
 #include "analysis/run_analysis.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -310,6 +312,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     data::PreProcessResult classified =
         step(observer, "preProcess", [&] { return data::preProcess(std::move(in.clusters), in.samples, in.channels); });
     in.clusters = table::Table();  // from here on only the classified table counts
+    malloc_trim(0);  // the loaded columns' memory, before the figures and the workbook take theirs
     table::Table& means = classified.data_mean_by_dataset;
 
     // 2. Lengths of the sample names, for the figures' height and labels.

@@ -90,14 +90,13 @@ void add_lane_and_fov(table::Table& clusters, NamingScheme scheme, const table::
 
 std::vector<std::string> lane_list(const table::Table& clusters) {
     const table::Column& lane = clusters.col("Lane");
-    const auto& values = lane.texts();
-    const auto& missing = lane.mask();
+    const table::TextCells values = lane.texts();
     std::vector<std::string> out;
     std::unordered_set<std::string_view> seen;
     std::string_view prev;
     bool has_prev = false;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (missing[i]) continue;
+        if (values.missing(i)) continue;
         if (has_prev && values[i] == prev) continue;
         prev = values[i];
         has_prev = true;

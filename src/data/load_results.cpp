@@ -1,5 +1,7 @@
 #include "data/load_results.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <future>
 #include <string_view>
@@ -88,9 +90,9 @@ void check_dataset_names(table::Table& t, const RowOrigins& origins) {
                                 " values, not dataset names");
         throw LoadError(origins.describe(0) + ": the row has no dataset name (its \"dataset\" cell is empty)");
     }
-    const auto& missing = dataset->mask();
-    for (std::size_t i = 0; i < missing.size(); ++i)
-        if (missing[i])
+    const table::TextCells cells = dataset->texts();
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (cells.missing(i))
             throw LoadError(origins.describe(i) +
                             ": the row has no dataset name (its \"dataset\" cell is empty, or its "
                             "file has no \"dataset\" column)");
@@ -226,6 +228,10 @@ LoadedResults load_results(const LoadRequest& request) {
     } catch (const LoadError& e) {
         out.prefill_problem = e.what();
     }
+    // Reading, sorting and numbering let go of as much memory again as the table holds, much
+    // of it in the middle of the heap or in the reading threads' arenas: give it back now,
+    // before the run makes its tables beside this one.
+    malloc_trim(0);
     return out;
 }
 

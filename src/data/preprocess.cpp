@@ -275,11 +275,11 @@ DatasetGroups group_datasets(const Column& dataset) {
     for (std::size_t r = 0; r < n; ++r) written[r] = dataset.format(r);
   }
   const bool text = dataset.type() == ColumnType::text;
-  const std::vector<std::string>* dictionary = text ? &dataset.texts().dictionary() : nullptr;
-  const std::vector<std::uint32_t>* codes = text ? &dataset.texts().codes() : nullptr;
+  const std::optional<table::TextCells> cells =
+      text ? std::optional<table::TextCells>(dataset.texts()) : std::nullopt;
   const auto name_at = [&](std::size_t r) -> std::optional<std::string_view> {
     if (dataset.is_missing(r)) return std::nullopt;
-    return text ? std::string_view((*dictionary)[(*codes)[r]]) : std::string_view(written[r]);
+    return text ? std::string_view((*cells)[r]) : std::string_view(written[r]);
   };
 
   DatasetGroups g;
@@ -384,32 +384,54 @@ Column group_first(const Column& c, const std::vector<std::int32_t>& group, std:
   return out;
 }
 
-Column whole_per_row(std::string name, const std::vector<std::int64_t>& per_group,
-                     const std::vector<std::int32_t>& group) {
-  const std::size_t n = group.size();
-  std::vector<std::int64_t> values(n, 0);
-  Mask missing(n, 0);
-  for (std::size_t r = 0; r < n; ++r) {
-    if (group[r] < 0) {
-      missing[r] = 1;
-    } else {
-      values[r] = per_group[group[r]];
-    }
+// The row of each cluster in a per-dataset column (group_column): its dataset's, or the last
+// one (a missing cell) for a cluster without a dataset.
+std::vector<std::size_t> rows_of_groups(const std::vector<std::int32_t>& group, std::size_t groups) {
+  std::vector<std::size_t> rows(group.size());
+  for (std::size_t r = 0; r < group.size(); ++r) {
+    rows[r] = group[r] < 0 ? groups : static_cast<std::size_t>(group[r]);
   }
-  return Column::whole(std::move(name), std::move(values), std::move(missing));
+  return rows;
+}
+
+// A per-cluster column of a value per dataset: made per dataset first, then taken row by row,
+// so that its cells are written once in their own width (no cluster-long list of 8-byte values).
+Column whole_per_row(std::string name, const std::vector<std::int64_t>& per_group,
+                     const std::vector<std::size_t>& group_rows) {
+  std::vector<std::int64_t> values = per_group;
+  values.push_back(0);
+  Mask missing(values.size(), 0);
+  missing.back() = 1;
+  Column per_dataset = Column::whole(std::move(name), std::move(values), std::move(missing));
+  return per_dataset.take(group_rows);
 }
 
 // The rows of `t` at `rows`. With `release`, the table that `t` is, each of its columns is
 // dropped as soon as its rows are taken, so that the two tables are never whole at the same
-// time (a column still shared with another table stays alive there).
-Table take_rows(const Table& t, const std::vector<std::size_t>& rows, Table* release) {
+// time (a column still shared with another table stays alive there). The memory of a real
+// column dropped so is written into by the next real column taken, rather than handed back
+// to the system and asked for afresh (fresh pages cost as much as the copying: their clearing
+// and faulting), and what is left over comes back in `spare`.
+Table take_rows(const Table& t, const std::vector<std::size_t>& rows, Table* release,
+                std::vector<double>& spare) {
   bool identity = rows.size() == t.rows();
   for (std::size_t i = 0; identity && i < rows.size(); ++i) identity = rows[i] == i;
   if (identity) return release ? std::move(*release) : t;  // the columns are shared, not copied
   std::vector<Column> columns;
   columns.reserve(t.column_count());
   for (std::size_t c = 0; c < t.column_count(); ++c) {
-    columns.push_back(t.at(c).take(rows));
+    const Column& from = t.at(c);
+    if (release && from.type() == ColumnType::real) {
+      std::vector<double> cells = std::move(spare);
+      cells.clear();
+      cells.reserve(rows.size());
+      const std::vector<double>& values = from.reals();
+      for (std::size_t r : rows) cells.push_back(values[r]);
+      columns.push_back(Column::real(from.name(), std::move(cells)));
+      if (!from.shares_cells()) spare = std::move(release->at(c).reals());
+    } else {
+      columns.push_back(from.take(rows));
+    }
     if (release) {
       std::string name = release->at(c).name();
       release->at(c) = Column(std::move(name), ColumnType::real, 0);
@@ -490,18 +512,20 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
       ++start[part[i]];
     }
     start = {0, start[0], start[0] + start[1]};
-    std::vector<std::size_t> cluster_rows(joined_rows);
-    std::vector<std::size_t> sample_rows(joined_rows);
-    for (std::size_t i = 0; i < joined_rows; ++i) {
-      const std::size_t to = start[part[i]]++;
-      cluster_rows[to] = joined.cluster_rows[i];
-      sample_rows[to] = joined.sample_rows[i];
-    }
-    joined = {std::move(cluster_rows), std::move(sample_rows)};
+    // (One list at a time, the old one let go before the next is placed.)
+    const auto place = [&](std::vector<std::size_t>& rows) {
+      std::array<std::size_t, 3> to = start;
+      std::vector<std::size_t> placed(joined_rows);
+      for (std::size_t i = 0; i < joined_rows; ++i) placed[to[part[i]]++] = rows[i];
+      rows = std::move(placed);
+    };
+    place(joined.cluster_rows);
+    place(joined.sample_rows);
   }
 
   Table& data = result.data;
-  data = take_rows(clusters, joined.cluster_rows, release);  // `clusters` is not read again
+  std::vector<double> spare;
+  data = take_rows(clusters, joined.cluster_rows, release, spare);  // `clusters` is not read again
   const std::size_t n = data.rows();
   std::vector<Column> carried_columns;
   for (const std::string& name : carried) carried_columns.push_back(samples.col(name).take(joined.sample_rows));
@@ -509,8 +533,16 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
 
   // ---- Diameter of the circle of the cluster's area.
   {
-    std::vector<double> diameter = data.col(kArea).numbers();
-    for (double& a : diameter) a = 2.0 * std::sqrt(a / std::numbers::pi);  // NaN stays NaN
+    const Column& area = data.col(kArea);
+    std::vector<double> diameter = std::move(spare);
+    diameter.clear();
+    diameter.reserve(n);
+    const auto add = [&](double a) { diameter.push_back(2.0 * std::sqrt(a / std::numbers::pi)); };  // NaN stays NaN
+    if (area.type() == ColumnType::real) {
+      for (double a : area.reals()) add(a);
+    } else {
+      for (std::size_t r = 0; r < n; ++r) add(area.number(r));
+    }
     data.set(Column::real(std::string(kDiameter), std::move(diameter)));
   }
   for (Column& c : carried_columns) data.add(std::move(c));
@@ -548,36 +580,37 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
   }
 
   // ---- Columns of the classified cluster table.
+  std::vector<std::size_t> group_rows = rows_of_groups(groups.of_row, group_count);
   for (std::size_t p = 0; p < pop_count; ++p) {
-    data.add(whole_per_row(populations[p].name, per_population[p], groups.of_row));
+    data.add(whole_per_row(populations[p].name, per_population[p], group_rows));
   }
   // (Text columns of a few distinct texts, built as codes of their dictionary.)
   for (std::size_t i = 0; i < channels.size(); ++i) {
-    std::vector<std::uint32_t> codes(n, 0);
-    Mask missing(n, 0);
+    std::vector<std::uint8_t> codes(n);
     for (std::size_t r = 0; r < n; ++r) {
       switch (truths[i][r]) {
         case Truth::yes: codes[r] = 1; break;
         case Truth::no: codes[r] = 2; break;
-        case Truth::missing: missing[r] = 1; break;
+        case Truth::missing: codes[r] = UINT8_MAX; break;
       }
     }
-    data.add(Column::text_codes(positivity_text(channels[i]),
-                                {std::string(), std::string(kPositive), std::string(kNegative)},
-                                std::move(codes), std::move(missing)));
+    data.add(Column::text_byte_codes(positivity_text(channels[i]),
+                                     {std::string(), std::string(kPositive), std::string(kNegative)},
+                                     std::move(codes)));
     data.rename(counts_input(channels[i]), counts_output(channels[i]));
   }
   {
     std::vector<std::string> names{std::string()};
     for (const Population& p : populations) names.push_back(p.name);
-    std::vector<std::uint32_t> codes(n, 0);
+    std::vector<std::uint8_t> codes(n, 0);  // (at most 8 populations)
     for (std::size_t r = 0; r < n; ++r) {
       const std::int32_t p = population_of[positive[r]];
-      if (p >= 0) codes[r] = static_cast<std::uint32_t>(p) + 1;
+      if (p >= 0) codes[r] = static_cast<std::uint8_t>(p + 1);
     }
-    data.set(Column::text_codes(std::string(kBiotype), std::move(names), std::move(codes)));
+    data.set(Column::text_byte_codes(std::string(kBiotype), std::move(names), std::move(codes)));
   }
-  data.set(whole_per_row(std::string(kEvs), evs, groups.of_row));
+  data.set(whole_per_row(std::string(kEvs), evs, group_rows));
+  group_rows = {};
   for (const ShapeColumn& s : kShapes) data.rename(s.input, std::string(s.output));
 
   // ---- Dataset means table.

@@ -142,10 +142,9 @@ std::vector<Rows> rows_by_sample(const table::Table& table, std::span<const std:
     std::vector<std::size_t> slot(cells.dictionary().size(), none);
     for (std::size_t i = 0; i < slot.size(); ++i)
       if (auto it = position.find(cells.dictionary()[i]); it != position.end()) slot[i] = it->second;
-    const std::vector<std::uint32_t>& codes = cells.codes();
     for (std::size_t r : rows) {
-      if (column.is_missing(r)) continue;
-      if (const std::size_t s = slot[codes.at(r)]; s != none) out[s].push_back(r);
+      if (column.is_missing(r)) continue;  // (checks r too)
+      if (const std::size_t s = slot[cells.code(r)]; s != none) out[s].push_back(r);
     }
   } else {
     const std::vector<std::optional<std::string>> names = cell_texts(column);

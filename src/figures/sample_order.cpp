@@ -25,10 +25,9 @@ std::vector<std::string> sample_order(const table::Table& table, const OrderList
     // Each distinct text once, through the column's codes, rather than a copy
     // of every cell's name.
     const table::TextCells cells = column.texts();
-    const std::vector<std::uint32_t>& codes = cells.codes();
     std::vector<char> used(cells.dictionary().size(), 0);
-    for (std::size_t r = 0; r < codes.size(); ++r)
-      if (!column.is_missing(r)) used[codes[r]] = 1;
+    for (std::size_t r = 0; r < cells.size(); ++r)
+      if (const std::uint32_t code = cells.code(r); code != table::TextCells::missing_code) used[code] = 1;
     for (std::size_t i = 0; i < used.size(); ++i)
       if (used[i]) names.push_back(cells.dictionary()[i]);
   } else {

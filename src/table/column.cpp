@@ -47,6 +47,20 @@ std::string real_text(double v) {
     return s;
 }
 
+// The missing marker of a text code width: the type's largest number.
+template <class C>
+constexpr C missing_code_of() {
+    return std::numeric_limits<C>::max();
+}
+
+// Code width (as an index: 0, 1, 2 for 1, 2, 4 bytes) that numbers a dictionary of n texts
+// below the missing marker.
+std::size_t code_width_index(std::size_t n) {
+    if (n <= UINT8_MAX) return 0;
+    if (n <= UINT16_MAX) return 1;
+    return 2;
+}
+
 // The missing marker of a narrow width: the type's smallest number.
 template <class T>
 constexpr T missing_marker() {
@@ -230,8 +244,7 @@ Column::Column(std::string name, ColumnType type, std::size_t rows) : name_(std:
         case ColumnType::boolean: data_ = std::make_shared<Data>(std::vector<Truth>(rows, Truth::missing)); break;
         case ColumnType::text: {
             TextData d;
-            d.codes.assign(rows, 0);
-            d.missing.assign(rows, 1);
+            d.resize(rows);
             data_ = std::make_shared<Data>(std::move(d));
             break;
         }
@@ -259,6 +272,71 @@ Column::Data& Column::data() {
     return *data_;
 }
 
+std::size_t Column::TextData::size() const {
+    return std::visit([](const auto& v) { return v.size(); }, codes);
+}
+
+TextCells Column::TextData::cells() const {
+    return std::visit(
+        [&](const auto& v) {
+            using C = typename std::decay_t<decltype(v)>::value_type;
+            return TextCells(&dictionary, v.data(), sizeof(C), v.size());
+        },
+        codes);
+}
+
+void Column::TextData::widen_for(std::size_t dictionary_size) {
+    if (dictionary_size > std::size_t(UINT32_MAX))
+        throw TableError("a text column holds more than 4294967295 distinct texts");
+    const std::size_t want = code_width_index(dictionary_size);
+    if (want <= codes.index()) return;
+    const TextCells old = cells();
+    const auto widen = [&](auto wide) {
+        using C = typename decltype(wide)::value_type;
+        reserve_large(wide, old.size());
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            const std::uint32_t k = old.code(i);
+            wide.push_back(k == TextCells::missing_code ? missing_code_of<C>() : static_cast<C>(k));
+        }
+        codes = std::move(wide);
+    };
+    if (want == 1) widen(std::vector<std::uint16_t>());
+    else widen(std::vector<std::uint32_t>());
+}
+
+void Column::TextData::set(std::size_t row, std::uint32_t code) {
+    std::visit(
+        [&](auto& v) {
+            using C = typename std::decay_t<decltype(v)>::value_type;
+            v[row] = code == TextCells::missing_code ? missing_code_of<C>() : static_cast<C>(code);
+        },
+        codes);
+}
+
+void Column::TextData::resize(std::size_t rows) {
+    std::visit(
+        [&](auto& v) {
+            using C = typename std::decay_t<decltype(v)>::value_type;
+            v.resize(rows, missing_code_of<C>());
+        },
+        codes);
+}
+
+void Column::TextData::assign(std::vector<std::uint32_t>&& wide) {
+    const auto narrow = [&](auto out) {
+        using C = typename decltype(out)::value_type;
+        reserve_large(out, wide.size());
+        for (std::uint32_t k : wide) out.push_back(k == TextCells::missing_code ? missing_code_of<C>() : static_cast<C>(k));
+        codes = std::move(out);
+        std::vector<std::uint32_t>().swap(wide);
+    };
+    switch (code_width_index(dictionary.size())) {
+        case 0: narrow(std::vector<std::uint8_t>()); break;
+        case 1: narrow(std::vector<std::uint16_t>()); break;
+        default: codes = std::move(wide); break;
+    }
+}
+
 std::uint32_t Column::TextData::code_of(std::string_view text) {
     if (index.size() < dictionary.size()) {
         index.reserve(dictionary.size());
@@ -268,6 +346,7 @@ std::uint32_t Column::TextData::code_of(std::string_view text) {
     auto it = index.find(std::string(text));
     if (it != index.end()) return it->second;
     const auto code = static_cast<std::uint32_t>(dictionary.size());
+    widen_for(dictionary.size() + 1);
     dictionary.emplace_back(text);
     index.emplace(dictionary.back(), code);
     return code;
@@ -303,14 +382,15 @@ Column Column::text(std::string name, std::vector<std::string> values, Mask miss
         throw TableError("column '" + name + "': missing mask and values differ in length");
     // Runs of equal texts (cells of one lane or dataset stand together) skip the look-up.
     TextData d;
-    reserve_large(d.codes, values.size());
+    std::vector<std::uint32_t> wide;
+    reserve_large(wide, values.size());
     std::unordered_map<std::string_view, std::uint32_t> codes;
     std::vector<std::string_view> views{std::string_view()};
     codes.emplace(std::string_view(), 0);
     std::uint32_t previous = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (missing[i]) {
-            d.codes.push_back(0);
+            wide.push_back(TextCells::missing_code);
             continue;
         }
         const std::string_view v = values[i];
@@ -319,40 +399,62 @@ Column Column::text(std::string name, std::vector<std::string> values, Mask miss
             if (added) views.push_back(v);
             previous = it->second;
         }
-        d.codes.push_back(previous);
+        wide.push_back(previous);
     }
     d.dictionary.reserve(views.size());
     for (std::size_t k = 1; k < views.size(); ++k) d.dictionary.emplace_back(views[k]);
-    d.missing = std::move(missing);
+    d.assign(std::move(wide));
     Column c;
     c.name_ = std::move(name);
     c.data_ = std::make_shared<Data>(std::move(d));
     return c;
 }
 
+// Throws unless every text of a dictionary stands in it once.
+void Column::check_dictionary(const std::string& name, const std::vector<std::string>& dictionary) {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(dictionary.size());
+    for (const std::string& text : dictionary)
+        if (!seen.insert(text).second)
+            throw TableError("column '" + name + "': the text '" + text + "' stands twice in the dictionary");
+}
+
 Column Column::text_codes(std::string name, std::vector<std::string> dictionary,
                           std::vector<std::uint32_t> codes, Mask missing) {
-    if (missing.empty()) missing.assign(codes.size(), 0);
-    if (missing.size() != codes.size())
+    if (!missing.empty() && missing.size() != codes.size())
         throw TableError("column '" + name + "': missing mask and codes differ in length");
     if (dictionary.empty() || !dictionary.front().empty())
         throw TableError("column '" + name + "': a text dictionary starts with the empty text");
     for (std::uint32_t k : codes)
         if (k >= dictionary.size())
             throw TableError("column '" + name + "': text code " + std::to_string(k) + " beyond the dictionary");
+    check_dictionary(name, dictionary);
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        if (missing[i]) codes[i] = TextCells::missing_code;
+    Mask().swap(missing);
+    TextData d;
+    d.dictionary = std::move(dictionary);
+    d.assign(std::move(codes));
+    Column c;
+    c.name_ = std::move(name);
+    c.data_ = std::make_shared<Data>(std::move(d));
+    return c;
+}
+
+Column Column::text_byte_codes(std::string name, std::vector<std::string> dictionary,
+                               std::vector<std::uint8_t> codes) {
+    if (dictionary.empty() || !dictionary.front().empty())
+        throw TableError("column '" + name + "': a text dictionary starts with the empty text");
+    if (dictionary.size() > UINT8_MAX)
+        throw TableError("column '" + name + "': " + std::to_string(dictionary.size()) +
+                         " texts are too many for codes of one byte");
+    for (std::uint8_t k : codes)
+        if (k >= dictionary.size() && k != UINT8_MAX)
+            throw TableError("column '" + name + "': text code " + std::to_string(k) + " beyond the dictionary");
+    check_dictionary(name, dictionary);
     TextData d;
     d.dictionary = std::move(dictionary);
     d.codes = std::move(codes);
-    d.missing = std::move(missing);
-    {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(d.dictionary.size());
-        for (const std::string& text : d.dictionary)
-            if (!seen.insert(text).second)
-                throw TableError("column '" + name + "': the text '" + text + "' stands twice in the dictionary");
-    }
-    for (std::size_t i = 0; i < d.codes.size(); ++i)
-        if (d.missing[i]) d.codes[i] = 0;
     Column c;
     c.name_ = std::move(name);
     c.data_ = std::make_shared<Data>(std::move(d));
@@ -366,7 +468,7 @@ std::size_t Column::size() const {
         case ColumnType::real: return std::get<0>(data()).size();
         case ColumnType::whole: return std::get<1>(data()).size();
         case ColumnType::boolean: return std::get<2>(data()).size();
-        case ColumnType::text: return std::get<3>(data()).codes.size();
+        case ColumnType::text: return std::get<3>(data()).size();
     }
     return 0;
 }
@@ -399,18 +501,8 @@ const std::vector<Truth>& Column::bools() const {
     wrong_type(ColumnType::boolean);
 }
 TextCells Column::texts() const {
-    if (auto* p = std::get_if<3>(&data())) return TextCells(p->dictionary, p->codes);
+    if (auto* p = std::get_if<3>(&data())) return p->cells();
     wrong_type(ColumnType::text);
-}
-Mask& Column::mask() {
-    if (type() != ColumnType::text)
-        throw TableError("column '" + name_ + "' (" + std::string(type_name(type())) + ") has no missing mask");
-    return std::get<3>(data()).missing;
-}
-const Mask& Column::mask() const {
-    if (auto* p = std::get_if<3>(&data())) return p->missing;
-    throw TableError("column '" + name_ + "' (" + std::string(type_name(type())) +
-                     ") has no missing mask");
 }
 
 bool Column::is_missing(std::size_t row) const {
@@ -422,7 +514,11 @@ bool Column::is_missing(std::size_t row) const {
             return cells.missing(row);
         }
         case ColumnType::boolean: return std::get<2>(data()).at(row) == Truth::missing;
-        case ColumnType::text: return std::get<3>(data()).missing.at(row) != 0;
+        case ColumnType::text: {
+            const TextCells cells = std::get<3>(data()).cells();
+            if (row >= cells.size()) throw std::out_of_range("text cell " + std::to_string(row) + " of " + std::to_string(cells.size()));
+            return cells.missing(row);
+        }
     }
     return true;
 }
@@ -442,7 +538,8 @@ std::size_t Column::count_missing() const {
             for (Truth v : std::get<2>(data())) n += v == Truth::missing;
             break;
         case ColumnType::text:
-            for (auto m : std::get<3>(data()).missing) n += m != 0;
+            const TextCells cells = std::get<3>(data()).cells();
+            for (std::size_t i = 0; i < cells.size(); ++i) n += cells.missing(i);
             break;
     }
     return n;
@@ -464,10 +561,12 @@ bool Column::all_missing() const {
             for (Truth v : std::get<2>(data()))
                 if (v != Truth::missing) return false;
             return true;
-        case ColumnType::text:
-            for (auto m : std::get<3>(data()).missing)
-                if (!m) return false;
+        case ColumnType::text: {
+            const TextCells cells = std::get<3>(data()).cells();
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                if (!cells.missing(i)) return false;
             return true;
+        }
     }
     return true;
 }
@@ -513,10 +612,7 @@ std::string Column::format(std::size_t row) const {
         }
         case ColumnType::boolean:
             return std::get<2>(data())[row] == Truth::yes ? "True" : "False";
-        case ColumnType::text: {
-            const auto& d = std::get<3>(data());
-            return d.dictionary[d.codes[row]];
-        }
+        case ColumnType::text: return std::get<3>(data()).cells()[row];
     }
     return {};
 }
@@ -527,12 +623,7 @@ void Column::set_missing(std::size_t row) {
         case ColumnType::real: std::get<0>(data())[row] = kNaN; break;
         case ColumnType::whole: std::get<1>(data()).set_missing(row); break;
         case ColumnType::boolean: std::get<2>(data())[row] = Truth::missing; break;
-        case ColumnType::text: {
-            auto& d = std::get<3>(data());
-            d.missing[row] = 1;
-            d.codes[row] = 0;
-            break;
-        }
+        case ColumnType::text: std::get<3>(data()).set(row, TextCells::missing_code); break;
     }
 }
 
@@ -573,9 +664,8 @@ void Column::set_whole(std::size_t row, std::int64_t value) {
 void Column::set_text(std::size_t row, std::string value) {
     if (type() != ColumnType::text) wrong_type(ColumnType::text);
     auto& d = std::get<3>(data());
-    if (row >= d.codes.size()) throw TableError("column '" + name_ + "': row " + std::to_string(row) + " out of range");
-    d.codes[row] = d.code_of(value);
-    d.missing[row] = 0;
+    if (row >= d.size()) throw TableError("column '" + name_ + "': row " + std::to_string(row) + " out of range");
+    d.set(row, d.code_of(value));
 }
 
 void Column::set_bool(std::size_t row, Truth value) {
@@ -589,12 +679,7 @@ void Column::resize(std::size_t rows) {
         case ColumnType::real: std::get<0>(data()).resize(rows, kNaN); break;
         case ColumnType::whole: std::get<1>(data()).resize(rows); break;
         case ColumnType::boolean: std::get<2>(data()).resize(rows, Truth::missing); break;
-        case ColumnType::text: {
-            auto& d = std::get<3>(data());
-            d.codes.resize(rows, 0);
-            d.missing.resize(rows, 1);
-            break;
-        }
+        case ColumnType::text: std::get<3>(data()).resize(rows); break;
     }
 }
 
@@ -622,11 +707,20 @@ void Column::append(const Column& other) {
             case ColumnType::text: {
                 const auto& o = std::get<3>(other.data());
                 auto& d = std::get<3>(data());
+                // (Codes of the other's texts here: the codes widen as the dictionary grows.)
                 std::vector<std::uint32_t> code_of(o.dictionary.size());
                 for (std::size_t k = 0; k < o.dictionary.size(); ++k) code_of[k] = d.code_of(o.dictionary[k]);
-                d.codes.reserve(d.codes.size() + o.codes.size());
-                for (std::uint32_t k : o.codes) d.codes.push_back(code_of[k]);
-                d.missing.insert(d.missing.end(), o.missing.begin(), o.missing.end());
+                const TextCells cells = o.cells();
+                std::visit(
+                    [&](auto& v) {
+                        using C = typename std::decay_t<decltype(v)>::value_type;
+                        v.reserve(v.size() + cells.size());
+                        for (std::size_t i = 0; i < cells.size(); ++i) {
+                            const std::uint32_t k = cells.code(i);
+                            v.push_back(k == TextCells::missing_code ? missing_code_of<C>() : static_cast<C>(code_of[k]));
+                        }
+                    },
+                    d.codes);
                 return;
             }
         }
@@ -664,12 +758,7 @@ void Column::reserve(std::size_t rows) {
             break;
         }
         case ColumnType::boolean: std::get<2>(data()).reserve(rows); break;
-        case ColumnType::text: {
-            auto& d = std::get<3>(data());
-            d.codes.reserve(rows);
-            d.missing.reserve(rows);
-            break;
-        }
+        case ColumnType::text: std::visit([&](auto& v) { v.reserve(rows); }, std::get<3>(data()).codes); break;
     }
 }
 
@@ -702,8 +791,7 @@ Column Column::take(std::span<const std::size_t> rows) const {
             const auto& d = std::get<3>(data());
             TextData t;
             t.dictionary = d.dictionary;
-            t.codes = gather(d.codes, rows);
-            t.missing = gather(d.missing, rows);
+            std::visit([&](const auto& v) { t.codes = gather(v, rows); }, d.codes);
             out = std::move(t);
             break;
         }
@@ -734,8 +822,7 @@ Column Column::select(std::span<const std::uint8_t> keep) const {
             const auto& d = std::get<3>(data());
             TextData t;
             t.dictionary = d.dictionary;
-            t.codes = keep_flagged(d.codes, keep);
-            t.missing = keep_flagged(d.missing, keep);
+            std::visit([&](const auto& v) { t.codes = keep_flagged(v, keep); }, d.codes);
             out = std::move(t);
             break;
         }
@@ -771,8 +858,7 @@ void Column::reorder_unchecked(std::span<const std::size_t> order) {
         case ColumnType::boolean: reorder_vector(std::get<2>(data()), order); break;
         case ColumnType::text: {
             auto& d = std::get<3>(data());
-            reorder_vector(d.codes, order);
-            reorder_vector(d.missing, order);
+            std::visit([&](auto& v) { reorder_vector(v, order); }, d.codes);
             break;
         }
     }
@@ -788,7 +874,7 @@ std::size_t Column::memory_bytes() const {
         case ColumnType::boolean: return std::get<2>(data()).size();
         case ColumnType::text: {
             const auto& d = std::get<3>(data());
-            std::size_t bytes = d.codes.size() * (sizeof(std::uint32_t) + 1);
+            std::size_t bytes = d.size() * d.cells().width();
             for (const auto& s : d.dictionary) {
                 bytes += sizeof(std::string);
                 if (s.capacity() > 15) bytes += s.capacity() + 1;  // heap part beyond the inline buffer

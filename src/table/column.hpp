@@ -28,7 +28,7 @@ enum class ColumnType : std::uint8_t {
     real,     // double; a missing cell is NaN
     whole,    // int64 cells, stored in 1, 2, 4 or 8 bytes (WholeCells)
     boolean,  // Truth: no / yes / missing
-    text,     // texts (codes of distinct texts) plus a missing mask (missing is not the same as "")
+    text,     // codes of distinct texts; a missing cell is not the same as ""
 };
 
 // Printable name of a type: "real", "whole number", "boolean", "text".
@@ -37,15 +37,20 @@ std::string_view type_name(ColumnType type);
 // A boolean cell. (Not True/False: those are macros in the X11 headers.)
 enum class Truth : std::uint8_t { no = 0, yes = 1, missing = 2 };
 
-// Missing mask of text columns: 1 where the cell is missing, else 0.
+// Missing flags (1 where the cell is missing, else 0), as whole-number columns take them.
 using Mask = std::vector<std::uint8_t>;
 
 // The cells of a text column, read-only. A text column holds every distinct text once (its
-// dictionary, "" first) and per cell the code of its text, so that a column of few distinct
-// texts (sample names, lanes, dataset names) costs four bytes a cell. Cells read as
-// std::string references that stay valid while the column is unchanged.
+// dictionary, "" first) and per cell the code of its text, in the narrowest of 1, 2 or 4 bytes
+// that numbers the dictionary; the largest number of the width (255, 65535, 4294967295) marks a
+// missing cell and is never a code. So a column of few distinct texts (sample names, lanes,
+// positivity) costs one byte a cell. Cells read as std::string references (a missing cell as
+// "") that stay valid while the column is unchanged.
 class TextCells {
 public:
+    // code() of a missing cell, whatever the width.
+    static constexpr std::uint32_t missing_code = UINT32_MAX;
+
     using value_type = std::string;
     class const_iterator {
     public:
@@ -55,10 +60,12 @@ public:
         using pointer = const std::string*;
         using reference = const std::string&;
         const_iterator() = default;
-        // (Points into the column, not into the view: it outlives a temporary view.)
-        const_iterator(const std::vector<std::string>* dictionary, const std::uint32_t* codes, std::size_t i)
-            : dictionary_(dictionary), codes_(codes), i_(i) {}
-        reference operator*() const { return (*dictionary_)[codes_[i_]]; }
+        const_iterator(const TextCells& cells, std::size_t i)
+            : dictionary_(cells.dictionary_), codes_(cells.codes_), i_(i), width_(cells.width_) {}
+        reference operator*() const {
+            const std::uint32_t k = code_at(codes_, width_, i_);
+            return (*dictionary_)[k == missing_code ? 0 : k];
+        }
         pointer operator->() const { return &**this; }
         reference operator[](difference_type d) const { return *(*this + d); }
         const_iterator& operator++() { ++i_; return *this; }
@@ -77,25 +84,37 @@ public:
         friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
 
     private:
+        // (Points into the column, not into the view: it outlives a temporary view.)
         const std::vector<std::string>* dictionary_ = nullptr;
-        const std::uint32_t* codes_ = nullptr;
+        const void* codes_ = nullptr;
         std::size_t i_ = 0;
+        std::uint8_t width_ = 1;
     };
     using iterator = const_iterator;
 
-    TextCells(const std::vector<std::string>& dictionary, const std::vector<std::uint32_t>& codes)
-        : dictionary_(&dictionary), codes_(&codes) {}
-    std::size_t size() const { return codes_->size(); }
-    bool empty() const { return codes_->empty(); }
-    const std::string& operator[](std::size_t row) const { return (*dictionary_)[(*codes_)[row]]; }
-    const std::string& at(std::size_t row) const { return (*dictionary_)[codes_->at(row)]; }
-    const_iterator begin() const { return {dictionary_, codes_->data(), 0}; }
-    const_iterator end() const { return {dictionary_, codes_->data(), size()}; }
+    TextCells(const std::vector<std::string>* dictionary, const void* codes, std::uint8_t width, std::size_t size)
+        : dictionary_(dictionary), codes_(codes), size_(size), width_(width) {}
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Bytes a code takes: 1, 2 or 4.
+    std::uint8_t width() const { return width_; }
+    // The code of the cell's text in dictionary(), or missing_code.
+    std::uint32_t code(std::size_t row) const { return code_at(codes_, width_, row); }
+    bool missing(std::size_t row) const { return code(row) == missing_code; }
+    const std::string& operator[](std::size_t row) const {
+        const std::uint32_t k = code(row);
+        return (*dictionary_)[k == missing_code ? 0 : k];
+    }
+    const std::string& at(std::size_t row) const {
+        if (row >= size_) throw std::out_of_range("text cell " + std::to_string(row) + " of " + std::to_string(size_));
+        return (*this)[row];
+    }
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, size()}; }
     std::vector<std::string> to_vector() const { return {begin(), end()}; }
 
-    // The distinct texts ("" first; no text twice) and the code of every cell.
+    // The distinct texts ("" first; no text twice).
     const std::vector<std::string>& dictionary() const { return *dictionary_; }
-    const std::vector<std::uint32_t>& codes() const { return *codes_; }
 
     friend bool operator==(const TextCells& a, const TextCells& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -105,8 +124,18 @@ public:
     }
 
 private:
+    static std::uint32_t code_at(const void* codes, std::uint8_t width, std::size_t row) {
+        switch (width) {
+            case 1: { const auto k = static_cast<const std::uint8_t*>(codes)[row]; return k == UINT8_MAX ? missing_code : k; }
+            case 2: { const auto k = static_cast<const std::uint16_t*>(codes)[row]; return k == UINT16_MAX ? missing_code : k; }
+            default: return static_cast<const std::uint32_t*>(codes)[row];
+        }
+    }
+
     const std::vector<std::string>* dictionary_;
-    const std::vector<std::uint32_t>* codes_;
+    const void* codes_;
+    std::size_t size_;
+    std::uint8_t width_;
 };
 
 // The cells of a whole-number column, read-only. A column keeps its cells in the narrowest of
@@ -184,6 +213,10 @@ public:
     // dictionary or a dictionary that does not start with "" or holds a text twice.
     static Column text_codes(std::string name, std::vector<std::string> dictionary,
                              std::vector<std::uint32_t> codes, Mask missing = {});
+    // The same from codes of one byte, where 255 marks a missing cell (a dictionary of at most
+    // 255 texts): the column keeps them as they are.
+    static Column text_byte_codes(std::string name, std::vector<std::string> dictionary,
+                                  std::vector<std::uint8_t> codes);
 
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
@@ -192,17 +225,15 @@ public:
     std::size_t size() const;
 
     // ---- Typed access to the storage, for fast loops. Each throws TableError naming the column
-    // when the column has another type. For text columns, keep codes and mask the same length
-    // (set the mask flag to 1 for a missing cell, its value is then ignored). Whole-number
-    // cells are read through WholeCells and changed with set_whole / set_missing.
+    // when the column has another type. Whole-number cells are read through WholeCells and
+    // changed with set_whole / set_missing; text cells likewise through TextCells and
+    // set_text / set_missing.
     std::vector<double>& reals();
     const std::vector<double>& reals() const;
     WholeCells wholes() const;
     std::vector<Truth>& bools();
     const std::vector<Truth>& bools() const;
-    TextCells texts() const;  // change text cells with set_text / set_missing
-    Mask& mask();  // text columns only
-    const Mask& mask() const;
+    TextCells texts() const;
 
     // ---- Cell access, any type.
     bool is_missing(std::size_t row) const;
@@ -245,7 +276,7 @@ public:
     // Text cells are moved, not copied.
     void reorder(std::span<const std::size_t> order);
 
-    // Bytes held by the cells (values, masks, text codes and the dictionary's characters).
+    // Bytes held by the cells (values, missing flags, text codes and the dictionary's characters).
     std::size_t memory_bytes() const;
 
     // Copies of a column share its cells until one of them is changed (the first change copies
@@ -272,16 +303,26 @@ private:
         void append(const WholeData& other);
         static WholeData narrowest(std::vector<std::int64_t>&& values, Mask&& missing);
     };
+    // Text cells: codes of the dictionary in the narrowest of 1, 2 or 4 bytes that numbers it,
+    // the largest number of the width marking a missing cell (see TextCells). A dictionary
+    // that outgrows the width widens the codes.
     struct TextData {
         std::vector<std::string> dictionary{std::string()};  // distinct texts, "" first
-        std::vector<std::uint32_t> codes;
-        Mask missing;
+        std::variant<std::vector<std::uint8_t>, std::vector<std::uint16_t>, std::vector<std::uint32_t>> codes;
         // Text -> code, built when a single cell is set; covers dictionary[0 .. index.size()).
         std::unordered_map<std::string, std::uint32_t> index;
-        std::uint32_t code_of(std::string_view text);  // adds the text when new
+        std::size_t size() const;
+        TextCells cells() const;
+        std::uint32_t code_of(std::string_view text);  // adds the text when new, widening
+        void widen_for(std::size_t dictionary_size);   // codes wide enough to number it
+        void set(std::size_t row, std::uint32_t code);  // TextCells::missing_code: missing
+        void resize(std::size_t rows);  // new cells are missing
+        // Codes from 4 bytes a cell (TextCells::missing_code where missing), narrowed.
+        void assign(std::vector<std::uint32_t>&& wide);
     };
     using Data = std::variant<std::vector<double>, WholeData, std::vector<Truth>, TextData>;
     [[noreturn]] void wrong_type(ColumnType wanted) const;
+    static void check_dictionary(const std::string& name, const std::vector<std::string>& dictionary);
     const Data& data() const { return *data_; }
     Data& data();  // the cells for changing: copies them first when they are shared
     static const std::shared_ptr<Data>& no_cells();  // one empty real column, shared

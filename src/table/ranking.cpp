@@ -83,10 +83,14 @@ Ranks rank_cells(const Column& column) {
     }
     // Text cells are codes of distinct texts already: equal codes are equal texts, and only
     // the texts that occur are compared.
-    const auto& m = column.mask();
+    struct Codes {
+        TextCells cells;
+        std::size_t size() const { return cells.size(); }
+        std::uint32_t operator[](std::size_t i) const { return cells.code(i); }
+    };
     const TextCells cells = column.texts();
     const auto& dictionary = cells.dictionary();
-    return rank_values(cells.codes(), [&](std::size_t i) { return m[i] != 0; },
+    return rank_values(Codes{cells}, [&](std::size_t i) { return cells.missing(i); },
                        [&](std::uint32_t a, std::uint32_t b) { return dictionary[a] < dictionary[b]; });
 }
 

@@ -364,5 +364,42 @@ TEST(PreProcess, InputTablesStayUnchanged) {
   EXPECT_EQ(second.data.names(), first.data.names());
 }
 
+// Per-cluster counts come from their dataset, and a cluster without a dataset name gets none;
+// classifying a table handed over (its columns let go as they are taken, their memory reused)
+// gives the same cells as classifying a table that stays.
+TEST(PreProcess, CountsPerDatasetAndHandedOverTable) {
+  Table table = cluster_table({
+      {.dataset = "L_FOV1", .positive = {Y, N, N}, .id = 0},
+      {.dataset = "L_FOV2", .positive = {N, N, Y}, .id = 1},
+      {.dataset = "L_FOV1", .positive = {Y, Y, N}, .id = 2},
+      {.dataset = "L_FOV1", .positive = {Y, N, M}, .id = 3},
+      {.dataset = "L_FOV2", .positive = {N, N, N}, .id = 4},
+  });
+  table.col("dataset").set_missing(4);
+  const auto kept = preProcess(table, one_lane_samples(), kThree);
+  struct Case {
+    std::int64_t id;
+    std::int64_t evs, a, a_b;
+  };
+  for (const Case& c : {Case{0, 3, 2, 1}, Case{2, 3, 2, 1}, Case{3, 3, 2, 1}, Case{1, 1, 0, 0}}) {
+    const std::size_t row = row_of(kept.data, c.id);
+    EXPECT_EQ(whole_at(kept.data, "EVs", row), c.evs) << c.id;
+    EXPECT_EQ(whole_at(kept.data, "A", row), c.a) << c.id;
+    EXPECT_EQ(whole_at(kept.data, "A + B", row), c.a_b) << c.id;
+  }
+  const std::size_t orphan = row_of(kept.data, 4);
+  for (std::string_view name : {"EVs", "A", "C", "A + B + C"}) EXPECT_TRUE(kept.data.col(name).is_missing(orphan)) << name;
+
+  std::vector<std::size_t> all(table.rows());
+  for (std::size_t r = 0; r < all.size(); ++r) all[r] = r;
+  Table handed;
+  for (const Column& c : table) handed.add(c.take(all));  // cells of its own, shared with nothing
+  const auto moved = preProcess(std::move(handed), one_lane_samples(), kThree);
+  ASSERT_EQ(moved.data.names(), kept.data.names());
+  for (const Column& c : kept.data) {
+    for (std::size_t r = 0; r < c.size(); ++r) EXPECT_EQ(moved.data.col(c.name()).format(r), c.format(r)) << c.name();
+  }
+}
+
 }  // namespace
 }  // namespace vesiq::data
