@@ -453,6 +453,15 @@ void check_resize(bool empty, int width, int height) {
         throw Error("cannot resize a picture to " + std::to_string(width) + " x " + std::to_string(height));
 }
 
+// Throws Error unless the part from (x, y), width x height, lies inside a
+// picture of picture_width x picture_height.
+void check_part(int x, int y, int width, int height, int picture_width, int picture_height) {
+    if (width < 1 || height < 1 || x < 0 || y < 0 || x > picture_width - width || y > picture_height - height)
+        throw Error("the part " + std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(x) +
+                    "," + std::to_string(y) + " is not inside a picture of " + std::to_string(picture_width) + " x " +
+                    std::to_string(picture_height));
+}
+
 unsigned thread_count(unsigned threads) { return threads ? threads : std::max(1u, std::thread::hardware_concurrency()); }
 
 // work(0) .. work(count - 1), each on a thread of its own (the first on the
@@ -517,57 +526,8 @@ Image PackedPicture::resized(int width, int height, unsigned threads) const {
     return out;
 }
 
-void PackedPicture::resized_in_bands(int width, int height, int band_rows, const BandSink& take,
-                                     unsigned threads) const {
-    check_resize(empty(), width, height);
-    if (band_rows < 1) throw Error("bands need at least one row");
-    const int per_round = static_cast<int>(thread_count(threads));
-    const int bands = static_cast<int>((static_cast<long long>(height) + band_rows - 1) / band_rows);
-    const auto filter = RowResizer::make_filter(width_, height_, width, height);
-    // Two sets of band buffers: one round is resized into one set while the
-    // caller takes the round before from the other. Each buffer keeps its
-    // room from round to round.
-    struct Slot {
-        Image band;
-        std::exception_ptr error;
-    };
-    std::vector<Slot> slots(static_cast<std::size_t>(2 * per_round));
-    auto resize_band = [&](int b, Slot& slot) {
-        try {
-            const int begin = b * band_rows, end = std::min(height, begin + band_rows);
-            slot.band.width = width;
-            slot.band.height = end - begin;
-            slot.band.rgba.resize(static_cast<std::size_t>(width) * (end - begin) * 4);
-            resize_rows(filter, begin, end, slot.band.rgba.data());
-        } catch (...) {
-            slot.error = std::current_exception();
-        }
-    };
-    auto slot_of = [&](int b) -> Slot& { return slots[static_cast<std::size_t>(b % (2 * per_round))]; };
-    auto start_round = [&](int first, std::vector<std::jthread>& workers) {
-        for (int b = first; b < std::min(bands, first + per_round); ++b)
-            workers.emplace_back([&, b] { resize_band(b, slot_of(b)); });
-    };
-    std::vector<std::jthread> running;
-    start_round(0, running);
-    for (int first = 0; first < bands; first += per_round) {
-        for (std::jthread& t : running) t.join();
-        running.clear();
-        // The next round goes on while this one is taken.
-        start_round(first + per_round, running);
-        for (int b = first; b < std::min(bands, first + per_round); ++b) {
-            Slot& slot = slot_of(b);
-            if (slot.error) std::rethrow_exception(std::exchange(slot.error, nullptr));
-            take(b * band_rows, slot.band);
-        }
-    }
-}
-
 Image PackedPicture::part(int x, int y, int width, int height) const {
-    if (width < 1 || height < 1 || x < 0 || y < 0 || x > width_ - width || y > height_ - height)
-        throw Error("the part " + std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(x) +
-                    "," + std::to_string(y) + " is not inside a picture of " + std::to_string(width_) + " x " +
-                    std::to_string(height_));
+    check_part(x, y, width, height, width_, height_);
     Image out;
     out.width = width;
     out.height = height;
@@ -605,10 +565,7 @@ Image PackedPicture::part(int x, int y, int width, int height) const {
 Image PackedPicture::resized_part(int width, int height, int x, int y, int part_width, int part_height,
                                   unsigned threads) const {
     check_resize(empty(), width, height);
-    if (part_width < 1 || part_height < 1 || x < 0 || y < 0 || x > width - part_width || y > height - part_height)
-        throw Error("the part " + std::to_string(part_width) + " x " + std::to_string(part_height) + " at " +
-                    std::to_string(x) + "," + std::to_string(y) + " is not inside a picture of " +
-                    std::to_string(width) + " x " + std::to_string(height));
+    check_part(x, y, part_width, part_height, width, height);
     // The whole resize's weights, then only the part's columns: each output
     // pixel's taps depend on its own place alone, so the part's pixels are
     // those of the whole.

@@ -15,7 +15,6 @@
 // decoded picture to within a level or two.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -137,13 +136,6 @@ public:
     // bands on up to `threads` threads (0: one a core). The same pixels for
     // every number of threads.
     Image resized(int width, int height, unsigned threads = 0) const;
-    // The same pixels handed over in bands, top to bottom, on the calling
-    // thread: take(first_row, band) for bands of at most `band_rows` full
-    // rows. Up to `threads` bands (0: one a core) are resized at a time, the
-    // next ones while `take` has the last, so memory holds a few bands and
-    // never the whole result. An exception from `take` stops the resize.
-    using BandSink = std::function<void(int first_row, const Image& band)>;
-    void resized_in_bands(int width, int height, int band_rows, const BandSink& take, unsigned threads = 0) const;
     // The pixels of the part from (x, y), width x height; throws Error for a
     // part not inside the picture.
     Image part(int x, int y, int width, int height) const;

@@ -195,45 +195,6 @@ TEST(PackedPicture, ResizesInBandsToTheStreamedAndReferencePictures) {
     EXPECT_THROW(PackedPicture().resized(10, 10), Error);
 }
 
-TEST(PackedPicture, HandsOverTheSamePixelsBandByBand) {
-    const Image whole = figure_like(230, 90);
-    const PackedPicture packed = PackedPicture::from_image(whole);
-    struct Case {
-        int width, height, band_rows;
-        unsigned threads;
-    };
-    // Bands that divide the picture, that leave a short last band, of one
-    // row, taller than the picture; more threads than bands.
-    const Case cases[] = {{80, 31, 8, 2}, {80, 31, 7, 2}, {57, 22, 1, 3}, {460, 181, 40, 0},
-                          {115, 200, 500, 2}, {1, 1, 1, 4}, {300, 2, 1, 7}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in bands of " +
-                     std::to_string(c.band_rows) + " on " + std::to_string(c.threads));
-        Image assembled{c.width, c.height, std::vector<std::uint8_t>(static_cast<std::size_t>(c.width) * c.height * 4, 7)};
-        int next_row = 0;
-        packed.resized_in_bands(c.width, c.height, c.band_rows, [&](int first_row, const Image& band) {
-            // Top to bottom, each band right below the one before, full rows.
-            ASSERT_EQ(first_row, next_row);
-            ASSERT_EQ(band.width, c.width);
-            ASSERT_EQ(band.height, std::min(c.band_rows, c.height - first_row));
-            ASSERT_EQ(band.rgba.size(), static_cast<std::size_t>(band.width) * band.height * 4);
-            std::copy(band.rgba.begin(), band.rgba.end(),
-                      assembled.rgba.begin() + static_cast<std::ptrdiff_t>(first_row) * c.width * 4);
-            next_row += band.height;
-        }, c.threads);
-        EXPECT_EQ(next_row, c.height);
-        EXPECT_EQ(assembled.rgba, packed.resized(c.width, c.height, 1).rgba);
-    }
-    // A failing taker stops the resize; its exception comes out.
-    int taken = 0;
-    EXPECT_THROW(packed.resized_in_bands(80, 31, 4, [&](int, const Image&) {
-        if (++taken == 2) throw Error("the display went away");
-    }), Error);
-    EXPECT_EQ(taken, 2);
-    EXPECT_THROW(packed.resized_in_bands(80, 31, 0, [](int, const Image&) {}), Error);
-    EXPECT_THROW(PackedPicture().resized_in_bands(80, 31, 4, [](int, const Image&) {}), Error);
-}
-
 // The part from (x, y), width x height, of a picture, cut by hand.
 Image cut(const Image& whole, int x, int y, int width, int height) {
     Image out{width, height, {}};
