@@ -29,7 +29,7 @@
 #include "figures/stacked_hists.hpp"
 #include "figures/staged_files.hpp"
 #include "plot/figure.hpp"
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 #include "workbook/summary_stats.hpp"
 #include "workbook/workbook_writer.hpp"
 
@@ -175,9 +175,9 @@ public:
             std::unique_lock lock(mutex_);
             done_.wait(lock, [&] { return job.done; });
         }
-        // The job's warnings, told from this thread in run order, before its
+        // The job's diagnostics, told from this thread in run order, before its
         // files appear (as when the figure was drawn here).
-        for (const std::string& w : job.warnings) plot::warn(w);
+        base::write_all(job.diagnostics);
         std::string png = job.files.commit();
         if (job.error) std::rethrow_exception(job.error);
         return png;
@@ -188,7 +188,7 @@ private:
         Stage stage;
         figures::StagedFiles files = {};
         std::exception_ptr error = {};
-        std::vector<std::string> warnings = {};
+        std::vector<base::Diagnostic> diagnostics = {};
         bool done = false;
     };
 
@@ -207,13 +207,13 @@ private:
             job = jobs_[next_++].get();
         }
         {
-            plot::WarningCapture capture;
+            base::DiagnosticCapture capture;
             try {
                 job->stage(job->files);
             } catch (...) {
                 job->error = std::current_exception();
             }
-            job->warnings = capture.take();
+            job->diagnostics = capture.take();
         }
         {
             std::lock_guard lock(mutex_);

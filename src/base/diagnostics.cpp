@@ -19,7 +19,22 @@ DiagnosticListener*& listener() {
     return current;
 }
 
+DiagnosticCapture*& capture() {
+    thread_local DiagnosticCapture* current = nullptr;
+    return current;
+}
+
 }  // namespace
+
+DiagnosticCapture::DiagnosticCapture() : outer_(capture()) { capture() = this; }
+
+DiagnosticCapture::~DiagnosticCapture() { capture() = outer_; }
+
+std::vector<Diagnostic> DiagnosticCapture::take() { return std::exchange(kept_, {}); }
+
+void write_all(const std::vector<Diagnostic>& diagnostics) {
+    for (const Diagnostic& d : diagnostics) diagnostic(d.severity, d.message);
+}
 
 DiagnosticListener::DiagnosticListener(Fn fn) : fn_(std::move(fn)), outer_(listener()) { listener() = this; }
 
@@ -44,6 +59,10 @@ std::string diagnostic_line(Severity severity, std::string_view message) {
 }
 
 void diagnostic(Severity severity, std::string_view message) {
+    if (DiagnosticCapture* c = capture()) {
+        c->kept_.push_back({severity, std::string(message)});
+        return;
+    }
     std::string line = diagnostic_line(severity, message);
     std::string written = line + '\n';
     std::fwrite(written.data(), 1, written.size(), stderr);

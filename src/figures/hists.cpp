@@ -21,7 +21,7 @@
 #include "plot/axes.hpp"
 #include "plot/figure.hpp"
 #include "plot/invalid_value.hpp"
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 
 namespace vesiq::figures {
 
@@ -244,7 +244,7 @@ plot::Figure draw_figure(const HistRequest& r, const Prepared& p, DrawnHist* rec
 std::string file_stem(const HistRequest& r, const Prepared& p) {
   const std::string title = hist_title(r.plotting_Stat, r.split, r.legend);
   const SafeName stem = safe_file_name(hist_file_stem(title, p.lower, p.upper, r.log_scale));
-  if (stem.changed) plot::warn("hists: '/' is not a path separator in a title; the file is named '" + stem.name + "'");
+  if (stem.changed) base::warn("hists: '/' is not a path separator in a title; the file is named '" + stem.name + "'");
   return stem.name;
 }
 

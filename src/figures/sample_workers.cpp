@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 
 namespace vesiq::figures {
 
@@ -15,7 +15,7 @@ namespace {
 
 struct Outcome {
   SampleOutput output;
-  std::vector<std::string> warnings;
+  std::vector<base::Diagnostic> diagnostics;
   std::exception_ptr error;
   bool ran = false;
 };
@@ -33,14 +33,14 @@ void for_each_sample(std::size_t count, const SampleWork& work, const SampleWork
   auto worker = [&] {
     for (std::size_t s; !failed.load(std::memory_order_relaxed) && (s = next.fetch_add(1)) < count;) {
       Outcome& o = outcomes[s];
-      plot::WarningCapture capture;
+      base::DiagnosticCapture capture;
       try {
         work(s, o.output);
       } catch (...) {
         o.error = std::current_exception();
         failed = true;
       }
-      o.warnings = capture.take();
+      o.diagnostics = capture.take();
       o.ran = true;
     }
   };
@@ -52,7 +52,7 @@ void for_each_sample(std::size_t count, const SampleWork& work, const SampleWork
 
   for (Outcome& o : outcomes) {
     if (!o.ran) break;  // after a failure: not started
-    for (const std::string& w : o.warnings) plot::warn(w);
+    base::write_all(o.diagnostics);
     if (!o.output.console.empty()) std::cout << o.output.console << std::flush;
     if (o.error) std::rethrow_exception(o.error);
   }

@@ -4,7 +4,7 @@
 // The figures of one call that draws a figure per sample are independent of
 // each other: each is computed, drawn and written by whichever worker takes
 // it. What a figure tells the user - its console lines (standard output) and
-// the warnings of the plotting facility - is kept per figure and handed on
+// its diagnostics (standard error) - is kept per figure and handed on
 // afterwards, from the calling thread, in sample order, exactly as a
 // sample-by-sample loop would have; so is the first failure.
 //

@@ -17,7 +17,7 @@
 #include "figures/sample_workers.hpp"
 #include "plot/colormap.hpp"
 #include "plot/figure.hpp"
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 #include "stats/binned_means.hpp"
 #include "stats/gaussian_kde.hpp"
 #include "stats/natural_order.hpp"
@@ -403,7 +403,7 @@ std::string file_name(const ScatterRequest& req, const std::string& sample, cons
   const std::string title = scatter_title(req.yAx, req.xAx, sample, req.split);
   const SafeName safe = safe_file_name(scatter_file_stem(title, name_limits(req, rows), req.legend));
   if (safe.changed)
-    plot::warn("scatters: '/' is not a path separator in a title; the file of sample '" + sample + "' is named '" +
+    base::warn("scatters: '/' is not a path separator in a title; the file of sample '" + sample + "' is named '" +
                safe.name + "'");
   return safe.name;
 }

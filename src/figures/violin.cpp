@@ -16,7 +16,7 @@
 #include "figures/figure_error.hpp"
 #include "figures/grouping.hpp"
 #include "figures/output_files.hpp"
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 
 namespace vesiq::figures {
 
@@ -114,7 +114,7 @@ void report_empty_samples(const ViolinRequest& req, const std::vector<std::strin
   for (const std::string& s : empty) names += (names.empty() ? "" : ", ") + in_quotes(s);
   std::string why = req.log_scale ? " has no cluster with a " + in_quotes(req.plotting_Stat) + " above 0"
                                   : std::string(" has no cluster");
-  plot::warn("violin: sample" + std::string(empty.size() > 1 ? "s " : " ") + names + why +
+  base::warn("violin: sample" + std::string(empty.size() > 1 ? "s " : " ") + names + why +
              "; nothing is drawn for it");
 }
 
@@ -323,7 +323,7 @@ plot::Figure draw_figure(const ViolinRequest& req, const Preparation& prep, cons
 std::string file_stem(const ViolinRequest& req) {
   const std::string title = violin_title(req.plotting_Stat, req.split, req.legend);
   SafeName name = safe_file_name(violin_file_stem(title, req.log_scale));
-  if (name.changed) plot::warn("violin: '/' is no path separator here; the file is named " + in_quotes(name.name));
+  if (name.changed) base::warn("violin: '/' is no path separator here; the file is named " + in_quotes(name.name));
   return std::move(name.name);
 }
 

@@ -18,7 +18,7 @@
 #include "plot/raster_strips.hpp"
 #include "plot/renderer.hpp"
 #include "plot/ticker.hpp"
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 
 namespace vesiq::plot {
 namespace {
@@ -273,7 +273,7 @@ void Figure::tight_layout(TightLayoutOptions options) {
   const double bottom = std::max(row_max(vspaces[rows]), 0.0) + pad_pt / H;
   if (!title_.empty()) top += title_text().box.height() / H + pad_pt / H;
   if (left + right >= 1 || top + bottom >= 1) {
-    warn("tight layout not applied: the labels and legends leave no room for the plot area");
+    base::warn("tight layout not applied: the labels and legends leave no room for the plot area");
     return;
   }
   SubplotParams p = params_;
@@ -288,7 +288,7 @@ void Figure::tight_layout(TightLayoutOptions options) {
     gap += pad_pt / W;
     const double panel = (1 - right - left - gap * (cols - 1)) / cols;
     if (panel < 0) {
-      warn("tight layout not applied: the panels leave no room between them");
+      base::warn("tight layout not applied: the panels leave no room between them");
       return;
     }
     p.wspace = gap / panel;
@@ -299,7 +299,7 @@ void Figure::tight_layout(TightLayoutOptions options) {
     gap += pad_pt / H;
     const double panel = (1 - top - bottom - gap * (rows - 1)) / rows;
     if (panel < 0) {
-      warn("tight layout not applied: the panels leave no room between them");
+      base::warn("tight layout not applied: the panels leave no room between them");
       return;
     }
     p.hspace = gap / panel;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "plot/ticker.hpp"
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 
 namespace vesiq::plot {
 
@@ -110,7 +110,7 @@ std::vector<Point> SwarmArtist::positions(const DataTransform& t) const {
   if (!ms.empty() && clamped > 0.05 * ms.size() && !warned_) {
     warned_ = true;
     const double percent = std::round(1000.0 * clamped / ms.size()) / 10;
-    warn(format_number(percent) + "% of the points cannot be placed; you may want to decrease the size of the markers");
+    base::warn(format_number(percent) + "% of the points cannot be placed; you may want to decrease the size of the markers");
   }
   return out;
 }

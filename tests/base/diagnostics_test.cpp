@@ -66,5 +66,37 @@ TEST(Diagnostics, AListenerHearsOnlyTheThreadThatInstalledIt) {
     EXPECT_EQ(heard, (Heard{{Severity::warning, "vesiq: warning: from here"}}));
 }
 
+// Work on workers keeps its lines (innermost capture of its own thread) and
+// the waiting thread writes them in its order, so its listener hears them.
+TEST(Diagnostics, ACaptureKeepsItsThreadsLinesUntilTheyAreWrittenElsewhere) {
+    Heard heard;
+    std::vector<Diagnostic> from_worker;
+    ::testing::internal::CaptureStderr();
+    {
+        DiagnosticListener l([&](Severity s, const std::string& line) { heard.emplace_back(s, line); });
+        std::thread([&] {
+            DiagnosticCapture outer;
+            warn("a");
+            {
+                DiagnosticCapture inner;
+                report("b");
+                std::thread([] { warn("uncaptured"); }).join();
+                EXPECT_EQ(inner.take(), (std::vector<Diagnostic>{{Severity::error, "b"}}));
+                note("c");
+                EXPECT_EQ(inner.take(), (std::vector<Diagnostic>{{Severity::note, "c"}}));  // afresh
+            }
+            warn("d");
+            from_worker = outer.take();
+        }).join();
+        warn("here");
+        write_all(from_worker);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "vesiq: warning: uncaptured\nvesiq: warning: here\nvesiq: warning: a\nvesiq: warning: d\n");
+    EXPECT_EQ(heard, (Heard{{Severity::warning, "vesiq: warning: here"},
+                            {Severity::warning, "vesiq: warning: a"},
+                            {Severity::warning, "vesiq: warning: d"}}));
+}
+
 }  // namespace
 }  // namespace vesiq::base

@@ -12,19 +12,17 @@
 #include <thread>
 #include <vector>
 
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 
 namespace vesiq::figures {
 namespace {
 
-// Collects the plotting warnings handed to the process-wide handler.
+// Collects the warnings written on this thread, without the line's prefix.
 struct Warnings {
   std::vector<std::string> lines;
-  plot::WarningHandler previous;
-  Warnings() {
-    previous = plot::set_warning_handler([this](std::string_view m) { lines.emplace_back(m); });
-  }
-  ~Warnings() { plot::set_warning_handler(std::move(previous)); }
+  base::DiagnosticListener listener{[this](base::Severity, const std::string& line) {
+    lines.push_back(line.substr(base::diagnostic_line(base::Severity::warning, "").size()));
+  }};
 };
 
 TEST(SampleWorkers, OutputFollowsSampleOrderWhenLaterSamplesFinishFirst) {
@@ -41,7 +39,7 @@ TEST(SampleWorkers, OutputFollowsSampleOrderWhenLaterSamplesFinishFirst) {
           // is done, so that it finishes late.
           if (s == 0 && threads > 1)
             while (finished.load() == 0) std::this_thread::yield();
-          plot::warn("warning of " + std::to_string(s));
+          base::warn("warning of " + std::to_string(s));
           out.console += "line of " + std::to_string(s) + "\n";
           ++ran[s];
           ++finished;
@@ -67,7 +65,7 @@ TEST(SampleWorkers, TheFirstFailureInSampleOrderIsRethrownAfterTheOutputBeforeIt
           [&](std::size_t s, SampleOutput& out) {
             ++ran[s];
             out.console += "line of " + std::to_string(s) + "\n";
-            plot::warn("warning of " + std::to_string(s));
+            base::warn("warning of " + std::to_string(s));
             if (s == 2 || s == 3) throw std::runtime_error("sample " + std::to_string(s) + " failed");
           },
           {.threads = threads});

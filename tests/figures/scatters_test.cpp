@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 #include "figures/figure_error.hpp"
 #include "figures/figure_test_util.hpp"
 #include "plot/plot_test_util.hpp"
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 
 namespace vesiq::figures {
 namespace {
@@ -430,13 +431,12 @@ TEST(Scatters, MessagesOfManySamplesComeInSampleOrder) {
     expected_warnings.push_back("'" + name + "'");
   }
   std::vector<std::string> warnings;
-  const plot::WarningHandler previous =
-      plot::set_warning_handler([&](std::string_view w) { warnings.emplace_back(w); });
+  std::optional<base::DiagnosticListener> listener(std::in_place, [&](base::Severity, const std::string& w) { warnings.push_back(w); });
   ScratchDir dir;
   ::testing::internal::CaptureStdout();
   const std::string last = run(clusters(all), dir, {.split = "None - Heatmap"});
   const std::string out = ::testing::internal::GetCapturedStdout();
-  plot::set_warning_handler(previous);
+  listener.reset();
   EXPECT_EQ(out, expected_stdout);
   ASSERT_EQ(warnings.size(), expected_warnings.size());
   for (std::size_t i = 0; i < warnings.size(); ++i)

@@ -17,7 +17,7 @@
 #include "plot/axes.hpp"
 #include "plot/color_adjust.hpp"
 #include "plot/legend.hpp"
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 
 namespace vesiq::figures {
 namespace {
@@ -130,14 +130,10 @@ std::vector<std::string> ytick_texts(const plot::AxesLayout& l) {
   return out;
 }
 
-// Captures the plotting facility's notices (standard error by default).
+// Collects the warnings written on this thread (they go to standard error too).
 struct Notices {
   std::vector<std::string> lines;
-  plot::WarningHandler previous;
-  Notices() {
-    previous = plot::set_warning_handler([this](std::string_view m) { lines.emplace_back(m); });
-  }
-  ~Notices() { plot::set_warning_handler(std::move(previous)); }
+  base::DiagnosticListener listener{[this](base::Severity, const std::string& line) { lines.push_back(line); }};
 };
 
 // Three samples, S1 with fields of view 1, 2 and 10 on lanes A_10 and A_2, S2

@@ -4,11 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plot/figure.hpp"
-#include "plot/warnings.hpp"
+#include "base/diagnostics.hpp"
 
 namespace vesiq::plot {
 namespace {
@@ -76,14 +77,14 @@ TEST(Swarm, LaidOutAtTheFinalSizeWithoutOverlapPerCategory) {
 
 TEST(Swarm, TooManyPointsAreClampedToTheCategoryEdgeWithAWarning) {
   std::vector<std::string> warnings;
-  const WarningHandler previous = set_warning_handler([&](std::string_view w) { warnings.emplace_back(w); });
+  std::optional<base::DiagnosticListener> listener(std::in_place, [&](base::Severity, const std::string& w) { warnings.push_back(w); });
   Figure fig({.width_in = 2, .height_in = 2, .dpi = 100});
   Axes& ax = fig.add_axes();
   const std::vector<double> x(60, 0.0), y(60, 1.0);
   ax.swarm(x, y, {.size = 5});
   ax.set_xlim(-0.5, 0.5);
   EXPECT_NO_THROW(fig.render());
-  set_warning_handler(previous);
+  listener.reset();
   ASSERT_EQ(warnings.size(), 1u);  // once per swarm, however often it is drawn
   EXPECT_NE(warnings[0].find("% of the points cannot be placed"), std::string::npos) << warnings[0];
 }
