@@ -84,25 +84,29 @@ std::size_t distinct_acquisitions(const table::Table& t) {
 // fill the byte, its last number marking a missing cell): every cell is its name's lane and
 // field of view, missing where the name has none or the row has no name.
 TEST(LoadLanes, LanesAndFieldsOfViewAroundTheOneByteLimit) {
-    for (const int lanes : {3, 254, 255, 300}) {
+    struct Case {
+        int names;  // "L<n>_FOV<n % 4>"; every 50th also without a field of view, a lane of its own
+        int lane_width;
+    };
+    for (const Case c : {Case{3, 1}, Case{249, 1}, Case{250, 2}, Case{300, 2}}) {
         std::string csv = "dataset,dataset id\n,1\n";  // a row without a name
-        for (int l = 0; l < lanes; ++l) {
+        for (int l = 0; l < c.names; ++l) {
             csv += "L" + std::to_string(l) + "_FOV" + std::to_string(l % 4) + ",2\n";
-            if (l % 50 == 0) csv += "L" + std::to_string(l) + "_noFOV,3\n";  // no field of view
+            if (l % 50 == 0) csv += "L" + std::to_string(l) + "_noFOV,3\n";
         }
         table::Table t = table::read_csv_text(csv);
         data::add_lane_and_fov(t, NamingScheme::fov);
         const table::Column& lane = t.col("Lane");
         const table::Column& fov = t.col("FOV");
-        EXPECT_EQ(lane.texts().width(), lanes + 1 <= 255 ? 1 : 2) << lanes;
-        EXPECT_EQ(fov.texts().width(), 1) << lanes;
-        EXPECT_TRUE(lane.is_missing(0) && fov.is_missing(0)) << lanes;
+        EXPECT_EQ(lane.texts().width(), c.lane_width) << c.names;
+        EXPECT_EQ(fov.texts().width(), 1) << c.names;
+        EXPECT_TRUE(lane.is_missing(0) && fov.is_missing(0)) << c.names;
         for (std::size_t i = 1; i < t.rows(); ++i) {
             const data::DatasetParts p = data::split_dataset_name(t.col("dataset").text(i), NamingScheme::fov);
-            ASSERT_FALSE(lane.is_missing(i)) << lanes << ", row " << i;
-            EXPECT_EQ(lane.text(i), p.lane) << lanes << ", row " << i;
-            ASSERT_EQ(fov.is_missing(i), !p.fov.has_value()) << lanes << ", row " << i;
-            if (p.fov) EXPECT_EQ(fov.text(i), *p.fov) << lanes << ", row " << i;
+            ASSERT_FALSE(lane.is_missing(i)) << c.names << ", row " << i;
+            EXPECT_EQ(lane.text(i), p.lane) << c.names << ", row " << i;
+            ASSERT_EQ(fov.is_missing(i), !p.fov.has_value()) << c.names << ", row " << i;
+            if (p.fov) EXPECT_EQ(fov.text(i), *p.fov) << c.names << ", row " << i;
         }
     }
 }
