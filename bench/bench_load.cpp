@@ -3,6 +3,9 @@
 //   bench_load [benchmark flags] <folder>     timings of the loading steps
 //   bench_load --once <folder>                one load; prints rows, bytes of the loaded columns
 //                                             and the process's peak resident memory
+//   bench_load --dump <file> <folder>         one load, the loaded table written to <file>: per
+//                                             column its name, type, cell width and bytes, then
+//                                             the cells as CSV (to compare two builds' tables)
 //
 // Without a folder, a folder of 100,000 clusters in 10 files is generated in the temp folder.
 
@@ -20,6 +23,7 @@
 #include "data/load_files.hpp"
 #include "data/load_results.hpp"
 #include "table/csv_reader.hpp"
+#include "table/csv_writer.hpp"
 #include "table/sort.hpp"
 
 namespace {
@@ -150,13 +154,32 @@ int load_once() {
     return 0;
 }
 
+int dump(const std::string& file) {
+    auto r = vesiq::data::load_results({.folder = g_folder, .channel0 = "CD81", .channel1 = "CD63",
+                                        .channel2 = "CD9"});
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (!out) return 1;
+    for (const auto& c : r.clusters) {
+        const int width = c.type() == vesiq::table::ColumnType::whole  ? c.wholes().width()
+                          : c.type() == vesiq::table::ColumnType::text ? c.texts().width()
+                                                                        : 0;
+        std::fprintf(out, "%s\t%s\t%d\t%zu\n", c.name().c_str(), std::string(vesiq::table::type_name(c.type())).c_str(),
+                     width, c.memory_bytes());
+    }
+    const std::string cells = vesiq::table::to_csv_text(r.clusters);
+    std::fwrite(cells.data(), 1, cells.size(), out);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool once = false;
+    std::string dump_file;
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--once") == 0) once = true;
+        else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) dump_file = argv[++i];
         else g_folder = argv[i];
     }
     std::filesystem::path generated;
@@ -170,7 +193,8 @@ int main(int argc, char** argv) {
         g_folder = generated.string();
     }
     int rc = 0;
-    if (once) rc = load_once();
+    if (!dump_file.empty()) rc = dump(dump_file);
+    else if (once) rc = load_once();
     else benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!generated.empty()) std::filesystem::remove_all(generated);

@@ -1,5 +1,6 @@
 #include "data/load_lanes.hpp"
 
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -62,6 +63,27 @@ void add_lane_and_fov(table::Table& clusters, NamingScheme scheme, const table::
     for (std::size_t k = 0; k < parts.size(); ++k) {
         lane_of[k] = lanes.code_of(parts[k].lane);
         fov_of[k] = parts[k].fov ? fovs.code_of(*parts[k].fov) : 0;
+    }
+    // Few lanes and fields of view (the usual case): codes of one byte, built as the columns
+    // keep them, with 255 where a cell is missing.
+    if (lanes.dictionary.size() <= UINT8_MAX && fovs.dictionary.size() <= UINT8_MAX) {
+        std::vector<std::uint8_t> lane, fov;
+        table::reserve_large(lane, n);
+        table::reserve_large(fov, n);
+        std::vector<std::uint8_t> lane_byte(parts.size()), fov_byte(parts.size());
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            lane_byte[k] = static_cast<std::uint8_t>(lane_of[k]);
+            fov_byte[k] = parts[k].fov ? static_cast<std::uint8_t>(fov_of[k]) : UINT8_MAX;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto code = ranks.codes[i];
+            const bool missing = code == table::Ranks::missing;
+            lane.push_back(missing ? UINT8_MAX : lane_byte[code]);
+            fov.push_back(missing ? UINT8_MAX : fov_byte[code]);
+        }
+        clusters.add(table::Column::text_byte_codes("Lane", std::move(lanes.dictionary), std::move(lane)));
+        clusters.add(table::Column::text_byte_codes("FOV", std::move(fovs.dictionary), std::move(fov)));
+        return;
     }
     // (Reserved on large pages: fresh memory touched page by page costs more than the filling.)
     std::vector<std::uint32_t> lane, fov;

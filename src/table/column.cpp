@@ -67,16 +67,20 @@ constexpr T missing_marker() {
     return std::numeric_limits<T>::min();
 }
 
-// Index of the narrowest width (0..3 for 1, 2, 4, 8 bytes) that holds `lo`..`hi` with the
-// marker left free.
-std::size_t width_index_for(std::int64_t lo, std::int64_t hi) {
+// The width index of a cell type (0..3 for 1, 2, 4, 8 bytes).
+template <class T>
+constexpr std::size_t values_width_index() {
+    return sizeof(T) == 1 ? 0 : sizeof(T) == 2 ? 1 : sizeof(T) == 4 ? 2 : 3;
+}
+
+}  // namespace
+
+std::size_t whole_width_index(std::int64_t lo, std::int64_t hi) {
     if (lo > INT8_MIN && hi <= INT8_MAX) return 0;
     if (lo > INT16_MIN && hi <= INT16_MAX) return 1;
     if (lo > INT32_MIN && hi <= INT32_MAX) return 2;
     return 3;
 }
-
-}  // namespace
 
 std::vector<std::int64_t> WholeCells::values() const {
     std::vector<std::int64_t> out(size_);
@@ -133,7 +137,7 @@ void Column::WholeData::widen_to(std::size_t width_index) {
 }
 
 void Column::WholeData::set(std::size_t row, std::int64_t value) {
-    widen_to(width_index_for(value, value));
+    widen_to(whole_width_index(value, value));
     std::visit(
         [&](auto& v) {
             using T = typename std::decay_t<decltype(v)>::value_type;
@@ -207,7 +211,7 @@ Column::WholeData Column::WholeData::narrowest(std::vector<std::int64_t>&& value
         for (std::size_t i = 0; i < values.size(); ++i)
             out.push_back(missing[i] ? missing_marker<T>() : static_cast<T>(values[i]));
     };
-    switch (width_index_for(lo, hi)) {
+    switch (whole_width_index(lo, hi)) {
         case 0: fill(d.values.emplace<0>()); break;
         case 1: fill(d.values.emplace<1>()); break;
         case 2: fill(d.values.emplace<2>()); break;
@@ -366,6 +370,29 @@ Column Column::whole(std::string name, std::vector<std::int64_t> values, Mask mi
     Column c;
     c.name_ = std::move(name);
     c.data_ = std::make_shared<Data>(WholeData::narrowest(std::move(values), std::move(missing)));
+    return c;
+}
+
+Column Column::whole_narrow(std::string name, WholeVectors values) {
+    const bool fits = std::visit(
+        [](const auto& v) {
+            using T = typename std::decay_t<decltype(v)>::value_type;
+            if (v.empty()) return sizeof(T) == 1;
+            T lo = v.front(), hi = v.front();
+            for (const T x : v) {  // (a plain loop: vectorised)
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+            return whole_width_index(lo, hi) == values_width_index<T>();
+        },
+        values);
+    if (!fits) throw TableError("column '" + name + "': whole-number cells not in their narrowest width");
+    WholeData d;
+    d.values = std::move(values);
+    if (d.values.index() == 3) d.missing.assign(d.size(), 0);
+    Column c;
+    c.name_ = std::move(name);
+    c.data_ = std::make_shared<Data>(std::move(d));
     return c;
 }
 

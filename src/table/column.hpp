@@ -138,6 +138,10 @@ private:
     std::uint8_t width_;
 };
 
+// Index of the narrowest width (0..3 for 1, 2, 4, 8 bytes) that holds the whole numbers
+// `lo`..`hi` with the width's smallest number left free (it marks a missing cell).
+std::size_t whole_width_index(std::int64_t lo, std::int64_t hi);
+
 // The cells of a whole-number column, read-only. A column keeps its cells in the narrowest of
 // 1, 2, 4 or 8 bytes that holds every value; in the narrow widths the smallest number of the
 // width (-128, -32768, -2147483648) marks a missing cell and is never a value, at 8 bytes a
@@ -206,6 +210,12 @@ public:
     static Column real(std::string name, std::vector<double> values);
     // `missing` may be empty (nothing missing) or hold one flag per value.
     static Column whole(std::string name, std::vector<std::int64_t> values, Mask missing = {});
+    // Whole-number cells already kept in 1, 2, 4 or 8 bytes, none missing: the column takes
+    // them as they are. The width must be the one whole() would choose for them
+    // (whole_width_index of their smallest and largest value); TableError otherwise.
+    using WholeVectors = std::variant<std::vector<std::int8_t>, std::vector<std::int16_t>,
+                                      std::vector<std::int32_t>, std::vector<std::int64_t>>;
+    static Column whole_narrow(std::string name, WholeVectors values);
     static Column boolean(std::string name, std::vector<Truth> values);
     static Column text(std::string name, std::vector<std::string> values, Mask missing = {});
     // A text column from its dictionary (distinct texts, "" first, as TextCells tells) and the
@@ -290,9 +300,7 @@ private:
     // Whole-number cells in the narrowest width that holds them (see WholeCells); `missing`
     // is used at 8 bytes only. A value that does not fit widens the column.
     struct WholeData {
-        std::variant<std::vector<std::int8_t>, std::vector<std::int16_t>, std::vector<std::int32_t>,
-                     std::vector<std::int64_t>>
-            values;
+        WholeVectors values;
         Mask missing;
         std::size_t size() const;
         WholeCells cells() const;

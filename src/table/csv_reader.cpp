@@ -274,7 +274,13 @@ struct Builder {
     State state = State::empty;
     std::size_t rows = 0;
     std::size_t reserve = 0;
+    // Whole-number cells parsed here, 8 bytes each.
     std::vector<std::int64_t> wholes;
+    // Whole-number cells taken in from other builders (append()), in the narrowest width that
+    // holds them so far, as the column keeps them: a large column is never built at 8 bytes a
+    // cell and narrowed after. A whole builder holds its cells in one of the two (in_narrow).
+    Column::WholeVectors narrow;
+    bool in_narrow = false;
     std::vector<double> reals;
     std::vector<Truth> bools;
     // Text cells: the code of each cell's text, and the distinct texts ("" is code 0).
@@ -323,19 +329,73 @@ struct Builder {
     void to_real() {
         std::vector<double> r;
         reserve_large(r, std::max(reserve, rows + 1));
-        if (state == State::whole) {
+        if (state == State::whole && in_narrow) {
+            std::visit([&](const auto& v) { for (auto x : v) r.push_back(static_cast<double>(x)); }, narrow);
+        } else if (state == State::whole) {
             for (auto v : wholes) r.push_back(static_cast<double>(v));
-            std::vector<std::int64_t>().swap(wholes);
         } else {
             r.assign(rows, kNaN);
         }
+        drop_wholes();
         reals = std::move(r);
         state = State::real;
     }
 
+    void drop_wholes() {
+        std::vector<std::int64_t>().swap(wholes);
+        narrow = Column::WholeVectors();
+        in_narrow = false;
+    }
+
+    // The narrow cells back at 8 bytes each, for cells to be parsed after them.
+    void widen_fully() {
+        if (!in_narrow) return;
+        std::vector<std::int64_t> w;
+        reserve_large(w, std::max(reserve, rows + 1));
+        std::visit([&](const auto& v) { w.insert(w.end(), v.begin(), v.end()); }, narrow);
+        drop_wholes();
+        wholes = std::move(w);
+    }
+
+    // Appends whole numbers to the narrow cells, first widening them when a value needs it.
+    void append_narrow(const std::vector<std::int64_t>& values) {
+        if (!in_narrow) {
+            narrow.emplace<0>();
+            in_narrow = true;
+        }
+        if (values.empty()) return;
+        std::int64_t lo = values.front(), hi = values.front();
+        for (const std::int64_t x : values) {  // (a plain loop: vectorised)
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        const std::size_t width = whole_width_index(lo, hi);
+        const std::size_t need = rows + values.size();
+        if (width > narrow.index()) {
+            Column::WholeVectors wider;
+            const auto widen = [&]<class T>(std::vector<T>& out) {
+                reserve_large(out, std::max({need, reserve}));
+                std::visit([&](const auto& v) { out.insert(out.end(), v.begin(), v.end()); }, narrow);
+            };
+            switch (width) {
+                case 1: widen(wider.emplace<1>()); break;
+                case 2: widen(wider.emplace<2>()); break;
+                default: widen(wider.emplace<3>()); break;
+            }
+            narrow = std::move(wider);
+        }
+        std::visit(
+            [&](auto& v) {
+                using T = typename std::decay_t<decltype(v)>::value_type;
+                if (v.capacity() < need) reserve_large(v, std::max({need, reserve, v.capacity() + v.capacity() / 2}));
+                for (auto x : values) v.push_back(static_cast<T>(x));
+            },
+            narrow);
+    }
+
     void start_text() {
         if (state != State::empty) flipped = true;
-        std::vector<std::int64_t>().swap(wholes);
+        drop_wholes();
         std::vector<double>().swap(reals);
         std::vector<Truth>().swap(bools);
         reserve_large(codes, std::max(reserve, rows + 1));
@@ -542,7 +602,10 @@ struct Builder {
     void truncate(std::size_t n) {
         switch (state) {
             case State::empty: break;
-            case State::whole: wholes.resize(n); break;
+            case State::whole:
+                if (in_narrow) std::visit([&](auto& v) { v.resize(n); }, narrow);
+                else wholes.resize(n);
+                break;
             case State::real: reals.resize(n); break;
             case State::boolean: bools.resize(n); break;
             case State::text:
@@ -567,10 +630,15 @@ struct Builder {
             const std::size_t need = rows + n;
             if (v.capacity() < need) reserve_large(v, std::max({need, reserve, v.capacity() + v.capacity() / 2}));
         };
+        s.widen_fully();
         switch (s.state) {
             case State::empty: add_missing(n); return;
             case State::whole:
                 if (state == State::empty && rows == 0) state = State::whole;
+                if (state == State::whole && wholes.empty()) {
+                    append_narrow(s.wholes);
+                    break;
+                }
                 if (state == State::whole) {
                     room(wholes);
                     wholes.insert(wholes.end(), s.wholes.begin(), s.wholes.end());
@@ -617,7 +685,9 @@ struct Builder {
     Column finish(std::string name) {
         switch (state) {
             case State::empty: return Column(std::move(name), ColumnType::real, rows);
-            case State::whole: return Column::whole(std::move(name), std::move(wholes));
+            case State::whole:
+                if (in_narrow) return Column::whole_narrow(std::move(name), std::move(narrow));
+                return Column::whole(std::move(name), std::move(wholes));
             case State::real: return Column::real(std::move(name), std::move(reals));
             case State::boolean: return Column::boolean(std::move(name), std::move(bools));
             case State::text: {
@@ -767,6 +837,7 @@ public:
             for (std::size_t c = 0; c < names.size(); ++c) {
                 Builder& b = columns_[slots[c]].b;
                 b.truncate(rows_before);
+                b.widen_fully();  // (cells parsed here go at 8 bytes after the ones before)
                 if (forced[c] && b.state != State::text) b.start_text();
                 b.start_file(sources_.size() - 1);
             }

@@ -3,6 +3,7 @@
 #include "table/large_vector.hpp"
 
 #include <cstring>
+#include <tuple>
 #include <type_traits>
 #include <variant>
 #include <unordered_set>
@@ -167,26 +168,29 @@ void Table::reorder(std::span<const std::size_t> order) {
         seen[r] = 1;
     }
     const auto runs = runs_of(order);
+    // One scratch per kind of cell, handed on from column to column.
     std::vector<double> reals;
     Mask masks;
     std::vector<Truth> bools;
+    std::tuple<std::vector<std::int8_t>, std::vector<std::int16_t>, std::vector<std::int32_t>,
+               std::vector<std::int64_t>, std::vector<std::uint8_t>, std::vector<std::uint16_t>,
+               std::vector<std::uint32_t>>
+        cells;
     for (auto& c : columns_) {
         switch (c.type()) {
             case ColumnType::real: permute(c.reals(), runs, reals); break;
             case ColumnType::whole: {
                 auto& d = std::get<1>(c.data());
-                std::visit(
-                    [&](auto& v) {
-                        std::remove_reference_t<decltype(v)> scratch;
-                        permute(v, runs, scratch);
-                    },
-                    d.values);
+                std::visit([&](auto& v) { permute(v, runs, std::get<std::remove_reference_t<decltype(v)>>(cells)); },
+                           d.values);
                 if (d.values.index() == 3) permute(d.missing, runs, masks);
                 break;
             }
             case ColumnType::boolean: permute(c.bools(), runs, bools); break;
             case ColumnType::text: {
-                c.reorder_unchecked(order);  // moves the strings
+                auto& d = std::get<3>(c.data());
+                std::visit([&](auto& v) { permute(v, runs, std::get<std::remove_reference_t<decltype(v)>>(cells)); },
+                           d.codes);
                 break;
             }
         }

@@ -80,6 +80,37 @@ std::size_t distinct_acquisitions(const table::Table& t) {
 
 }  // namespace
 
+// Around the number of lanes that codes of one byte can number (254 lanes and the empty text
+// fill the byte, its last number marking a missing cell): every cell is its name's lane and
+// field of view, missing where the name has none or the row has no name.
+TEST(LoadLanes, LanesAndFieldsOfViewAroundTheOneByteLimit) {
+    struct Case {
+        int names;  // "L<n>_FOV<n % 4>"; every 50th also without a field of view, a lane of its own
+        int lane_width;
+    };
+    for (const Case c : {Case{3, 1}, Case{249, 1}, Case{250, 2}, Case{300, 2}}) {
+        std::string csv = "dataset,dataset id\n,1\n";  // a row without a name
+        for (int l = 0; l < c.names; ++l) {
+            csv += "L" + std::to_string(l) + "_FOV" + std::to_string(l % 4) + ",2\n";
+            if (l % 50 == 0) csv += "L" + std::to_string(l) + "_noFOV,3\n";
+        }
+        table::Table t = table::read_csv_text(csv);
+        data::add_lane_and_fov(t, NamingScheme::fov);
+        const table::Column& lane = t.col("Lane");
+        const table::Column& fov = t.col("FOV");
+        EXPECT_EQ(lane.texts().width(), c.lane_width) << c.names;
+        EXPECT_EQ(fov.texts().width(), 1) << c.names;
+        EXPECT_TRUE(lane.is_missing(0) && fov.is_missing(0)) << c.names;
+        for (std::size_t i = 1; i < t.rows(); ++i) {
+            const data::DatasetParts p = data::split_dataset_name(t.col("dataset").text(i), NamingScheme::fov);
+            ASSERT_FALSE(lane.is_missing(i)) << c.names << ", row " << i;
+            EXPECT_EQ(lane.text(i), p.lane) << c.names << ", row " << i;
+            ASSERT_EQ(fov.is_missing(i), !p.fov.has_value()) << c.names << ", row " << i;
+            if (p.fov) EXPECT_EQ(fov.text(i), *p.fov) << c.names << ", row " << i;
+        }
+    }
+}
+
 TEST(Renumbering, FurtherIdsOfADatasetNameGetTheNextLastDigit) {
     // Lane with FOV1..3; FOV3 carries ids 7 and 9 (and, second case, 11).
     auto rows = lane_of(2);

@@ -37,7 +37,13 @@ std::string read_all(const std::vector<fs::path>& files, unsigned threads, std::
         Table t =
             read_csv_files(files, {.warnings = &warnings, .threads = threads, .chunk_bytes = chunk_bytes}, &origins);
         std::string out = to_csv_text(t);
-        for (const Column& c : t) out += std::string(type_name(c.type())) + ";";
+        // (With the cells' width: reading in parallel must keep them as narrow as reading alone.)
+        for (const Column& c : t) {
+            out += std::string(type_name(c.type()));
+            if (c.type() == ColumnType::whole) out += "/" + std::to_string(c.wholes().width());
+            if (c.type() == ColumnType::text) out += "/" + std::to_string(c.texts().width());
+            out += ";";
+        }
         out += "\n";
         for (const FileRows& f : origins) {
             out += f.file.filename().string() + " " + std::to_string(f.first_row) + "+" + std::to_string(f.rows) + ":";
@@ -162,6 +168,70 @@ TEST(CsvParallel, ChunksOfAFileGiveWhatTheWholeFileGives) {
         const std::string serial = read_all(files, 1, 0);
         EXPECT_EQ(serial.rfind("error: ", 0) == 0, c.fails) << c.name << ": " << serial;
         for (std::size_t chunk : {16U, 37U, 64U, 200U})
+            for (unsigned threads : {2U, 3U})
+                EXPECT_EQ(read_all(files, threads, chunk), serial)
+                    << c.name << ", chunks of " << chunk << " bytes, " << threads << " threads";
+    }
+}
+
+namespace {
+
+// Rows "S,v" of a name and a whole number, for each value.
+std::string numbered(const std::vector<std::string>& values) {
+    std::string out;
+    for (const std::string& v : values) out += "S," + v + "\n";
+    return out;
+}
+
+std::vector<std::string> small_numbers(int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(std::to_string(i % 50 - 25));
+    return out;
+}
+
+}  // namespace
+
+// Whole numbers read in chunks and files are kept in the narrowest width as they come: a
+// value that needs a wider width widens the cells before it, whether it comes late in a
+// file, in a later file, or after a file read in one piece; and cells that turn real or
+// missing in a later file leave the narrow cells behind.
+TEST(CsvParallel, WholeNumbersKeepTheNarrowestWidthAcrossChunksAndFiles) {
+    const std::string header = "name,n\n";
+    const auto file = [&](std::vector<std::string> late) {
+        std::vector<std::string> values = small_numbers(30);
+        values.insert(values.end(), late.begin(), late.end());
+        return header + numbered(values);
+    };
+    const std::string small = file({});
+    struct WidthCase {
+        std::string name;
+        std::vector<std::string> files;
+        std::string n_type;  // what column "n" becomes
+    };
+    const std::vector<WidthCase> cases = {
+        {"one byte at its limits", {file({"-127", "127"}), small}, "whole number/1"},
+        {"the one-byte marker needs two", {file({"-128"})}, "whole number/2"},
+        {"two bytes at their limits, late", {small, file({"32767", "-32767"})}, "whole number/2"},
+        {"the two-byte marker needs four", {small, small, file({"-32768"})}, "whole number/4"},
+        {"four bytes at their limits", {file({"2147483647"}), file({"-2147483647"})}, "whole number/4"},
+        {"the four-byte marker needs eight", {small, file({"-2147483648"})}, "whole number/8"},
+        {"eight bytes at their limits", {file({"9223372036854775807", "-9223372036854775808"}), small}, "whole number/8"},
+        {"wider after a file read in one piece",
+         {small, header + "\"S\",300\n" + numbered(small_numbers(30)), file({"70000"})}, "whole number/4"},
+        {"real in a later file", {file({"300"}), file({"2.5"})}, "real"},
+        {"missing in a later file", {file({"300"}), file({""})}, "real"},
+        {"first file without the column", {"name,m\nS,1\nS,2\n", file({"300"})}, "real"},
+    };
+    for (const WidthCase& c : cases) {
+        Folder folder("widths" + std::to_string(&c - cases.data()));
+        std::vector<fs::path> files;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            files.push_back(folder.path / ("f" + std::to_string(i) + "_results_batch.csv"));
+            std::ofstream(files.back(), std::ios::binary) << c.files[i];
+        }
+        const std::string serial = read_all(files, 1, 0);
+        EXPECT_NE(serial.find(";" + c.n_type + ";"), std::string::npos) << c.name << ": " << serial;
+        for (std::size_t chunk : {16U, 64U})
             for (unsigned threads : {2U, 3U})
                 EXPECT_EQ(read_all(files, threads, chunk), serial)
                     << c.name << ", chunks of " << chunk << " bytes, " << threads << " threads";

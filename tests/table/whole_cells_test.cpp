@@ -160,3 +160,31 @@ TEST(WholeCells, RowOperationsKeepValuesAndMissingCellsAtEveryWidth) {
         EXPECT_EQ(cells(t.col("n")), expect) << what;  // the copies shared nothing that changed
     }
 }
+
+// A table of several columns of each width (whole numbers and text codes) reordered: every
+// column gets its own cells in the new order, whichever column was reordered before it.
+TEST(WholeCells, ReorderingManyColumnsOfTheSameWidthKeepsEachColumnsCells) {
+    std::vector<Column> columns;
+    for (const std::int64_t big : {std::int64_t{100}, std::int64_t{101}, std::int64_t{1000}, std::int64_t{1001},
+                                   std::int64_t{100000}, i64_max, i64_max - 1})
+        columns.push_back(Column::whole("n" + std::to_string(big), {big, 1, -big, 2, 3}, {0, 0, 0, 1, 0}));
+    columns.push_back(Column::text("t1", {"a", "b", "c", "d", "e"}));
+    columns.push_back(Column::text("t2", {"v", "w", "x", "y", "z"}, {0, 1, 0, 0, 0}));
+    Table t(std::move(columns));
+    const std::vector<std::size_t> order{3, 4, 0, 2, 1};
+    Table expected = t.take(order);
+    t.reorder(order);
+    for (const Column& c : expected) EXPECT_EQ(cells(t.col(c.name())), cells(c)) << c.name();
+}
+
+// Cells handed over already in a width are taken only in the width the column would choose.
+TEST(WholeCells, CellsGivenInTheirWidthAreCheckedForIt) {
+    const Column narrow = Column::whole_narrow("n", std::vector<std::int16_t>{-32767, 5, 32767});
+    EXPECT_EQ(narrow.wholes().width(), 2);
+    EXPECT_EQ(cells(narrow), (std::vector<std::string>{"-32767", "5", "32767"}));
+    EXPECT_EQ(Column::whole_narrow("n", std::vector<std::int64_t>{i64_min, 0}).wholes()[0], i64_min);
+    EXPECT_EQ(Column::whole_narrow("n", std::vector<std::int8_t>{}).size(), 0u);
+    EXPECT_THROW(Column::whole_narrow("n", std::vector<std::int16_t>{1, 2}), TableError);      // fits one byte
+    EXPECT_THROW(Column::whole_narrow("n", std::vector<std::int8_t>{-128, 1}), TableError);    // the marker
+    EXPECT_THROW(Column::whole_narrow("n", std::vector<std::int64_t>{}), TableError);
+}
