@@ -309,8 +309,16 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
 
     // 1. Classification: the classified cluster table, the dataset means
     // table, the population map and key_list.
-    data::PreProcessResult classified =
-        step(observer, "preProcess", [&] { return data::preProcess(std::move(in.clusters), in.samples, in.channels); });
+    // Without a table to keep, classification makes only the columns that
+    // the workbook and the sample name lengths read.
+    const bool keep_table = in.keep_cluster_table;
+    data::PreProcessResult classified = step(observer, "preProcess", [&] {
+        if (keep_table) return data::preProcess(std::move(in.clusters), in.samples, in.channels);
+        data::ClassifiedColumns wanted;
+        if (in.standard_outputs) wanted.names = workbook::summary_cluster_columns(in.channels);
+        wanted.names.emplace_back("Sample Name");
+        return data::preProcess(std::move(in.clusters), in.samples, in.channels, wanted);
+    });
     in.clusters = table::Table();  // from here on only the classified table counts
     malloc_trim(0);  // the loaded columns' memory, before the figures and the workbook take theirs
     table::Table& means = classified.data_mean_by_dataset;
@@ -351,14 +359,30 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     FigureJobs jobs;
     std::size_t cluster_job = 0, sheets_job = 0, biotype_counts_job = 0, biotype_shares_job = 0, marker_counts_job = 0,
                 marker_shares_job = 0;
+    // Without a table to keep, the workbook's tables are computed first
+    // (their failure is told in their step, as ever), and the cluster table
+    // is let go before any figure takes its memory.
+    std::exception_ptr sheets_error;
     if (in.standard_outputs) {
         figures::add_norm_columns(means, classified.populations);
+        if (!keep_table) {
+            try {
+                sheets = workbook::summary_sheets(means, classified.data, classified.populations, classified.key_list,
+                                                  in.channels, in.samples);
+            } catch (...) {
+                sheets_error = std::current_exception();
+            }
+            classified.data = table::Table();
+            malloc_trim(0);
+        }
         cluster_job = jobs.add([&](figures::StagedFiles& files) {
             figures::stage_cluster_count(files, before_norm, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg,
                                          in.order, in.palettes);
         });
         // Second, so that the longest jobs begin first and the last ones are short.
         sheets_job = jobs.add([&](figures::StagedFiles&) {
+            if (sheets_error) std::rethrow_exception(sheets_error);
+            if (!keep_table) return;
             sheets = workbook::summary_sheets(means, classified.data, classified.populations, classified.key_list,
                                               in.channels, in.samples);
         });
@@ -412,7 +436,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     // 6. The plot context; the classified table moves into it.
     step(observer, "graph_params", [&] {
         PlotContext& g = out.graph_params;
-        g.data = std::move(classified.data);
+        if (keep_table) g.data = std::move(classified.data);
         g.channels = in.channels;
         g.folder = in.folder;
         g.resolution_dpi = in.resolution_dpi;

@@ -20,7 +20,8 @@
 //
 //   analysis::RunResult r = analysis::run_analysis(inputs);
 //   r.cluster_counts_png  // folder + "/Cluster Counts by FOV.png"
-//   r.graph_params.data   // the classified cluster table
+//   r.graph_params.data   // the classified cluster table (none without
+//                         // RunInputs::keep_cluster_table)
 //
 // The standard figures are drawn on worker threads (one per core) from
 // before step 3 on, beside the other steps; each figure step waits for its

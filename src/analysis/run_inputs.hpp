@@ -62,6 +62,12 @@ struct RunInputs {
     // them the run classifies and builds the plot context only, for custom
     // figures (vesiq-batch --no-standard); before_writing is still called.
     bool standard_outputs = true;
+    // The classified cluster table kept for custom figures after the run
+    // (RunResult::graph_params.data). A headless run without custom figures
+    // keeps none: only the columns the workbook reads are made, and they are
+    // let go as soon as the workbook's tables are computed, before the
+    // figures are drawn; graph_params.data is then empty.
+    bool keep_cluster_table = true;
     data::Palettes palettes;
     SampleOrder order;
     // Called once the classification has succeeded and everything the

@@ -694,6 +694,7 @@ int run(const Command& command) {
     in.svg = o.svg;
     in.show_graphs = false;
     in.standard_outputs = o.standard_outputs;
+    in.keep_cluster_table = !command.plots.empty();  // only the custom figures read it afterwards
     in.palettes = loaded.palettes;
     in.choices = {.command = o.command, .excluded_lanes = out_lanes, .keep_lane_names = o.keep_lane_names};
     // "sample_name.csv" is written once classification has worked and the figures' and the

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <numeric>
 #include <limits>
@@ -413,15 +414,25 @@ Column whole_per_row(std::string name, const std::vector<std::int64_t>& per_grou
 // to the system and asked for afresh (fresh pages cost as much as the copying: their clearing
 // and faulting), and what is left over comes back in `spare`.
 Table take_rows(const Table& t, const std::vector<std::size_t>& rows, Table* release,
-                std::vector<double>& spare) {
+                std::vector<double>& spare, const std::function<bool(const Column&)>& skip) {
   bool identity = rows.size() == t.rows();
   for (std::size_t i = 0; identity && i < rows.size(); ++i) identity = rows[i] == i;
-  if (identity) return release ? std::move(*release) : t;  // the columns are shared, not copied
+  if (identity) {
+    Table out = release ? std::move(*release) : t;  // the columns are shared, not copied
+    std::vector<std::string> skipped;
+    for (const Column& c : out) {
+      if (skip && skip(c)) skipped.push_back(c.name());
+    }
+    for (const std::string& name : skipped) out.drop(name);
+    return out;
+  }
   std::vector<Column> columns;
   columns.reserve(t.column_count());
   for (std::size_t c = 0; c < t.column_count(); ++c) {
     const Column& from = t.at(c);
-    if (release && from.type() == ColumnType::real) {
+    if (skip && skip(from)) {
+      // not copied; let go at once when the table is being handed over
+    } else if (release && from.type() == ColumnType::real) {
       std::vector<double> cells = std::move(spare);
       cells.clear();
       cells.reserve(rows.size());
@@ -442,23 +453,28 @@ Table take_rows(const Table& t, const std::vector<std::size_t>& rows, Table* rel
 }
 
 PreProcessResult classify(const Table& clusters, const Table& samples, const ChannelMap& channels,
-                          Table* release);
+                          Table* release, const ClassifiedColumns* wanted);
 
 }  // namespace
 
 PreProcessResult preProcess(const Table& clusters, const Table& samples,
                             const ChannelMap& channels) {
-  return classify(clusters, samples, channels, nullptr);
+  return classify(clusters, samples, channels, nullptr, nullptr);
 }
 
 PreProcessResult preProcess(Table&& clusters, const Table& samples, const ChannelMap& channels) {
-  return classify(clusters, samples, channels, &clusters);
+  return classify(clusters, samples, channels, &clusters, nullptr);
+}
+
+PreProcessResult preProcess(Table&& clusters, const Table& samples, const ChannelMap& channels,
+                            const ClassifiedColumns& wanted) {
+  return classify(clusters, samples, channels, &clusters, &wanted);
 }
 
 namespace {
 
 PreProcessResult classify(const Table& clusters, const Table& samples, const ChannelMap& channels,
-                          Table* release) {
+                          Table* release, const ClassifiedColumns* wanted) {
   // ---- Everything is checked before anything is computed.
   check_channels(channels);
   for (const ShapeColumn& s : kShapes) require_numbers(require(clusters, s.input, "cluster table"));
@@ -498,6 +514,35 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
   const PopulationMap& populations = result.populations;
   check_name_collisions(clusters, carried, channels, populations);
 
+  // With `wanted`, the columns nobody reads: those of the cluster table that classification
+  // does not read either are not copied, the per-cluster columns only it would read are not
+  // built, and the rest are let go once the dataset means are made.
+  const auto is_wanted = [&](std::string_view name) {
+    return !wanted || std::find(wanted->names.begin(), wanted->names.end(), name) != wanted->names.end();
+  };
+  std::function<bool(const Column&)> unread;
+  if (wanted) {
+    std::vector<std::string> read = join_keys;
+    for (const ShapeColumn& s : kShapes) read.emplace_back(s.input);
+    for (std::string_view name : {kDataset, kDatasetId, kLane, kFov, kSampleName, kChip}) read.emplace_back(name);
+    for (const Channel& c : channels) {
+      read.push_back(counts_input(c));
+      read.push_back(positivity_input(c));
+    }
+    unread = [read = std::move(read), &is_wanted](const Column& c) {
+      return !is_wanted(c.name()) && std::find(read.begin(), read.end(), c.name()) == read.end();
+    };
+  }
+
+  if (release && unread) {
+    // A table handed over lets them go before the join's row lists take their memory.
+    std::vector<std::string> names;
+    for (const Column& c : *release) {
+      if (unread(c)) names.push_back(c.name());
+    }
+    for (const std::string& name : names) release->drop(name);
+  }
+
   // ---- Join with the sample table, then group the rows by the last channel's positivity:
   // "Negative", "Positive", missing; each group keeps the cluster order.
   JoinedRows joined = join_rows(clusters, samples, join_keys);
@@ -525,7 +570,7 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
 
   Table& data = result.data;
   std::vector<double> spare;
-  data = take_rows(clusters, joined.cluster_rows, release, spare);  // `clusters` is not read again
+  data = take_rows(clusters, joined.cluster_rows, release, spare, unread);  // `clusters` is not read again
   const std::size_t n = data.rows();
   std::vector<Column> carried_columns;
   for (const std::string& name : carried) carried_columns.push_back(samples.col(name).take(joined.sample_rows));
@@ -582,10 +627,12 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
   // ---- Columns of the classified cluster table.
   std::vector<std::size_t> group_rows = rows_of_groups(groups.of_row, group_count);
   for (std::size_t p = 0; p < pop_count; ++p) {
-    data.add(whole_per_row(populations[p].name, per_population[p], group_rows));
+    if (is_wanted(populations[p].name)) data.add(whole_per_row(populations[p].name, per_population[p], group_rows));
   }
   // (Text columns of a few distinct texts, built as codes of their dictionary.)
   for (std::size_t i = 0; i < channels.size(); ++i) {
+    data.rename(counts_input(channels[i]), counts_output(channels[i]));
+    if (!is_wanted(positivity_text(channels[i]))) continue;
     std::vector<std::uint8_t> codes(n);
     for (std::size_t r = 0; r < n; ++r) {
       switch (truths[i][r]) {
@@ -597,9 +644,8 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
     data.add(Column::text_byte_codes(positivity_text(channels[i]),
                                      {std::string(), std::string(kPositive), std::string(kNegative)},
                                      std::move(codes)));
-    data.rename(counts_input(channels[i]), counts_output(channels[i]));
   }
-  {
+  if (is_wanted(kBiotype)) {
     std::vector<std::string> names{std::string()};
     for (const Population& p : populations) names.push_back(p.name);
     std::vector<std::uint8_t> codes(n, 0);  // (at most 8 populations)
@@ -609,7 +655,7 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
     }
     data.set(Column::text_byte_codes(std::string(kBiotype), std::move(names), std::move(codes)));
   }
-  data.set(whole_per_row(std::string(kEvs), evs, group_rows));
+  if (is_wanted(kEvs)) data.set(whole_per_row(std::string(kEvs), evs, group_rows));
   group_rows = {};
   for (const ShapeColumn& s : kShapes) data.rename(s.input, std::string(s.output));
 
@@ -652,6 +698,13 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
       }
       means.add(Column::real(merge_percent(channels[i]), std::move(percent)));
     }
+  }
+  if (wanted) {
+    std::vector<std::string> unwanted;
+    for (const Column& c : data) {
+      if (!is_wanted(c.name())) unwanted.push_back(c.name());
+    }
+    for (const std::string& name : unwanted) data.drop(name);
   }
   return result;
 }

@@ -74,4 +74,16 @@ PreProcessResult preProcess(const table::Table& clusters, const table::Table& sa
 PreProcessResult preProcess(table::Table&& clusters, const table::Table& samples,
                             const ChannelMap& channels);
 
+// Which columns of the classified cluster table a caller will read. A run that reads only a
+// few of them (a headless run without custom figures reads what the workbook reads) names
+// them, and the others are never made: columns of the cluster table that classification does
+// not read are not copied, and the per-cluster columns it adds are not built. Everything is
+// checked as for the whole table; the dataset means table, the population map and key_list
+// are the same. Names that the classified table does not have are left out.
+struct ClassifiedColumns {
+  std::vector<std::string> names;  // as the classified table names them
+};
+PreProcessResult preProcess(table::Table&& clusters, const table::Table& samples,
+                            const ChannelMap& channels, const ClassifiedColumns& wanted);
+
 }  // namespace vesiq::data

@@ -1,5 +1,12 @@
 #include "workbook/summary_stats.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
+
 #include "workbook/file_name.hpp"
 #include "workbook/sheet_names.hpp"
 #include "workbook/sheets.hpp"
@@ -47,10 +54,13 @@ std::vector<SheetTable> summary_sheets(const table::Table& data_mean_by_dataset,
   const SummaryInputs in(data_mean_by_dataset, data, populations, key_list, channels,
                          sample_name_csv);
 
-  std::vector<SheetTable> sheets;
-  sheets.push_back(key_stats_sheet(in));
-  sheets.push_back(sample_parameters_sheet(in));
-  sheets.push_back(overall_cluster_stats_sheet(in));
+  // Each sheet is made from `in` alone, so they are made side by side, the ones that go
+  // through every cluster first; the workbook keeps their order.
+  std::vector<std::function<SheetTable()>> makers;
+  makers.emplace_back([&] { return key_stats_sheet(in); });
+  makers.emplace_back([&] { return sample_parameters_sheet(in); });
+  makers.emplace_back([&] { return overall_cluster_stats_sheet(in); });
+  std::vector<std::size_t> heavy_first;  // positions in `makers`
   if (n > 1) {
     std::vector<std::string> taken = {"Key Stats", "Sample Parameters", "Overall Cluster Stats",
                                       "Cluster Stats by Biotype", "Cluster Stats by Marker",
@@ -58,13 +68,56 @@ std::vector<SheetTable> summary_sheets(const table::Table& data_mean_by_dataset,
     for (std::size_t c = 0; c < n; ++c) {
       std::string name = channel_sheet_name(in.channels[c].name, taken);
       taken.push_back(name);
-      sheets.push_back(channel_stats_sheet(in, c, std::move(name)));
+      makers.emplace_back([&in, c, name = std::move(name)] { return channel_stats_sheet(in, c, name); });
     }
-    sheets.push_back(cluster_stats_by_biotype_sheet(in));
-    sheets.push_back(cluster_stats_by_marker_sheet(in));
+    heavy_first = {makers.size(), makers.size() + 1};
+    makers.emplace_back([&] { return cluster_stats_by_biotype_sheet(in); });
+    makers.emplace_back([&] { return cluster_stats_by_marker_sheet(in); });
   }
-  sheets.push_back(dataset_means_sheet(in));
+  makers.emplace_back([&] { return dataset_means_sheet(in); });
+  for (std::size_t i = 0; i < makers.size(); ++i) {
+    if (std::find(heavy_first.begin(), heavy_first.end(), i) == heavy_first.end()) heavy_first.push_back(i);
+  }
+
+  std::vector<SheetTable> sheets(makers.size());
+  std::vector<std::exception_ptr> errors(makers.size());
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t k; (k = next++) < heavy_first.size();) {
+      const std::size_t i = heavy_first[k];
+      try {
+        sheets[i] = makers[i]();
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    }
+  };
+  std::thread helper;
+  if (std::thread::hardware_concurrency() > 1) {
+    try {
+      helper = std::thread(work);
+    } catch (const std::system_error&) {
+      // no thread to be had: this one makes them all
+    }
+  }
+  work();
+  if (helper.joinable()) helper.join();
+  // The failure of the first sheet that failed, as when they are made one after another.
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
   return sheets;
+}
+
+std::vector<std::string> summary_cluster_columns(const data::ChannelMap& channels) {
+  std::vector<std::string> names = shape_metrics();
+  names.emplace_back("Sample Name");
+  names.emplace_back("Biotype");
+  for (const data::Channel& c : channels) {
+    names.push_back("Counts in Channel " + c.key + " (" + c.name + ")");
+    names.push_back("Positivity in Channel " + c.key);
+  }
+  return names;
 }
 
 std::filesystem::path write_summary(const std::vector<SheetTable>& sheets,

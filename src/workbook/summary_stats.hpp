@@ -56,7 +56,7 @@ std::filesystem::path summaryStats(const table::Table& data_mean_by_dataset,
 
 // The same in two halves, so that the tables can be computed on another
 // thread while the run goes on and the file written later in its turn:
-// summary_sheets computes every sheet (none when the channel map holds no
+// summary_sheets computes every sheet (on two threads where there are two cores) (none when the channel map holds no
 // channel or more than three), write_summary writes them as the workbook of
 // the run's time into the folder and returns its path (an empty path, and no
 // file, for no sheets).
@@ -66,6 +66,10 @@ std::vector<SheetTable> summary_sheets(const table::Table& data_mean_by_dataset,
                                        const std::vector<std::string>& key_list,
                                        const data::ChannelMap& channels,
                                        const table::Table& sample_name_csv);
+// The columns of the classified cluster table that summary_sheets reads: a table holding only
+// these gives the same sheets.
+std::vector<std::string> summary_cluster_columns(const data::ChannelMap& channels);
+
 std::filesystem::path write_summary(const std::vector<SheetTable>& sheets,
                                     const std::string& file_path,
                                     std::chrono::system_clock::time_point when);

@@ -159,12 +159,14 @@ TEST_F(RunAnalysisTest, AFailingStepNamesItselfAndEarlierFilesRemain) {
         {"mergedHists", "Marker Positivity by Sample.png",
          joined({with_data(counts_and_biotypes), {"Marker Positivity by Sample.png"}}), true},
     };
+    for (const bool keep_table : {true, false})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(c.step + (keep_table ? " (table kept)" : " (no table kept)"));
         fs::remove_all(dir());
         copy_fixture("three_lanes", dir());
         fs::create_directory(dir() / c.blocked);
         RunInputs in = inputs_for(dir(), "CD81", "CD63", "CD9", {"a", "b", "c"});
+        in.keep_cluster_table = keep_table;
         try {
             run_analysis(in);
             ADD_FAILURE() << "the run went through";
@@ -178,6 +180,28 @@ TEST_F(RunAnalysisTest, AFailingStepNamesItselfAndEarlierFilesRemain) {
         EXPECT_EQ(workbooks_in(dir()).size(), c.workbook ? 1u : 0u);
         EXPECT_EQ(manifests_in(dir()), 0u);  // written only by a run that went through
     }
+}
+
+// A run that keeps no cluster table (its workbook tables made before the
+// figures, the table let go then) writes the same figures, their numbers and
+// the same files as one that keeps it, and hands over no table.
+TEST_F(RunAnalysisTest, NoTableKeptSameFiles) {
+    const fs::path kept_dir = folder_.path() / "kept";
+    copy_fixture("three_lanes", kept_dir);
+    RunInputs kept_in = inputs_for(kept_dir, "CD81", "CD63", "CD9", {"S10", "S2", "S1"});
+    const RunResult kept = run_analysis(kept_in);
+    RunInputs in = inputs_for(dir(), "CD81", "CD63", "CD9", {"S10", "S2", "S1"});
+    in.keep_cluster_table = false;
+    const RunResult lean = run_analysis(in);
+
+    EXPECT_EQ(lean.graph_params.data.column_count(), 0u);
+    EXPECT_TRUE(kept.graph_params.data.has("X (nm)"));
+    ASSERT_EQ(without_workbooks(files_in(dir())), without_workbooks(files_in(kept_dir)));
+    for (const std::string& name : without_workbooks(files_in(dir()))) {
+        if (fixture_files.contains(name)) continue;
+        EXPECT_EQ(plot::testing::read_file(dir() / name), plot::testing::read_file(kept_dir / name)) << name;
+    }
+    EXPECT_EQ(workbooks_in(dir()).size(), 1u);
 }
 
 TEST_F(RunAnalysisTest, ClassificationFailureWritesNothing) {

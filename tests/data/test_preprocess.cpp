@@ -401,5 +401,42 @@ TEST(PreProcess, CountsPerDatasetAndHandedOverTable) {
   }
 }
 
+// Naming the columns wanted leaves the others out and changes nothing else: the wanted columns
+// hold the cells of a whole classification in its order, the means table is the same, and the
+// checks see the whole table (a channel colliding with an unwanted carried-along column still
+// fails). Rows regrouped (cells copied) and rows in place (columns handed on) alike.
+TEST(PreProcess, WantedColumnsOnly) {
+  const ClassifiedColumns wanted{{"cluster", "Skew", "Biotype", "Diameter (nm)", "Sample Name", "B Positivity",
+                                  "Counts in Channel 1 (B)", "A + B", "no such column"}};
+  const std::vector<std::string> expected = {"Skew",        "Counts in Channel 1 (B)", "cluster", "Diameter (nm)",
+                                             "Sample Name", "A + B",                   "B Positivity", "Biotype"};
+  const std::vector<std::vector<Cluster>> fixtures = {
+      {{.dataset = "L_FOV1", .positive = {Y, N, Y}, .skew = 3, .id = 0},
+       {.dataset = "L_FOV2", .positive = {N, Y, N}, .area = 9, .id = 1},
+       {.dataset = "L_FOV1", .positive = {Y, Y, M}, .id = 2}},
+      {{.dataset = "L_FOV1", .positive = {Y, Y, N}, .id = 0}, {.dataset = "L_FOV2", .positive = {N, N, N}, .id = 1}},
+  };
+  for (const auto& fixture : fixtures) {
+    const Table table = cluster_table(fixture);
+    const auto whole = preProcess(table, one_lane_samples(), kThree);
+    Table handed = table;
+    const auto some = preProcess(std::move(handed), one_lane_samples(), kThree, wanted);
+    ASSERT_EQ(some.data.names(), expected);
+    ASSERT_EQ(some.data.rows(), whole.data.rows());
+    for (const Column& c : some.data) {
+      for (std::size_t r = 0; r < c.size(); ++r) EXPECT_EQ(c.format(r), whole.data.col(c.name()).format(r)) << c.name();
+    }
+    ASSERT_EQ(some.data_mean_by_dataset.names(), whole.data_mean_by_dataset.names());
+    for (const Column& c : some.data_mean_by_dataset) {
+      for (std::size_t r = 0; r < c.size(); ++r) {
+        EXPECT_EQ(c.format(r), whole.data_mean_by_dataset.col(c.name()).format(r)) << c.name();
+      }
+    }
+  }
+  Table handed = cluster_table(fixtures[0]);
+  const ChannelMap colliding = {{"1", "cluster"}};
+  EXPECT_THROW(preProcess(std::move(handed), one_lane_samples(), colliding, wanted), PreProcessError);
+}
+
 }  // namespace
 }  // namespace vesiq::data
