@@ -106,7 +106,9 @@ TEST(LoadLanes, LanesAndFieldsOfViewAroundTheOneByteLimit) {
             ASSERT_FALSE(lane.is_missing(i)) << c.names << ", row " << i;
             EXPECT_EQ(lane.text(i), p.lane) << c.names << ", row " << i;
             ASSERT_EQ(fov.is_missing(i), !p.fov.has_value()) << c.names << ", row " << i;
-            if (p.fov) EXPECT_EQ(fov.text(i), *p.fov) << c.names << ", row " << i;
+            if (p.fov) {
+                EXPECT_EQ(fov.text(i), *p.fov) << c.names << ", row " << i;
+            }
         }
     }
 }
