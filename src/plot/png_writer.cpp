@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vesiq::plot {
@@ -103,6 +104,7 @@ class ByteBuffer {
   std::uint8_t* data() { return data_.get(); }
   const std::uint8_t* data() const { return data_.get(); }
   std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
 
  private:
   std::unique_ptr<std::uint8_t[]> data_;
@@ -456,6 +458,24 @@ class DeflatePool {
   std::vector<std::thread> workers_;
 };
 
+// Blocks kept by each thread from one picture for the next: pictures are
+// mostly written one after another of one size (a figure per sample), and
+// buffers of mebibytes would otherwise be fresh memory each time, paid for
+// with a page fault per 4 KiB.
+constexpr std::size_t kKeptBytes = std::size_t{40} << 20;
+thread_local std::vector<std::unique_ptr<Block>> kept_blocks;
+
+std::vector<std::unique_ptr<Block>> take_kept_blocks() { return std::exchange(kept_blocks, {}); }
+
+void keep_blocks(std::vector<std::unique_ptr<Block>> blocks) {
+  std::size_t bytes = 0;
+  for (std::unique_ptr<Block>& b : blocks) {
+    bytes += b->input.capacity() + b->output.capacity();
+    if (bytes > kKeptBytes) break;
+    kept_blocks.push_back(std::move(b));
+  }
+}
+
 unsigned deflate_threads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 void encode(std::FILE* out, int width, int height, const PngRowSource& rows, const PngSettings& settings) {
@@ -496,7 +516,7 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
 
   // Writes the oldest block as one IDAT chunk; the stream's header goes
   // before the first and its checksum after the last.
-  std::vector<std::unique_ptr<Block>> spare;  // written blocks, whose buffers are used again
+  std::vector<std::unique_ptr<Block>> spare = take_kept_blocks();  // blocks whose buffers are used again
   auto write_oldest = [&] {
     std::unique_ptr<Block> b = pool.next();
     adler = adler32_combine(adler, b->adler, static_cast<z_off_t>(b->input.size()));
@@ -536,6 +556,7 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
     while (pool.in_flight() > 2 * threads) write_oldest();
   }
   while (pool.in_flight() > 0) write_oldest();
+  keep_blocks(std::move(spare));
   chunks.write("IEND", {});
   errno = 0;
   if (std::fflush(out) != 0) throw_system_error(errno);

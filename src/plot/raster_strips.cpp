@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vesiq::plot {
 namespace {
@@ -87,8 +88,37 @@ StripRaster::StripRaster(int width, int height, Draw draw, const StripLimits& li
   rgba_row_.resize(row_bytes);
 }
 
+namespace {
+
+// One strip's memory kept by each thread for the next picture drawn on it
+// (the figures of a run are mostly drawn one after another, of one size):
+// fresh memory would be cleared by the system page by page again. Only
+// mappings up to kKeptMappingBytes are kept.
+constexpr std::size_t kKeptMappingBytes = std::size_t{24} << 20;
+
+struct KeptMapping {
+  std::uint8_t* pixels = nullptr;
+  std::size_t bytes = 0;
+  KeptMapping() = default;
+  KeptMapping(const KeptMapping&) = delete;
+  KeptMapping& operator=(const KeptMapping&) = delete;
+  ~KeptMapping() {
+    if (pixels) munmap(pixels, bytes);
+  }
+};
+thread_local KeptMapping kept_mapping;
+
+}  // namespace
+
 StripRaster::~StripRaster() {
-  if (pixels_) munmap(pixels_, pixel_bytes_);
+  if (!pixels_) return;
+  if (pixel_bytes_ <= kKeptMappingBytes && pixel_bytes_ >= kept_mapping.bytes) {
+    if (kept_mapping.pixels) munmap(kept_mapping.pixels, kept_mapping.bytes);
+    kept_mapping.pixels = std::exchange(pixels_, nullptr);
+    kept_mapping.bytes = pixel_bytes_;
+  } else {
+    munmap(pixels_, pixel_bytes_);
+  }
 }
 
 const std::uint8_t* StripRaster::row(int y) {
@@ -107,6 +137,13 @@ void StripRaster::render_strip(int first_row) {
   const int tiles = (width_ + tile_width_ - 1) / tile_width_;
   const std::size_t tile_bytes = static_cast<std::size_t>(stride_) * strip_height_;
   strip_first_ = -1;  // until complete
+  if (!pixels_ && kept_mapping.pixels && kept_mapping.bytes >= tile_bytes * tiles) {
+    // A mapping an earlier picture left: what it holds is cleared below
+    // unless the drawing paints over every pixel.
+    pixels_ = std::exchange(kept_mapping.pixels, nullptr);
+    pixel_bytes_ = std::exchange(kept_mapping.bytes, 0);
+    pixels_used_ = true;
+  }
   if (!pixels_) {
     // Mapped on a 2 MiB boundary so that whole huge pages can back it.
     constexpr std::size_t kHuge = std::size_t{2} << 20;

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <tuple>
-#include <map>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <cmath>
 #include <numbers>
@@ -39,15 +41,20 @@ constexpr long kBandBytes = 256 * 1024;
 constexpr long kMinBandRows = 8;
 // Stamps kept per thread between drawings; the cache starts afresh beyond.
 constexpr std::size_t kMaxCachedStamps = 4 * kMaxStamps;
+// Shortest run of one pixel value a sprite row keeps as a run.
+constexpr int kMinRun = 8;
+// Stamps whose sprites are fetched ahead of stamping.
+constexpr std::size_t kPrefetchAhead = 4;
 
 }  // namespace
 
-// One stamp: the Cairo surface it was drawn on (painted from when the target
-// takes no direct stamping) and its pixels.
+// One stamp: its pixels and, made when first painted from (a target that
+// takes no direct stamping), a Cairo surface holding them. A stamp is used by
+// one thread; its sprite may be shared by all.
 struct MarkerStamp {
-  cairo_surface_t* surface = nullptr;
   int half = 0;  // the circle's centre lies about (half, half) into the surface
-  MarkerSprite sprite;
+  std::shared_ptr<const MarkerSprite> sprite;
+  mutable cairo_surface_t* surface = nullptr;
   MarkerStamp() = default;
   MarkerStamp(const MarkerStamp&) = delete;
   MarkerStamp& operator=(const MarkerStamp&) = delete;
@@ -58,12 +65,42 @@ struct MarkerStamp {
 
 namespace {
 
-// Stamps by look, exact colours included (two colours of one 8-bit look may
-// be drawn apart in different drawings).
-struct StampCache {
-  using Key = std::tuple<double, double, std::uint32_t, std::uint32_t, int, int, int, std::array<double, 8>>;
-  std::map<Key, std::shared_ptr<const MarkerStamp>> stamps;
+// A stamp's look, exact colours included (two colours of one 8-bit look may
+// be drawn apart in different drawings), and its phase.
+struct StampKey {
+  double radius, edge_width;
+  std::uint32_t fill, edge;
+  int phase_x, phase_y, half;
+  std::array<double, 8> colours;
+  friend bool operator==(const StampKey&, const StampKey&) = default;
 };
+
+struct StampKeyHash {
+  std::size_t operator()(const StampKey& k) const {
+    std::uint64_t h = 0x9e3779b97f4a7c15u;
+    auto mix = [&](std::uint64_t v) { h = (h ^ v) * 0xff51afd7ed558ccdu; h ^= h >> 32; };
+    mix(std::bit_cast<std::uint64_t>(k.radius));
+    mix(std::bit_cast<std::uint64_t>(k.edge_width));
+    mix(std::uint64_t{k.fill} << 32 | k.edge);
+    mix(static_cast<std::uint64_t>(k.phase_x) << 40 | static_cast<std::uint64_t>(k.phase_y) << 32 |
+        static_cast<std::uint32_t>(k.half));
+    for (double c : k.colours) mix(std::bit_cast<std::uint64_t>(c));
+    return static_cast<std::size_t>(h);
+  }
+};
+
+// Stamps each thread has used, and the sprites drawn by any thread: a sprite
+// drawn once serves every thread (drawing one costs Cairo a fill and a
+// stroke, thousands of them per picture of density-coloured points).
+using StampCache = std::unordered_map<StampKey, std::shared_ptr<const MarkerStamp>, StampKeyHash>;
+struct SharedSprites {
+  std::mutex mutex;
+  std::unordered_map<StampKey, std::shared_ptr<const MarkerSprite>, StampKeyHash> sprites;
+};
+SharedSprites& shared_sprites() {
+  static SharedSprites shared;
+  return shared;
+}
 
 // The visible part of a stamp surface, as premultiplied pixels.
 MarkerSprite sprite_of(cairo_surface_t* surface) {
@@ -91,15 +128,57 @@ MarkerSprite sprite_of(cairo_surface_t* surface) {
     int b = x0, e = x1;
     while (b < e && row[b] == 0) ++b;
     while (e > b && row[e - 1] == 0) --e;
-    s.rows.push_back({b - x0, e - x0, s.pixels.size()});
-    s.pixels.insert(s.pixels.end(), row + b, row + e);
+    // The longest run of one value; shorter than kMinRun is not worth a run.
+    int run_b = b, run_e = b;
+    for (int i = b; i < e;) {
+      int j = i + 1;
+      while (j < e && row[j] == row[i]) ++j;
+      if (j - i > run_e - run_b) run_b = i, run_e = j;
+      i = j;
+    }
+    if (run_e - run_b < kMinRun) run_b = run_e = b;
+    s.rows.push_back({b - x0, e - x0, run_b - x0, run_e - x0, run_e > run_b ? row[run_b] : 0u,
+                      static_cast<std::uint32_t>(s.pixels.size())});
+    s.pixels.insert(s.pixels.end(), row + b, row + run_b);
+    s.pixels.insert(s.pixels.end(), row + run_e, row + e);
   }
   return s;
 }
 
 // Premultiplied "over" of 8-bit pixels with the rounding Cairo's compositing
 // uses: d * (255 - a) / 255 rounded as (t + (t >> 8)) >> 8 with t = d * (255 -
-// a) + 128, plus the source, saturated. Four pixels at a time.
+// a) + 128, plus the source, saturated. Eight pixels at a time; the source
+// either read from memory or one value throughout.
+// (The helpers pass 64-byte vectors by value; they are always inlined, so the
+// note that such arguments change the calling convention without AVX-512 does
+// not apply.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+using Wide32 = std::uint16_t __attribute__((vector_size(64)));
+
+[[gnu::always_inline]] inline Wide32 widen(const std::uint32_t* p) {
+  Bytes32 b;
+  std::memcpy(&b, p, 32);
+  return __builtin_convertvector(b, Wide32);
+}
+
+// The source's alpha in all four lanes of each pixel: byte 3 of each four in memory.
+[[gnu::always_inline]] inline Wide32 alphas(Wide32 s) {
+  return __builtin_shuffle(s, Wide32{3,  3,  3,  3,  7,  7,  7,  7,  11, 11, 11, 11, 15, 15, 15, 15,
+                                     19, 19, 19, 19, 23, 23, 23, 23, 27, 27, 27, 27, 31, 31, 31, 31});
+}
+
+[[gnu::always_inline]] inline void over8(Wide32 s, Wide32 inverse_alpha, std::uint32_t* dst) {
+  const Wide32 d = widen(dst);
+  Wide32 t = d * inverse_alpha + 128;
+  t = (t + (t >> 8)) >> 8;
+  Wide32 r = t + s;
+  r = r > 255 ? Wide32{} + 255 : r;
+  const Bytes32 out = __builtin_convertvector(r, Bytes32);
+  std::memcpy(dst, &out, 32);
+}
+
+// The same for four pixels.
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 using Wide16 = std::uint16_t __attribute__((vector_size(32)));
 
@@ -109,7 +188,6 @@ using Wide16 = std::uint16_t __attribute__((vector_size(32)));
   std::memcpy(&d8, dst, 16);
   const Wide16 s = __builtin_convertvector(s8, Wide16);
   const Wide16 d = __builtin_convertvector(d8, Wide16);
-  // Alpha is the top byte of each pixel: byte 3 of each four in memory.
   const Wide16 a = __builtin_shuffle(s, Wide16{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
   Wide16 t = d * (255 - a) + 128;
   t = (t + (t >> 8)) >> 8;
@@ -132,8 +210,36 @@ using Wide16 = std::uint16_t __attribute__((vector_size(32)));
   return rb | ag << 8;
 }
 
+[[gnu::always_inline]] inline void over_pixels(const std::uint32_t* src, std::uint32_t* dst, long n) {
+  long i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const Wide32 s = widen(src + i);
+    over8(s, 255 - alphas(s), dst + i);
+  }
+  if (i + 4 <= n) {
+    over4(src + i, dst + i);
+    i += 4;
+  }
+  for (; i < n; ++i) dst[i] = over1(src[i], dst[i]);
+}
+
+[[gnu::always_inline]] inline void over_one_value(std::uint32_t pixel, std::uint32_t* dst, long n) {
+  std::uint32_t eight[8];
+  std::fill(eight, eight + 8, pixel);
+  long i = 0;
+  if (n >= 8) {
+    const Wide32 s = widen(eight), inverse_alpha = 255 - alphas(s);
+    for (; i + 8 <= n; i += 8) over8(s, inverse_alpha, dst + i);
+  }
+  if (i + 4 <= n) {
+    over4(eight, dst + i);
+    i += 4;
+  }
+  for (; i < n; ++i) dst[i] = over1(pixel, dst[i]);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VESIQ_PIXEL_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define VESIQ_PIXEL_TARGETS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define VESIQ_PIXEL_TARGETS
 #endif
@@ -144,17 +250,57 @@ void stamp_pixels(const DirectPixels& d, const MarkerSprite& s, long ox, long oy
   const long left = ox + s.x0, top = oy + s.y0;
   const long y0 = std::max(top, d.bounds.y0), y1 = std::min<long>(top + s.height, d.bounds.y1);
   const long off_x = static_cast<long>(d.offset_x), off_y = static_cast<long>(d.offset_y);
+  // Sprite columns within the bounds.
+  const long c0 = d.bounds.x0 - left, c1 = d.bounds.x1 - left;
   for (long y = y0; y < y1; ++y) {
     const MarkerSprite::Row& row = s.rows[static_cast<std::size_t>(y - top)];
-    const long x0 = std::max(left + row.begin, d.bounds.x0), x1 = std::min(left + row.end, d.bounds.x1);
-    if (x0 >= x1) continue;
-    const long n = x1 - x0;
-    const std::uint32_t* src = s.pixels.data() + row.first + (x0 - left - row.begin);
-    std::uint32_t* dst = d.data + (y + off_y) * d.stride + (x0 + off_x);
-    long i = 0;
-    for (; i + 4 <= n; i += 4) over4(src + i, dst + i);
-    for (; i < n; ++i) dst[i] = over1(src[i], dst[i]);
+    const long at = (y + off_y) * d.stride + left + off_x;  // index of sprite column 0
+    const std::uint32_t* stored = s.pixels.data() + row.first;
+    // Stored pixels of columns [b, e), the first of which is `src`.
+    auto stored_part = [&](long b, long e, const std::uint32_t* src) {
+      const long from = std::max(b, c0), to = std::min(e, c1);
+      if (from < to) over_pixels(src + (from - b), d.data + (at + from), to - from);
+    };
+    stored_part(row.begin, row.run_begin, stored);
+    if (const long from = std::max<long>(row.run_begin, c0), to = std::min<long>(row.run_end, c1); from < to)
+      over_one_value(row.run_pixel, d.data + (at + from), to - from);
+    stored_part(row.run_end, row.end, stored + (row.run_begin - row.begin));
   }
+}
+
+// The stamp's Cairo surface: the one it was drawn on, or one made from its
+// sprite (the same pixels: all that the sprite leaves out is clear).
+cairo_surface_t* stamp_surface(const MarkerStamp& stamp) {
+  if (stamp.surface) return stamp.surface;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * stamp.half, 2 * stamp.half);
+  cairo_surface_flush(surface);
+  auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+  if (px) {
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    const MarkerSprite& s = *stamp.sprite;
+    for (int r = 0; r < s.height; ++r) {
+      const MarkerSprite::Row& row = s.rows[static_cast<std::size_t>(r)];
+      std::uint32_t* line = px + (s.y0 + r) * stride + s.x0;
+      const std::uint32_t* stored = s.pixels.data() + row.first;
+      std::copy(stored, stored + (row.run_begin - row.begin), line + row.begin);
+      std::fill(line + row.run_begin, line + row.run_end, row.run_pixel);
+      std::copy(stored + (row.run_begin - row.begin), stored + (row.run_begin - row.begin) + (row.end - row.run_end),
+                line + row.run_end);
+    }
+    cairo_surface_mark_dirty(surface);
+  }
+  stamp.surface = surface;
+  return surface;
+}
+
+// Asks for a sprite's rows and pixels to be brought into the caches.
+void prefetch(const MarkerSprite& s) {
+  auto lines = [](const void* data, std::size_t bytes) {
+    const char* p = static_cast<const char*>(data);
+    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+  };
+  lines(s.rows.data(), s.rows.size() * sizeof(MarkerSprite::Row));
+  lines(s.pixels.data(), s.pixels.size() * sizeof(std::uint32_t));
 }
 
 }  // namespace
@@ -190,32 +336,40 @@ const MarkerStamp* Renderer::marker_stamp(Look& look, int phase_x, int phase_y, 
   ++stamped_phases_;
   const Color& f = look.fill;
   const Color& e = look.edge;
-  // Kept per thread: Cairo surfaces are not safe as sources of several
-  // threads at once.
   thread_local StampCache cache;
-  const StampCache::Key exact{look.key.radius, look.key.edge_width, look.key.fill, look.key.edge,
-                              phase_x, phase_y, half, {f.r, f.g, f.b, f.a, e.r, e.g, e.b, e.a}};
-  if (auto it = cache.stamps.find(exact); it != cache.stamps.end()) {
+  const StampKey exact{look.key.radius, look.key.edge_width, look.key.fill, look.key.edge,
+                       phase_x, phase_y, half, {f.r, f.g, f.b, f.a, e.r, e.g, e.b, e.a}};
+  if (auto it = cache.find(exact); it != cache.end()) {
     slot = it->second;
     return slot.get();
   }
-  if (cache.stamps.size() >= kMaxCachedStamps) cache.stamps.clear();  // stamps in use live on in their looks
+  if (cache.size() >= kMaxCachedStamps) cache.clear();  // stamps in use live on in their looks
   auto stamp = std::make_shared<MarkerStamp>();
   stamp->half = half;
-  stamp->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * half, 2 * half);
-  cairo_t* cr = cairo_create(stamp->surface);
-  cairo_arc(cr, half + (phase_x + 0.5) / 4, half + (phase_y + 0.5) / 4, look.key.radius, 0, 2 * std::numbers::pi);
-  cairo_close_path(cr);
-  cairo_set_source_rgba(cr, f.r, f.g, f.b, f.a);
-  cairo_fill_preserve(cr);
-  if (look.key.edge_width > 0) {
-    cairo_set_line_width(cr, look.key.edge_width);
-    cairo_set_source_rgba(cr, e.r, e.g, e.b, e.a);
-    cairo_stroke(cr);
+  SharedSprites& shared = shared_sprites();
+  {
+    std::lock_guard lock(shared.mutex);
+    if (auto it = shared.sprites.find(exact); it != shared.sprites.end()) stamp->sprite = it->second;
   }
-  cairo_destroy(cr);
-  stamp->sprite = sprite_of(stamp->surface);
-  cache.stamps.emplace(exact, stamp);
+  if (!stamp->sprite) {
+    stamp->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * half, 2 * half);
+    cairo_t* cr = cairo_create(stamp->surface);
+    cairo_arc(cr, half + (phase_x + 0.5) / 4, half + (phase_y + 0.5) / 4, look.key.radius, 0, 2 * std::numbers::pi);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, f.r, f.g, f.b, f.a);
+    cairo_fill_preserve(cr);
+    if (look.key.edge_width > 0) {
+      cairo_set_line_width(cr, look.key.edge_width);
+      cairo_set_source_rgba(cr, e.r, e.g, e.b, e.a);
+      cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    stamp->sprite = std::make_shared<const MarkerSprite>(sprite_of(stamp->surface));
+    std::lock_guard lock(shared.mutex);
+    if (shared.sprites.size() >= kMaxCachedStamps) shared.sprites.clear();  // sprites in use live on in their stamps
+    shared.sprites.emplace(exact, stamp->sprite);
+  }
+  cache.emplace(exact, stamp);
   slot = std::move(stamp);
   return slot.get();
 }
@@ -293,7 +447,7 @@ void Renderer::stamp_waiting() {
   band_entries_.resize(band_start_[bands]);
   for (std::size_t i = 0; i < waiting_.size(); ++i)
     if (band_range(waiting_[i], first, last))
-      for (std::size_t b = first; b <= last; ++b) band_entries_[band_start_[b]++] = static_cast<std::uint32_t>(i);
+      for (std::size_t b = first; b <= last; ++b) band_entries_[band_start_[b]++] = waiting_[i];
   // band_start_[b] is now where band b + 1 begins.
   std::size_t at = 0;
   for (std::size_t b = 0; b < bands; ++b) {
@@ -301,7 +455,13 @@ void Renderer::stamp_waiting() {
     band.bounds.y0 = top + static_cast<long>(b) * band_rows;
     band.bounds.y1 = std::min(bottom, band.bounds.y0 + band_rows);
     for (; at < band_start_[b]; ++at) {
-      const WaitingStamp& w = waiting_[band_entries_[at]];
+      // The sprites come from thousands of looks and phases, more than the
+      // caches hold: fetch those of the next few stamps ahead, and before
+      // that the sprites' own descriptions, which say where they lie.
+      if (at + 2 * kPrefetchAhead < band_entries_.size())
+        __builtin_prefetch(band_entries_[at + 2 * kPrefetchAhead].sprite);
+      if (at + kPrefetchAhead < band_entries_.size()) prefetch(*band_entries_[at + kPrefetchAhead].sprite);
+      const WaitingStamp& w = band_entries_[at];
       stamp_pixels(band, *w.sprite, w.x, w.y);
     }
   }
@@ -345,12 +505,12 @@ void Renderer::draw_marker(Point center, double radius, const Color& fill, const
   }
   if (direct_) {
     if (waiting_.size() == kMaxWaiting) stamp_waiting();
-    waiting_.push_back({&stamp->sprite, static_cast<long>(fx) - stamp->half, static_cast<long>(fy) - stamp->half});
+    waiting_.push_back({stamp->sprite.get(), static_cast<long>(fx) - stamp->half, static_cast<long>(fy) - stamp->half});
     return;
   }
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
-  cairo_set_source_surface(cr_, stamp->surface, fx - stamp->half, fy - stamp->half);
+  cairo_set_source_surface(cr_, stamp_surface(*stamp), fx - stamp->half, fy - stamp->half);
   cairo_paint(cr_);
   cairo_restore(cr_);
 }

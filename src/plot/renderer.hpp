@@ -44,10 +44,16 @@ struct PixelBox {
 // A marker stamp as premultiplied ARGB pixels, trimmed to its visible part:
 // its top-left pixel lies (x0, y0) from the stamp's origin, and each row
 // keeps only the run from its first to its last pixel that is not clear.
+// The inside of a marker is one colour: each row's longest run of one pixel
+// value is kept as that value, and only the pixels around it are stored, so
+// that stamping reads far fewer bytes.
 struct MarkerSprite {
   struct Row {
-    int begin = 0, end = 0;  // columns within the sprite
-    std::size_t first = 0;   // index of pixel `begin` in `pixels`
+    int begin = 0, end = 0;            // columns within the sprite
+    int run_begin = 0, run_end = 0;    // the columns of the run of one value (empty: none)
+    std::uint32_t run_pixel = 0;       // its value
+    std::uint32_t first = 0;           // index in `pixels` of pixel `begin`; pixels
+                                       // [begin, run_begin) and [run_end, end) follow there
   };
   int x0 = 0, y0 = 0, width = 0, height = 0;
   std::vector<Row> rows = {};
@@ -144,7 +150,9 @@ class Renderer {
   };
   std::optional<DirectPixels> direct_ = {};
   std::vector<WaitingStamp> waiting_ = {};
-  std::vector<std::uint32_t> band_start_ = {}, band_entries_ = {};  // scratch of stamp_waiting
+  // Scratch of stamp_waiting: where each band's stamps begin, and the stamps band by band.
+  std::vector<std::uint32_t> band_start_ = {};
+  std::vector<WaitingStamp> band_entries_ = {};
 };
 
 // Marks a run of markers on a renderer for the scope.

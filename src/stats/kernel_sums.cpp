@@ -34,7 +34,6 @@
 #include "stats/kernel_sums.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -389,8 +388,11 @@ std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<co
   // Below a few thousand points a second thread costs more than it saves.
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, n / 2048 + 1));
 
-  // Each worker adds into totals of its own; cells are handed out one at a
-  // time, the most crowded first, so the workers finish together.
+  // Each worker adds into totals of its own. The cells, the most crowded
+  // first, are dealt out in turn: each worker's share, and the order it adds
+  // in, are fixed, so that the totals come out the same to the last bit on
+  // every run (handing cells to whichever worker is free would change the
+  // order of the additions from run to run).
   std::vector<std::size_t> order(b.cells.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
@@ -400,10 +402,8 @@ std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<co
   std::vector<std::vector<double>> totals(threads, std::vector<double>(b.u.size(), 0.0));
   std::vector<double> lower(b.cells.size(), 1.0);  // per cell: the smallest total known
   auto run_pass = [&](int pass) {
-    std::atomic<std::size_t> next{0};
     auto work = [&](unsigned t) {
-      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < order.size();)
-        process_cell(b, order[k], pass, lower, totals[t].data());
+      for (std::size_t k = t; k < order.size(); k += threads) process_cell(b, order[k], pass, lower, totals[t].data());
     };
     std::vector<std::jthread> pool;
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "plot/figure.hpp"
@@ -202,6 +203,33 @@ TEST(Renderer, DirectStampsGiveCairosPixels) {
     EXPECT_EQ(differing, 0u);
     EXPECT_GT(marked, painted.size() / 20);  // the markers did land on the canvas
   }
+}
+
+// A marker look first stamped on one thread is painted by Cairo on another
+// from the shared pixels: the same bytes as where it was drawn.
+TEST(Renderer, StampsSharedBetweenThreadsPaintTheSame) {
+  const Stroke rim{Color{1, 1, 1, 0.5}, 0.48, Cap::butt, Join::round};
+  auto paint = [&] {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 80);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 300.0 / 72, 300.0 / 72);
+    {
+      Renderer r(cr, 300.0 / 72);
+      r.fill_rect({0, 0, 40, 20}, Color{1, 1, 1});
+      for (int i = 0; i < 16; ++i)  // every quarter-pixel phase, overlapping
+        r.draw_marker({8 + i * 1.5 + (i % 4) * 0.06, 8 + (i / 4) * 0.06}, 3, Color{0.27, 0.0049, 0.33, 0.5}, &rim);
+    }
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<std::uint8_t> pixels(data, data + cairo_image_surface_get_stride(surface) * 80);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return pixels;
+  };
+  const std::vector<std::uint8_t> here = paint();
+  std::vector<std::uint8_t> there;
+  std::thread([&] { there = paint(); }).join();
+  EXPECT_EQ(there, here);
 }
 
 TEST(Renderer, FilledPolygonWithOutline) {

@@ -211,6 +211,13 @@ TEST(KernelSums, AnyThreadCountGivesThePlainSum) {
     for (std::size_t i = 0; i < u.size(); ++i) ASSERT_NEAR(sums[i], plain[i], 1e-9 * plain[i]) << "point " << i;
     EXPECT_EQ(sums.back(), 1.0);  // the outlier sees only itself
   }
+  // Every run adds in the same order: the same bits each time (the totals
+  // are written out with all their digits).
+  for (unsigned threads : {2u, 3u}) {
+    SCOPED_TRACE(threads);
+    const auto first = gaussian_kernel_sums(u, v, {.threads = threads});
+    for (int run = 0; run < 3; ++run) ASSERT_EQ(gaussian_kernel_sums(u, v, {.threads = threads}), first);
+  }
   EXPECT_TRUE(gaussian_kernel_sums({}, {}).empty());
   EXPECT_EQ(gaussian_kernel_sums(std::vector<double>{2.0}, std::vector<double>{3.0}), std::vector<double>{1.0});
   EXPECT_THROW(gaussian_kernel_sums(std::vector<double>{1, 2}, std::vector<double>{1}), std::invalid_argument);
