@@ -29,6 +29,7 @@
 #include "figures/stacked_hists.hpp"
 #include "figures/staged_files.hpp"
 #include "plot/figure.hpp"
+#include "plot/kept_buffers.hpp"
 #include "base/diagnostics.hpp"
 #include "workbook/summary_stats.hpp"
 #include "workbook/workbook_writer.hpp"
@@ -193,6 +194,7 @@ private:
     };
 
     void work() {
+        const plot::KeepBuffers keep;  // for the next figure drawn on this worker
         while (run_next()) {
         }
     }

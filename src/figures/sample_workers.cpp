@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/diagnostics.hpp"
+#include "plot/kept_buffers.hpp"
 
 namespace vesiq::figures {
 
@@ -31,6 +32,7 @@ void for_each_sample(std::size_t count, const SampleWork& work, const SampleWork
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   auto worker = [&] {
+    const plot::KeepBuffers keep;  // the samples' pictures are alike
     for (std::size_t s; !failed.load(std::memory_order_relaxed) && (s = next.fetch_add(1)) < count;) {
       Outcome& o = outcomes[s];
       base::DiagnosticCapture capture;

@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "plot/kept_buffers.hpp"
+
 namespace vesiq::plot {
 namespace {
 
@@ -458,16 +460,15 @@ class DeflatePool {
   std::vector<std::thread> workers_;
 };
 
-// Blocks kept by each thread from one picture for the next: pictures are
-// mostly written one after another of one size (a figure per sample), and
-// buffers of mebibytes would otherwise be fresh memory each time, paid for
-// with a page fault per 4 KiB.
+// Blocks kept by a thread from one picture for the next while it keeps
+// buffers (see kept_buffers.hpp).
 constexpr std::size_t kKeptBytes = std::size_t{40} << 20;
 thread_local std::vector<std::unique_ptr<Block>> kept_blocks;
 
 std::vector<std::unique_ptr<Block>> take_kept_blocks() { return std::exchange(kept_blocks, {}); }
 
 void keep_blocks(std::vector<std::unique_ptr<Block>> blocks) {
+  if (!keeping_buffers()) return;
   std::size_t bytes = 0;
   for (std::unique_ptr<Block>& b : blocks) {
     bytes += b->input.capacity() + b->output.capacity();
@@ -475,6 +476,12 @@ void keep_blocks(std::vector<std::unique_ptr<Block>> blocks) {
     kept_blocks.push_back(std::move(b));
   }
 }
+
+}  // namespace
+
+void release_kept_png_blocks() { std::vector<std::unique_ptr<Block>>().swap(kept_blocks); }
+
+namespace {
 
 unsigned deflate_threads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "plot/kept_buffers.hpp"
+
 namespace vesiq::plot {
 namespace {
 
@@ -90,10 +92,9 @@ StripRaster::StripRaster(int width, int height, Draw draw, const StripLimits& li
 
 namespace {
 
-// One strip's memory kept by each thread for the next picture drawn on it
-// (the figures of a run are mostly drawn one after another, of one size):
-// fresh memory would be cleared by the system page by page again. Only
-// mappings up to kKeptMappingBytes are kept.
+// One strip's memory kept by a thread for the next picture drawn on it while
+// it keeps buffers (see kept_buffers.hpp). Only mappings up to
+// kKeptMappingBytes are kept.
 constexpr std::size_t kKeptMappingBytes = std::size_t{24} << 20;
 
 struct KeptMapping {
@@ -110,9 +111,15 @@ thread_local KeptMapping kept_mapping;
 
 }  // namespace
 
+void release_kept_strip() {
+  if (kept_mapping.pixels) munmap(kept_mapping.pixels, kept_mapping.bytes);
+  kept_mapping.pixels = nullptr;
+  kept_mapping.bytes = 0;
+}
+
 StripRaster::~StripRaster() {
   if (!pixels_) return;
-  if (pixel_bytes_ <= kKeptMappingBytes && pixel_bytes_ >= kept_mapping.bytes) {
+  if (keeping_buffers() && pixel_bytes_ <= kKeptMappingBytes && pixel_bytes_ >= kept_mapping.bytes) {
     if (kept_mapping.pixels) munmap(kept_mapping.pixels, kept_mapping.bytes);
     kept_mapping.pixels = std::exchange(pixels_, nullptr);
     kept_mapping.bytes = pixel_bytes_;
