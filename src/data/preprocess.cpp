@@ -276,11 +276,11 @@ DatasetGroups group_datasets(const Column& dataset) {
     for (std::size_t r = 0; r < n; ++r) written[r] = dataset.format(r);
   }
   const bool text = dataset.type() == ColumnType::text;
-  const std::optional<table::TextCells> cells =
-      text ? std::optional<table::TextCells>(dataset.texts()) : std::nullopt;
+  // A text column is read through its cells; an empty view stands in otherwise.
+  const table::TextCells cells = text ? dataset.texts() : table::TextCells(nullptr, nullptr, 1, 0);
   const auto name_at = [&](std::size_t r) -> std::optional<std::string_view> {
     if (dataset.is_missing(r)) return std::nullopt;
-    return text ? std::string_view((*cells)[r]) : std::string_view(written[r]);
+    return text ? std::string_view(cells[r]) : std::string_view(written[r]);
   };
 
   DatasetGroups g;
