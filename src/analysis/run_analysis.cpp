@@ -29,7 +29,6 @@
 #include "figures/stacked_hists.hpp"
 #include "figures/staged_files.hpp"
 #include "plot/figure.hpp"
-#include "plot/kept_buffers.hpp"
 #include "base/diagnostics.hpp"
 #include "workbook/summary_stats.hpp"
 #include "workbook/workbook_writer.hpp"
@@ -194,7 +193,6 @@ private:
     };
 
     void work() {
-        const plot::KeepBuffers keep;  // for the next figure drawn on this worker
         while (run_next()) {
         }
     }
