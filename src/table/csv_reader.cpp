@@ -281,6 +281,9 @@ struct Builder {
     // cell and narrowed after. A whole builder holds its cells in one of the two (in_narrow).
     Column::WholeVectors narrow;
     bool in_narrow = false;
+    // Rows of whole-number cells written as a negative zero ("-0", "-00"): 0 while the column
+    // stays whole, but -0.0 if it turns real, as the text read as a real number gives.
+    std::vector<std::size_t> negative_zeros;
     std::vector<double> reals;
     std::vector<Truth> bools;
     // Text cells: the code of each cell's text, and the distinct texts ("" is code 0).
@@ -321,6 +324,11 @@ struct Builder {
         return Kind::none;
     }
 
+    // A whole-number cell that read as 0: keeps its row if it was written with a minus sign.
+    [[gnu::noinline, gnu::cold]] void note_zero(std::string_view cell) {
+        if (trim_blanks(cell).starts_with('-')) negative_zeros.push_back(rows);
+    }
+
     void note_text(std::size_t line) {
         if (!saw_text) first_text_line = line;
         saw_text = true;
@@ -336,6 +344,7 @@ struct Builder {
         } else {
             r.assign(rows, kNaN);
         }
+        for (const std::size_t row : negative_zeros) r[row] = -0.0;
         drop_wholes();
         reals = std::move(r);
         state = State::real;
@@ -345,6 +354,7 @@ struct Builder {
         std::vector<std::int64_t>().swap(wholes);
         narrow = Column::WholeVectors();
         in_narrow = false;
+        negative_zeros.clear();
     }
 
     // The narrow cells back at 8 bytes each, for cells to be parsed after them.
@@ -353,8 +363,10 @@ struct Builder {
         std::vector<std::int64_t> w;
         reserve_large(w, std::max(reserve, rows + 1));
         std::visit([&](const auto& v) { w.insert(w.end(), v.begin(), v.end()); }, narrow);
+        std::vector<std::size_t> zeros = std::move(negative_zeros);
         drop_wholes();
         wholes = std::move(w);
+        negative_zeros = std::move(zeros);
     }
 
     // Appends whole numbers to the narrow cells, first widening them when a value needs it.
@@ -473,6 +485,7 @@ struct Builder {
         switch (state) {
             case State::whole:
                 if (parse_whole(cell, w)) {
+                    if (w == 0) note_zero(cell);
                     wholes.push_back(w);
                     ++rows;
                     saw_number = true;
@@ -510,6 +523,7 @@ struct Builder {
                 if (rows == 0 && parse_whole(cell, w)) {  // whole only with nothing missing
                     state = State::whole;
                     reserve_large(wholes, reserve);
+                    if (w == 0) note_zero(cell);
                     wholes.push_back(w);
                     ++rows;
                     saw_number = true;
@@ -571,6 +585,8 @@ struct Builder {
             std::uint64_t v = 0;
             while (q < end && static_cast<unsigned>(*q - '0') < 10 && q - digits < 18) v = v * 10 + static_cast<unsigned>(*q++ - '0');
             if (q > digits && (q == end || ends_cell(*q))) {
+                if (negative && v == 0) [[unlikely]]
+                    negative_zeros.push_back(rows);
                 wholes.push_back(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
                 ++rows;
                 saw_number = true;
@@ -605,6 +621,7 @@ struct Builder {
             case State::whole:
                 if (in_narrow) std::visit([&](auto& v) { v.resize(n); }, narrow);
                 else wholes.resize(n);
+                std::erase_if(negative_zeros, [&](std::size_t row) { return row >= n; });
                 break;
             case State::real: reals.resize(n); break;
             case State::boolean: bools.resize(n); break;
@@ -635,18 +652,20 @@ struct Builder {
             case State::empty: add_missing(n); return;
             case State::whole:
                 if (state == State::empty && rows == 0) state = State::whole;
-                if (state == State::whole && wholes.empty()) {
-                    append_narrow(s.wholes);
-                    break;
-                }
                 if (state == State::whole) {
-                    room(wholes);
-                    wholes.insert(wholes.end(), s.wholes.begin(), s.wholes.end());
+                    for (const std::size_t row : s.negative_zeros) negative_zeros.push_back(rows + row);
+                    if (wholes.empty()) {
+                        append_narrow(s.wholes);
+                    } else {
+                        room(wholes);
+                        wholes.insert(wholes.end(), s.wholes.begin(), s.wholes.end());
+                    }
                     break;
                 }
                 if (state == State::empty) to_real();
                 room(reals);
                 for (auto v : s.wholes) reals.push_back(static_cast<double>(v));
+                for (const std::size_t row : s.negative_zeros) reals[rows + row] = -0.0;
                 break;
             case State::real:
                 if (state == State::empty || state == State::whole) to_real();

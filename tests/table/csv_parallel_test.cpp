@@ -81,6 +81,7 @@ TEST(CsvParallel, SameTableWarningsAndErrorAsOneFileAfterAnother) {
     const std::string flips = "dataset,n,v\nJ,6,5\nK,7,abc\n";
     const std::vector<Case> cases = {
         {"good", {good1, good2, good3, no_rows, good1}, false},
+        {"negative zeros in whole files after a real one", {"dataset,n\nA,1.5\n", "dataset,n\nB,-0\nB,1\n", "dataset,n\nC,-00\n"}, false},
         {"one file", {good2}, false},
         {"text flips within a file", {good1, flips, good3}, false},
         {"text where earlier files hold numbers", {good1, good2, text_n, good3}, true},
@@ -236,4 +237,20 @@ TEST(CsvParallel, WholeNumbersKeepTheNarrowestWidthAcrossChunksAndFiles) {
                 EXPECT_EQ(read_all(files, threads, chunk), serial)
                     << c.name << ", chunks of " << chunk << " bytes, " << threads << " threads";
     }
+}
+
+// Found by fuzzing: one column of whole numbers of one, four and eight bytes between reals, with
+// LF and CR line ends mixed, read in chunks of 17 bytes. Every chunk size from 4 bytes up gives
+// what the whole file gives.
+TEST(CsvParallel, WholeNumbersOfMixedWidthsBesideRealsInSmallChunks) {
+    const std::string text =
+        "'\n0\n00\r-51130000090.82\r-516000516100009\r-50\n00\r-511600516100009\r-00\n00\r-511600009\r"
+        "-516000516100.820009\r-516100009\r-51615\r1615\r\r0";
+    Folder folder("fuzz_widths");
+    const std::vector<fs::path> files = {folder.path / "f_results_batch.csv"};
+    std::ofstream(files[0], std::ios::binary) << text;
+    const std::string serial = read_all(files, 1, 0);
+    for (std::size_t chunk = 4; chunk <= text.size(); ++chunk)
+        for (unsigned threads : {2U, 3U})
+            EXPECT_EQ(read_all(files, threads, chunk), serial) << "chunks of " << chunk << " bytes, " << threads << " threads";
 }

@@ -86,6 +86,13 @@ TEST(CsvReader, KeepsValuesExactlyAndTextAsWritten) {
     EXPECT_EQ(t.col("s").text(0), "  padded ");
     EXPECT_EQ(t.col("s").text(1), "1.50");  // a text column keeps numbers as written
     EXPECT_EQ(t.col("b").bools()[1], Truth::no);
+    // "-0" is the whole number 0, but -0.0 once the column turns real, as the text reads.
+    EXPECT_EQ(read_csv_text("n\n-0\n1\n").col("n").wholes()[0], 0);
+    const Table z = read_csv_text("n\n-0\n -00\n0\n1.5\n");
+    ASSERT_EQ(z.col("n").type(), ColumnType::real);
+    EXPECT_TRUE(std::signbit(z.col("n").reals()[0]));
+    EXPECT_TRUE(std::signbit(z.col("n").reals()[1]));
+    EXPECT_FALSE(std::signbit(z.col("n").reals()[2]));
 }
 
 TEST(CsvReader, QuotingLineEndsBomAndBlankLines) {
