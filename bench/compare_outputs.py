@@ -6,7 +6,8 @@
 Runs each vesiq-batch on its own copy of FOLDER (result files linked, small files copied; default
 options --channel0 CD81 --channel1 CD63 --channel2 CD9), then compares every figure's pixels
 (PNG decoded: size, mode and every pixel), every workbook cell (openpyxl: every sheet, its name
-and order, every value and the merged ranges) and the rewritten sample_name.csv byte for byte.
+and order, every value and the merged ranges; a run with --no-standard writes no workbook), every
+figure's _data.csv and the rewritten sample_name.csv byte for byte.
 Prints one line per output and exits 1 when anything differs.
 """
 import os
@@ -37,7 +38,13 @@ def run(batch, folder, options):
 
 def outputs(folder):
     names = sorted(os.listdir(folder))
-    return ([n for n in names if n.endswith(".png")], [n for n in names if n.endswith(".xlsx")])
+    return ([n for n in names if n.endswith(".png")], [n for n in names if n.endswith(".xlsx")],
+            [n for n in names if n.endswith("_data.csv")])
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        return fa.read() == fb.read()
 
 
 def cells(path):
@@ -69,28 +76,32 @@ def main():
         copy_folder(folder, b)
         run(before, a, options)
         run(after, b, options)
-        pngs_a, books_a = outputs(a)
-        pngs_b, books_b = outputs(b)
-        if pngs_a != pngs_b or len(books_a) != 1 or len(books_b) != 1:
-            print(f"different files: {pngs_a + books_a} / {pngs_b + books_b}")
+        pngs_a, books_a, data_a = outputs(a)
+        pngs_b, books_b, data_b = outputs(b)
+        if pngs_a != pngs_b or data_a != data_b or len(books_a) > 1 or len(books_a) != len(books_b):
+            print(f"different files: {pngs_a + books_a + data_a} / {pngs_b + books_b + data_b}")
             return 1
         for name in pngs_a:
             ia, ib = Image.open(os.path.join(a, name)), Image.open(os.path.join(b, name))
             equal = ia.size == ib.size and ia.mode == ib.mode and ia.tobytes() == ib.tobytes()
             same &= equal
             print(f"{'same' if equal else 'DIFFERENT'} pixels: {name} ({ia.size[0]} x {ia.size[1]})")
-        ca, cb = cells(os.path.join(a, books_a[0])), cells(os.path.join(b, books_b[0]))
-        equal = ca == cb
-        same &= equal
-        print(f"{'same' if equal else 'DIFFERENT'} cells: workbook ({len(ca)} sheets, "
-              f"{sum(len(rows) for _, rows, _ in ca)} rows)")
-        if not equal:
-            for (ta, ra, ma), (tb, rb, mb) in zip(ca, cb):
-                if (ta, ra, ma) != (tb, rb, mb):
-                    print(f"  first difference in sheet {ta!r} / {tb!r}")
-                    break
-        with open(os.path.join(a, "sample_name.csv"), "rb") as fa, open(os.path.join(b, "sample_name.csv"), "rb") as fb:
-            equal = fa.read() == fb.read()
+        for name in data_a:
+            equal = same_bytes(os.path.join(a, name), os.path.join(b, name))
+            same &= equal
+            print(f"{'same' if equal else 'DIFFERENT'} bytes: {name}")
+        if books_a:
+            ca, cb = cells(os.path.join(a, books_a[0])), cells(os.path.join(b, books_b[0]))
+            equal = ca == cb
+            same &= equal
+            print(f"{'same' if equal else 'DIFFERENT'} cells: workbook ({len(ca)} sheets, "
+                  f"{sum(len(rows) for _, rows, _ in ca)} rows)")
+            if not equal:
+                for (ta, ra, ma), (tb, rb, mb) in zip(ca, cb):
+                    if (ta, ra, ma) != (tb, rb, mb):
+                        print(f"  first difference in sheet {ta!r} / {tb!r}")
+                        break
+        equal = same_bytes(os.path.join(a, "sample_name.csv"), os.path.join(b, "sample_name.csv"))
         same &= equal
         print(f"{'same' if equal else 'DIFFERENT'} bytes: sample_name.csv")
     finally:

@@ -241,9 +241,22 @@ PanelViolins sample_panel(const Clusters& c, const Preparation& prep, const Draw
 class DrawnViolins {
 public:
   void add(const PanelViolins& p, const plot::ViolinArtist& violins) {
+    // The panel's clusters per (row, level), counted in one pass; they come
+    // in runs of one violin.
+    std::map<std::pair<int, int>, std::size_t> counts;
+    std::size_t* count = nullptr;
+    std::pair<int, int> last;
+    for (std::size_t i = 0; i < p.row.size(); ++i) {
+      const std::pair<int, int> key{p.row[i], p.level[i]};
+      if (!count || key != last) {
+        count = &counts[key];
+        last = key;
+      }
+      ++*count;
+    }
     for (const plot::ViolinShape& v : violins.violins()) {
-      std::size_t n = 0;
-      for (std::size_t i = 0; i < p.row.size(); ++i) n += p.row[i] == v.row && p.level[i] == v.level;
+      const auto it = counts.find({v.row, v.level});
+      const std::size_t n = it == counts.end() ? 0 : it->second;
       sample_.push_back(static_cast<std::size_t>(v.row) < p.categories.size() ? p.categories[v.row] : std::string());
       group_.push_back(static_cast<std::size_t>(v.level) < p.levels.size() ? p.levels[v.level].label : std::string());
       n_.push_back(static_cast<std::int64_t>(n));

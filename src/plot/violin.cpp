@@ -3,8 +3,13 @@
 #include "plot/violin.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "plot/axes.hpp"
 #include "plot/color_adjust.hpp"
@@ -20,24 +25,103 @@ namespace {
 constexpr double kMedianLength = 4.6875;
 constexpr double kMedianWidth = 1.125;
 
-// Quantile of sorted values by linear interpolation between order statistics.
-double quantile(const std::vector<double>& sorted, double q) {
-  const double pos = q * static_cast<double>(sorted.size() - 1);
-  const std::size_t i = static_cast<std::size_t>(std::floor(pos));
-  if (i + 1 >= sorted.size()) return sorted.back();
-  return sorted[i] + (pos - static_cast<double>(i)) * (sorted[i + 1] - sorted[i]);
+// The quartiles interpolate linearly between neighbouring order statistics,
+// as on sorted values: for q, the i-th and (i + 1)-th smallest values with
+// i = floor(q * (n - 1)).
+constexpr double kQuartiles[3] = {0.25, 0.5, 0.75};
+
+// The box of the values, which it reorders. Only the few order statistics the
+// quartiles need are selected (partitions, each one inside the rest the last
+// one left), not a sort of every value; the whiskers are the extreme values
+// within reach, found in one pass.
+ViolinBox box_of(std::vector<double>& values) {
+  const std::size_t n = values.size();
+  std::vector<std::size_t> ranks;
+  for (double q : kQuartiles) {
+    const auto i = static_cast<std::size_t>(std::floor(q * static_cast<double>(n - 1)));
+    ranks.push_back(i);
+    if (i + 1 < n) ranks.push_back(i + 1);
+  }
+  std::sort(ranks.begin(), ranks.end());
+  ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+  std::size_t from = 0;
+  for (std::size_t k : ranks) {
+    std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(from), values.begin() + static_cast<std::ptrdiff_t>(k),
+                     values.end());
+    from = k + 1;
+  }
+  // values[k] is now the k-th smallest for every k in ranks.
+  const auto quantile = [&](double q) {
+    const double pos = q * static_cast<double>(n - 1);
+    const auto i = static_cast<std::size_t>(std::floor(pos));
+    if (i + 1 >= n) return values[i];
+    return values[i] + (pos - static_cast<double>(i)) * (values[i + 1] - values[i]);
+  };
+  ViolinBox b;
+  b.q1 = quantile(kQuartiles[0]);
+  b.median = quantile(kQuartiles[1]);
+  b.q3 = quantile(kQuartiles[2]);
+  const double reach = 1.5 * (b.q3 - b.q1);
+  const double low_limit = b.q1 - reach, high_limit = b.q3 + reach;
+  b.whisker_low = std::numeric_limits<double>::infinity();
+  b.whisker_high = -std::numeric_limits<double>::infinity();
+  for (double v : values) {
+    if (v >= low_limit && v < b.whisker_low) b.whisker_low = v;
+    if (v <= high_limit && v > b.whisker_high) b.whisker_high = v;
+  }
+  return b;
 }
 
-ViolinBox box_of(std::vector<double>& values) {
-  std::sort(values.begin(), values.end());
-  ViolinBox b;
-  b.q1 = quantile(values, 0.25);
-  b.median = quantile(values, 0.5);
-  b.q3 = quantile(values, 0.75);
-  const double reach = 1.5 * (b.q3 - b.q1);
-  b.whisker_low = *std::lower_bound(values.begin(), values.end(), b.q1 - reach);
-  b.whisker_high = *(std::upper_bound(values.begin(), values.end(), b.q3 + reach) - 1);
-  return b;
+// What the values of one violin give: its density curve (none for a single
+// value or equal ones), its box and its smallest value.
+struct Estimate {
+  std::optional<stats::DensityCurve> curve;
+  ViolinBox box;
+  double min = 0;
+};
+
+Estimate estimate(std::vector<double>& values, const ViolinOptions& o) {
+  Estimate e;
+  e.curve = stats::kde_curve(values, o.cut, o.grid_size);  // before box_of reorders them
+  e.box = box_of(values);
+  e.min = *std::min_element(values.begin(), values.end());
+  return e;
+}
+
+// Below this many values in all, the violins are estimated on the calling
+// thread: starting a thread would cost more than it saves.
+constexpr std::size_t kParallelValues = 100'000;
+
+// Estimates every group; each group's work is its own, so the groups are
+// shared among the cores when there are many values, with the same results.
+std::vector<Estimate> estimate_all(std::vector<std::vector<double>*>& groups, std::size_t total,
+                                   const ViolinOptions& o) {
+  std::vector<Estimate> out(groups.size());
+  const unsigned threads = total < kParallelValues
+                               ? 1u
+                               : static_cast<unsigned>(std::min<std::size_t>(
+                                     groups.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  const auto work = [&] {
+    try {
+      for (std::size_t i; (i = next.fetch_add(1)) < groups.size();) {
+        out[i] = estimate(*groups[i], o);
+        *groups[i] = {};
+      }
+    } catch (...) {
+      std::lock_guard lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+      next = groups.size();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  if (failure) std::rethrow_exception(failure);
+  return out;
 }
 
 }  // namespace
@@ -99,12 +183,19 @@ ViolinArtist& Axes::violins(std::span<const double> values, const ViolinOptions&
 
   // Values per (row, level), on log10 for a log axis.
   std::map<std::pair<int, int>, std::vector<double>> groups;
+  std::vector<double>* last = nullptr;  // values come in runs of one group: one look-up per run
+  std::pair<int, int> last_key;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int row = o.row.empty() ? 0 : o.row[i];
     const int level = o.hue.empty() ? 0 : o.hue[i];
     const double v = values[i];
     if (row < 0 || level < 0 || !std::isfinite(v) || (o.log_values && !(v > 0))) continue;
-    groups[{row, level}].push_back(o.log_values ? std::log10(v) : v);
+    const std::pair<int, int> key{row, level};
+    if (!last || key != last_key) {
+      last = &groups[key];
+      last_key = key;
+    }
+    last->push_back(o.log_values ? std::log10(v) : v);
   }
 
   // Dodge when some row holds more than one level.
@@ -119,29 +210,37 @@ ViolinArtist& Axes::violins(std::span<const double> values, const ViolinOptions&
   const double slot_width = o.width / static_cast<double>(slots);
   auto back = [&](double v) { return o.log_values ? std::pow(10.0, v) : v; };
 
+  std::vector<std::vector<double>*> group_values;
+  std::size_t total = 0;
+  for (auto& [key, vals] : groups) {
+    group_values.push_back(&vals);
+    total += vals.size();
+  }
+  const std::vector<Estimate> estimates = estimate_all(group_values, total, o);
+
   std::vector<ViolinShape> shapes;
   std::vector<std::vector<double>> densities;
   std::map<int, double> group_max;  // normalising maximum per hue level
-  for (auto& [key, vals] : groups) {
+  std::size_t g = 0;
+  for (const auto& [key, vals] : groups) {
+    const Estimate& e = estimates[g++];
     ViolinShape s;
     s.row = key.first;
     s.level = key.second;
     s.slot_width = slot_width;
     s.center = s.row + (dodge ? (s.level + 0.5) * slot_width - o.width / 2 : 0.0);
     s.fill = desaturate(colors[s.level], o.saturation);
-    const auto curve = stats::kde_curve(vals, o.cut, o.grid_size);
-    ViolinBox b = box_of(vals);
+    const ViolinBox& b = e.box;
     s.box = {back(b.q1), back(b.median), back(b.q3), back(b.whisker_low), back(b.whisker_high)};
-    if (!curve) {
-      s.single_value = back(vals.front());
+    if (!e.curve) {
+      s.single_value = back(e.min);
       densities.emplace_back();
     } else {
-      for (double x : curve->x) s.value.push_back(back(x));
+      for (double x : e.curve->x) s.value.push_back(back(x));
       double& peak = group_max[by_hue ? s.level : 0];
-      for (double d : curve->density) peak = std::max(peak, d);
-      densities.push_back(curve->density);
+      for (double d : e.curve->density) peak = std::max(peak, d);
+      densities.push_back(e.curve->density);
     }
-    vals = {};
     shapes.push_back(std::move(s));
   }
   for (std::size_t i = 0; i < shapes.size(); ++i) {
