@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <unordered_set>
 
 #include "figures/figure_error.hpp"
@@ -36,9 +38,20 @@ std::vector<std::string> distinct_values(const table::Column& column, std::span<
                                          TextOrder order) {
   if (column.is_number()) return distinct_numbers(column, rows);
   std::set<std::string, std::less<>> seen;
-  const bool text = column.type() == table::ColumnType::text;
-  for (std::size_t r : rows)
-    if (!column.is_missing(r)) seen.insert(text ? column.text(r) : column.format(r));
+  if (column.type() == table::ColumnType::text) {
+    // Each code in use marked once; their texts are then taken once each.
+    const table::TextCells cells = column.texts();
+    std::vector<bool> used(cells.dictionary().size(), false);
+    for (std::size_t r : rows) {
+      if (r >= cells.size()) throw std::out_of_range("row " + std::to_string(r) + " of " + std::to_string(cells.size()));
+      if (const std::uint32_t k = cells.code(r); k != table::TextCells::missing_code) used[k] = true;
+    }
+    for (std::size_t k = 0; k < used.size(); ++k)
+      if (used[k]) seen.insert(cells.dictionary()[k]);
+  } else {
+    for (std::size_t r : rows)
+      if (!column.is_missing(r)) seen.insert(column.format(r));
+  }
   std::vector<std::string> out(seen.begin(), seen.end());  // character codes
   if (order == TextOrder::natural) stats::sort_natural(out);
   return out;

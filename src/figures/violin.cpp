@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "figures/colours.hpp"
@@ -150,15 +151,23 @@ struct PanelViolins {
 // The clusters of a call with their metric and split value.
 struct Clusters {
   const ViolinRequest& req;
-  std::vector<double> metric;
+  std::vector<double> converted;    // whole numbers as doubles; empty for a real column
+  std::span<const double> metric;   // the real column's own cells, or converted
   // Missing where the cell is; empty without a split (a million empty
   // optional texts would cost more to allocate than the whole violin to draw).
   std::vector<std::optional<std::string>> split_value;
 
   explicit Clusters(const ViolinRequest& r)
       : req(r),
-        metric(r.run.data.col(r.plotting_Stat).numbers()),
-        split_value(r.split.divides() ? split_cells(r.run.data, r.split) : std::vector<std::optional<std::string>>{}) {}
+        split_value(r.split.divides() ? split_cells(r.run.data, r.split) : std::vector<std::optional<std::string>>{}) {
+    const table::Column& column = r.run.data.col(r.plotting_Stat);
+    if (column.type() == table::ColumnType::real) {
+      metric = column.reals();
+    } else {
+      converted = column.numbers();
+      metric = converted;
+    }
+  }
 };
 
 std::vector<plot::HueLevel> hue_levels(const std::vector<std::string>& hue_order, const ColourMap& colours) {
@@ -193,6 +202,11 @@ PanelViolins single_panel(const Clusters& c, const Preparation& prep, const Draw
   const ViolinRequest& req = c.req;
   if (req.split.kind == SplitKind::none) {
     p.levels = hue_levels(prep.samples, prep.sample_colours);
+    std::size_t total = 0;
+    for (const Rows& rows : d.by_sample) total += rows.size();
+    p.values.reserve(total);
+    p.row.reserve(total);
+    p.level.reserve(total);
     for (std::size_t i = 0; i < prep.samples.size(); ++i) {
       for (std::size_t r : d.by_sample[i]) {
         p.values.push_back(c.metric[r]);

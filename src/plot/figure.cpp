@@ -409,11 +409,10 @@ void Figure::save_png(const std::filesystem::path& path, const SaveOptions& opti
 void Figure::write_png(base::AtomicFile& file, const SaveOptions& options) const {
   const RasterPlan plan = raster_plan(options);
   const std::unique_ptr<StripRaster> raster = strips(plan, options);
-  const std::size_t row_bytes = static_cast<std::size_t>(plan.size.width) * 4;
   try {
     plot::write_png(
-        file.stream(), plan.size.width, plan.size.height,
-        [&](int y, std::uint8_t* row) { std::memcpy(row, raster->row(y), row_bytes); }, PngSettings{dpi_, options.png_compression});
+        file.stream(), plan.size.width, plan.size.height, [&](int y, std::uint8_t* row) { raster->copy_row(y, row); },
+        PngSettings{dpi_, options.png_compression});
   } catch (const std::runtime_error& e) {
     throw std::runtime_error("cannot write '" + file.target().string() + "': " + e.what());
   }

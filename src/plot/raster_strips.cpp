@@ -129,14 +129,18 @@ StripRaster::~StripRaster() {
 }
 
 const std::uint8_t* StripRaster::row(int y) {
+  copy_row(y, rgba_row_.data());
+  return rgba_row_.data();
+}
+
+void StripRaster::copy_row(int y, std::uint8_t* rgba) {
   if (y < 0 || y >= height_) throw std::out_of_range("row outside the picture");
   if (strip_first_ < 0 || y < strip_first_ || y >= strip_first_ + strip_height_) render_strip(y - y % strip_height_);
   const std::size_t tile_bytes = static_cast<std::size_t>(stride_) * strip_height_;
   const std::size_t offset = static_cast<std::size_t>(y - strip_first_) * stride_;
   for (int x0 = 0, tile = 0; x0 < width_; x0 += tile_width_, ++tile)
     unpremultiply_row(pixels_ + tile * tile_bytes + offset, std::min(tile_width_, width_ - x0),
-                      rgba_row_.data() + static_cast<std::size_t>(x0) * 4);
-  return rgba_row_.data();
+                      rgba + static_cast<std::size_t>(x0) * 4);
 }
 
 void StripRaster::render_strip(int first_row) {

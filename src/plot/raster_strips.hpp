@@ -31,8 +31,12 @@ inline constexpr int kCairoMaxSide = 32767;
 
 struct StripLimits {
   // Bytes of one strip's picture (one RGBA copy; the Cairo tile is at most as
-  // large). A picture that fits is rendered in one piece.
-  std::size_t max_strip_bytes = std::size_t{64} << 20;
+  // large). A picture that fits is rendered in one piece. Taller pictures are
+  // drawn strip by strip: smaller strips mean less fresh memory for the system
+  // to clear and an earlier start for the PNG writer's deflate workers, which
+  // wait for the first strip; a figure of a few thousand pixels a side (9 MB
+  // at 1,500 x 1,500) still fits in one.
+  std::size_t max_strip_bytes = std::size_t{16} << 20;
   // Widest tile drawn at once; wider strips are drawn in several tiles.
   int max_tile_side = kCairoMaxSide;
 };
@@ -63,6 +67,8 @@ class StripRaster {
   // outside the current strip renders the strip that holds it. Throws
   // std::runtime_error when Cairo cannot make the tile surface.
   const std::uint8_t* row(int y);
+  // The same row written to `rgba` (width * 4 bytes) instead.
+  void copy_row(int y, std::uint8_t* rgba);
 
  private:
   void render_strip(int first_row);

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "plot/axes.hpp"
 #include "plot/color_adjust.hpp"
@@ -182,21 +183,32 @@ ViolinArtist& Axes::violins(std::span<const double> values, const ViolinOptions&
   const Color grey = o.line_color.value_or(palette_grey(colors));
 
   // Values per (row, level), on log10 for a log axis.
-  std::map<std::pair<int, int>, std::vector<double>> groups;
-  std::vector<double>* last = nullptr;  // values come in runs of one group: one look-up per run
-  std::pair<int, int> last_key;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const int row = o.row.empty() ? 0 : o.row[i];
-    const int level = o.hue.empty() ? 0 : o.hue[i];
-    const double v = values[i];
-    if (row < 0 || level < 0 || !std::isfinite(v) || (o.log_values && !(v > 0))) continue;
-    const std::pair<int, int> key{row, level};
-    if (!last || key != last_key) {
-      last = &groups[key];
-      last_key = key;
+  // Two passes: the values of each group counted, then copied into room
+  // reserved for them. Values come in runs of one group: one look-up per run.
+  const auto each_drawn = [&](auto& by_group, auto&& take) {
+    using Slot = typename std::remove_reference_t<decltype(by_group)>::mapped_type;
+    Slot* last = nullptr;
+    std::pair<int, int> last_key;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const int row = o.row.empty() ? 0 : o.row[i];
+      const int level = o.hue.empty() ? 0 : o.hue[i];
+      const double v = values[i];
+      if (row < 0 || level < 0 || !std::isfinite(v) || (o.log_values && !(v > 0))) continue;
+      const std::pair<int, int> key{row, level};
+      if (!last || key != last_key) {
+        last = &by_group[key];
+        last_key = key;
+      }
+      take(*last, v);
     }
-    last->push_back(o.log_values ? std::log10(v) : v);
+  };
+  std::map<std::pair<int, int>, std::vector<double>> groups;
+  {
+    std::map<std::pair<int, int>, std::size_t> counts;
+    each_drawn(counts, [](std::size_t& n, double) { ++n; });
+    for (const auto& [key, n] : counts) groups[key].reserve(n);
   }
+  each_drawn(groups, [&](std::vector<double>& group, double v) { group.push_back(o.log_values ? std::log10(v) : v); });
 
   // Dodge when some row holds more than one level.
   bool dodge = false;

@@ -8,10 +8,15 @@
 namespace vesiq::stats {
 
 std::optional<DensityCurve> kde_curve(std::span<const double> values, double cut, std::size_t grid_size) {
-  std::vector<double> finite;
-  finite.reserve(values.size());
-  for (double v : values)
-    if (std::isfinite(v)) finite.push_back(v);
+  // The values that are not finite left out; no copy when all are finite.
+  std::vector<double> kept;
+  std::span<const double> finite = values;
+  if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
+    kept.reserve(values.size());
+    for (double v : values)
+      if (std::isfinite(v)) kept.push_back(v);
+    finite = kept;
+  }
   if (finite.size() < 2 || grid_size < 2) return std::nullopt;
   const auto [lo, hi] = std::minmax_element(finite.begin(), finite.end());
   const double min = *lo, max = *hi;
@@ -29,6 +34,7 @@ std::optional<DensityCurve> kde_curve(std::span<const double> values, double cut
   } catch (const SingularDataError&) {
     return std::nullopt;
   }
+  kept = {};
   finite = {};
   DensityCurve out;
   out.bandwidth = kde->bandwidth();
