@@ -6,6 +6,8 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <span>
 #include <utility>
 #include <vector>
@@ -121,14 +123,13 @@ Prepared prepare(const HistRequest& r) {
   return p;
 }
 
-// The layer of each of `rows` by its split cell: its place in `hue_order`, or -1.
-Panel split_panel(const Prepared& p, std::span<const std::size_t> rows,
-                  const std::vector<std::optional<std::string>>& cells, const std::vector<std::string>& hue_order,
-                  const std::map<std::string, std::string, std::less<>>& colours) {
+// The panel's levels from `hue_order` with their colours, and the values of
+// `rows` each in the layer layer_of(row) tells (-1: none).
+template <class LayerOf>
+Panel layered_panel(const Prepared& p, std::span<const std::size_t> rows, const std::vector<std::string>& hue_order,
+                    const std::map<std::string, std::string, std::less<>>& colours, LayerOf&& layer_of) {
   Panel panel;
-  std::map<std::string, int, std::less<>> level_of;
   for (const std::string& value : hue_order) {
-    level_of.emplace(value, static_cast<int>(panel.levels.size()));
     const auto colour = colours.find(value);
     panel.levels.push_back({.label = value,
                             .color = colour == colours.end() ? std::nullopt
@@ -138,10 +139,44 @@ Panel split_panel(const Prepared& p, std::span<const std::size_t> rows,
   panel.layer.reserve(rows.size());
   for (std::size_t r : rows) {
     panel.values.push_back(p.values[r]);
-    const auto it = cells[r] ? level_of.find(*cells[r]) : level_of.end();
-    panel.layer.push_back(it == level_of.end() ? -1 : it->second);
+    panel.layer.push_back(layer_of(r));
   }
   return panel;
+}
+
+std::map<std::string, int, std::less<>> positions(const std::vector<std::string>& hue_order) {
+  std::map<std::string, int, std::less<>> level_of;
+  for (std::size_t k = 0; k < hue_order.size(); ++k) level_of.emplace(hue_order[k], static_cast<int>(k));
+  return level_of;
+}
+
+// The layer of each of `rows` by its split cell: its place in `hue_order`, or -1.
+Panel split_panel(const Prepared& p, std::span<const std::size_t> rows,
+                  const std::vector<std::optional<std::string>>& cells, const std::vector<std::string>& hue_order,
+                  const std::map<std::string, std::string, std::less<>>& colours) {
+  const auto level_of = positions(hue_order);
+  return layered_panel(p, rows, hue_order, colours, [&](std::size_t r) {
+    const auto it = cells[r] ? level_of.find(*cells[r]) : level_of.end();
+    return it == level_of.end() ? -1 : it->second;
+  });
+}
+
+// The same by the cells of `column` itself: a text column's rows by their
+// codes, each distinct text looked up once.
+Panel split_panel(const Prepared& p, std::span<const std::size_t> rows, const table::Column& column,
+                  const std::vector<std::string>& hue_order,
+                  const std::map<std::string, std::string, std::less<>>& colours) {
+  if (column.type() != table::ColumnType::text) return split_panel(p, rows, cell_texts(column), hue_order, colours);
+  const auto level_of = positions(hue_order);
+  const table::TextCells cells = column.texts();
+  std::vector<int> layer_of_code(cells.dictionary().size(), -1);
+  for (std::size_t k = 0; k < layer_of_code.size(); ++k)
+    if (const auto it = level_of.find(cells.dictionary()[k]); it != level_of.end()) layer_of_code[k] = it->second;
+  return layered_panel(p, rows, hue_order, colours, [&](std::size_t r) {
+    if (r >= cells.size()) throw std::out_of_range("row " + std::to_string(r) + " of " + std::to_string(cells.size()));
+    const std::uint32_t code = cells.code(r);
+    return code == table::TextCells::missing_code ? -1 : layer_of_code[code];
+  });
 }
 
 // Draws one panel: layered bars on common bins with their density curves,
@@ -173,7 +208,7 @@ void draw_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p, const P
 void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, const Prepared& p,
                        DrawnHist* record) {
   const std::vector<Rows> by_sample = rows_by_sample(r.run.data, p.rows, p.samples);
-  const std::vector<std::optional<std::string>> cells = split_cells(r.run.data, r.split);
+  const table::Column& cells = r.run.data.col(r.split.column());
   LaneWalk walk(r.run.palettes);
   for (std::size_t s = 0; s < p.samples.size(); ++s) {
     Panel panel;
@@ -208,8 +243,7 @@ void draw_sample_panels(std::span<plot::Axes* const> axes, const HistRequest& r,
 // Without a split, the combined panel: every cluster of the table, one layer per sample.
 void draw_combined_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p,
                          const std::map<std::string, std::string, std::less<>>& colours, DrawnHist* record) {
-  const std::vector<std::optional<std::string>> names = cell_texts(r.run.data.col(sample_name_column));
-  Panel panel = split_panel(p, p.rows, names, p.samples, colours);
+  Panel panel = split_panel(p, p.rows, r.run.data.col(sample_name_column), p.samples, colours);
   panel.legend_title = sample_name_label;
   panel.title = combined_panel_title;
   panel.name = combined_panel_title;
