@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "figures/figure_data.hpp"
 #include "figures/standard_figures.hpp"
 #include "table/csv_reader.hpp"
+#include "table/csv_writer.hpp"
 
 namespace vesiq::figures {
 namespace {
@@ -260,6 +263,23 @@ TEST(FigureData, ViolinBoxesPerSample) {
   EXPECT_EQ(m["figure"], "violin");
   EXPECT_EQ(m["parameters"]["plotting_Stat"], "Diameter (nm)");
   expect_outputs(dir, m, {stem + ".png", stem + "_data.csv"});
+}
+
+TEST(FigureData, FileHoldsTheTableAsTheCsvWriterWritesIt) {
+  // Every column type with missing cells; texts and names that need quotes,
+  // an empty text, a text used again, integral and tiny reals.
+  Table t({Column::text("Sample, \"Name\"", {"a,b", "plain", "", "say \"hi\"", "two\nlines", "plain"}, {0, 0, 0, 0, 0, 1}),
+           Column::real("X", {1.0, 0.1, nan, 7.554035870210666e-05, -2.5e300, 3}),
+           Column::whole("n", {1, -2, 0, 4, 5, 6}, {0, 0, 1, 0, 0, 0}),
+           Column::boolean("ok", {table::Truth::yes, table::Truth::no, table::Truth::missing, table::Truth::yes,
+                                  table::Truth::no, table::Truth::yes})});
+  ScratchDir dir;
+  const std::string path = write_figure_data(t, dir.text(), "Some Figure");
+  EXPECT_EQ(path, (dir / "Some Figure_data.csv").string());
+  std::ifstream in(path, std::ios::binary);
+  const std::string csv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(csv, table::to_csv_text(t));
+  EXPECT_NE(csv.find("\n\"a,b\",1.0,1,True\n"), std::string::npos) << csv;
 }
 
 TEST(FigureData, HostileSampleNamesStayValidCsvAndJson) {

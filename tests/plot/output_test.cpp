@@ -321,9 +321,9 @@ TEST(PngOutput, FigureWiderThanCairosLimitIsWrittenWhole) {
   for (int x = 35990; x <= 36010; ++x) frame += dark(x);
   EXPECT_GT(frame, 0);
   for (int x = 36100; x < 40000; x += 7) ASSERT_EQ(row[4 * x], 255) << x;
-  // The memory of a strip, not of the figure: 64 MiB of 160,000-byte rows.
+  // The memory of a strip, not of the figure: 16 MiB of 160,000-byte rows.
   const StripRaster strips(40000, 1500, [](cairo_t*) {});
-  EXPECT_EQ(strips.strip_height(), 419);
+  EXPECT_EQ(strips.strip_height(), 104);
 }
 
 }  // namespace

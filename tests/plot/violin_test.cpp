@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "plot/color_adjust.hpp"
@@ -118,6 +119,83 @@ TEST(Violins, InnerBoxQuartilesAndWhiskers) {
   EXPECT_DOUBLE_EQ(v.box.q3, 7.75);
   EXPECT_DOUBLE_EQ(v.box.whisker_low, 1);
   EXPECT_DOUBLE_EQ(v.box.whisker_high, 9);
+}
+
+// The inner box as the textbook computes it: quartiles by linear
+// interpolation between neighbouring values of the sorted data, whiskers at the
+// furthest values within 1.5 IQR.
+ViolinBox sorted_box(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const auto q = [&](double f) {
+    const double pos = f * static_cast<double>(v.size() - 1);
+    const auto i = static_cast<std::size_t>(std::floor(pos));
+    return i + 1 >= v.size() ? v.back() : v[i] + (pos - static_cast<double>(i)) * (v[i + 1] - v[i]);
+  };
+  ViolinBox b{q(0.25), q(0.5), q(0.75), 0, 0};
+  const double reach = 1.5 * (b.q3 - b.q1);
+  b.whisker_low = *std::lower_bound(v.begin(), v.end(), b.q1 - reach);
+  b.whisker_high = *(std::upper_bound(v.begin(), v.end(), b.q3 + reach) - 1);
+  return b;
+}
+
+void expect_box(const ViolinBox& got, const ViolinBox& want, std::size_t group) {
+  SCOPED_TRACE("group " + std::to_string(group));
+  EXPECT_EQ(got.q1, want.q1);
+  EXPECT_EQ(got.median, want.median);
+  EXPECT_EQ(got.q3, want.q3);
+  EXPECT_EQ(got.whisker_low, want.whisker_low);
+  EXPECT_EQ(got.whisker_high, want.whisker_high);
+}
+
+TEST(Violins, BoxesEqualSortedQuantilesForEveryGroupSize) {
+  // Sizes around each quartile's rank changes, ties, outliers on both sides;
+  // the values of the groups interleaved, not in runs.
+  std::vector<double> values;
+  std::vector<int> rows;
+  std::vector<std::vector<double>> groups;
+  for (int n = 1; n <= 23; ++n) {
+    std::vector<double> g;
+    for (int k = 0; k < n; ++k) g.push_back(static_cast<double>((k * 7919 + n) % 11) - (k % 5 == 0 ? 40.0 * k : 0.0));
+    if (n > 3) g.back() = 1000;
+    groups.push_back(g);
+  }
+  for (std::size_t k = 0; k < 23; ++k)
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      if (k < groups[g].size()) {
+        values.push_back(groups[g][k]);
+        rows.push_back(static_cast<int>(g));
+      }
+  Panel p;
+  const auto& shapes = p.ax.violins(values, {.row = rows}).violins();
+  ASSERT_EQ(shapes.size(), groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    expect_box(shapes[g].box, sorted_box(groups[g]), g);
+    if (shapes[g].single_value) EXPECT_EQ(*shapes[g].single_value, *std::min_element(groups[g].begin(), groups[g].end()));
+  }
+}
+
+TEST(Violins, ManyValuesGiveEachGroupItsOwnCurveAndBox) {
+  // Enough values for the groups to be estimated on several threads: each
+  // violin still gets its own group's grid and box, as when drawn alone.
+  constexpr int kGroups = 12, kEach = 10'000;
+  std::vector<double> values;
+  std::vector<int> rows;
+  for (int g = 0; g < kGroups; ++g)
+    for (int k = 0; k < kEach; ++k) {
+      values.push_back(10.0 * g + std::sin(k * 0.37 + g) * (1 + g % 3) + (k % 97 == 0 ? 50 : 0));
+      rows.push_back(g);
+    }
+  Panel all;
+  const auto& shapes = all.ax.violins(values, {.row = rows}).violins();
+  ASSERT_EQ(shapes.size(), static_cast<std::size_t>(kGroups));
+  for (int g = 0; g < kGroups; ++g) {
+    const std::vector<double> own(values.begin() + g * kEach, values.begin() + (g + 1) * kEach);
+    Panel alone;
+    const ViolinShape& single = alone.ax.violins(own).violins().front();
+    EXPECT_EQ(shapes[g].row, g);
+    EXPECT_EQ(shapes[g].value, single.value);
+    expect_box(shapes[g].box, sorted_box(own), static_cast<std::size_t>(g));
+  }
 }
 
 TEST(Violins, SingleValueEqualValuesAndEmptyGroups) {
