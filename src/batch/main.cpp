@@ -49,6 +49,7 @@
 #include "figures/violin.hpp"
 #include "plot/figure.hpp"
 #include "plot/style.hpp"
+#include "table/large_vector.hpp"
 
 namespace {
 
@@ -753,6 +754,7 @@ int run(const Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vesiq::table::map_large_blocks();  // the run's peak counts the tables it holds, not those it let go
     base::set_program_name("vesiq-batch");
     base::install_signal_cleanup();
     if (argc >= 2 && std::string_view(argv[1]) == "--verify") {

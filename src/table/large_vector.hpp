@@ -5,7 +5,11 @@
 //
 //   std::vector<double> v;
 //   reserve_large(v, rows);   // then push_back / resize as usual
+//
+// And a program that makes and lets go of many columns calls map_large_blocks() once at its
+// start, so that the memory of a column let go goes back to the system at once.
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -24,5 +28,11 @@ void reserve_large(std::vector<T>& v, std::size_t n) {
     const std::uintptr_t to = (first + v.capacity() * sizeof(T)) & ~(huge - 1);
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
+
+// Every block of a mebibyte or more gets pages of its own, handed back when it is freed. (By
+// default the allocator raises that threshold to the size of the largest block freed so far,
+// so that the columns of a million rows end up inside the heap, where a freed one stays
+// resident until the heap's end is free too: a run's peak then counts its tables let go.)
+inline void map_large_blocks() { ::mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
 }  // namespace vesiq::table
