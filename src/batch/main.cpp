@@ -729,6 +729,8 @@ int run(const Command& command) {
     analysis::RunResult result = analysis::run_analysis(std::move(in), [&](std::string_view step, bool done) {
         if (done) steps.end(step);
         else steps.begin(step);
+        // The cluster table is classified: from here on the figures' buffers come and go.
+        if (done && step == "preProcess") table::pool_large_blocks();
     });
 
     // The plot parameter windows' Plot, once per PLOT, in the order given.
