@@ -24,6 +24,7 @@
 #include "data/load_results.hpp"
 #include "table/csv_reader.hpp"
 #include "table/csv_writer.hpp"
+#include "table/large_vector.hpp"
 #include "table/sort.hpp"
 
 namespace {
@@ -174,6 +175,7 @@ int dump(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vesiq::table::map_large_blocks();  // as vesiq-batch runs
     bool once = false;
     std::string dump_file;
     benchmark::Initialize(&argc, argv);

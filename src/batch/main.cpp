@@ -49,6 +49,7 @@
 #include "figures/violin.hpp"
 #include "plot/figure.hpp"
 #include "plot/style.hpp"
+#include "table/large_vector.hpp"
 
 namespace {
 
@@ -728,6 +729,8 @@ int run(const Command& command) {
     analysis::RunResult result = analysis::run_analysis(std::move(in), [&](std::string_view step, bool done) {
         if (done) steps.end(step);
         else steps.begin(step);
+        // The cluster table is classified: from here on the figures' buffers come and go.
+        if (done && step == "preProcess") table::pool_large_blocks();
     });
 
     // The plot parameter windows' Plot, once per PLOT, in the order given.
@@ -753,6 +756,7 @@ int run(const Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vesiq::table::map_large_blocks();  // the run's peak counts the tables it holds, not those it let go
     base::set_program_name("vesiq-batch");
     base::install_signal_cleanup();
     if (argc >= 2 && std::string_view(argv[1]) == "--verify") {

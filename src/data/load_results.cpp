@@ -121,7 +121,9 @@ void sorted_ranks(table::Ranks& ranks) {
 table::Table sorted_with_lanes(table::Table clusters, NamingScheme scheme, const std::string& folder,
                                Renumbering& renumbering) {
     table::Ranks ranks = table::rank_cells(clusters.col("dataset"));
-    const std::vector<std::size_t> order = table::order_by_codes(ranks);
+    // The rows of a dataset stand together in its file: the order is a few runs of rows, and
+    // the list of eight bytes a row is let go before the columns take their scratch.
+    const table::RowRuns order = table::runs_of(table::order_by_codes(ranks));
     sorted_ranks(ranks);
     const std::vector<std::string> names = clusters.names();
     std::vector<table::Column> named, ids, rest;
@@ -146,7 +148,7 @@ table::Table sorted_with_lanes(table::Table clusters, NamingScheme scheme, const
     // (A thread of its own only where it pays: a small table is sorted in no time.)
     constexpr std::size_t kThreadRows = std::size_t(1) << 16;
     std::future<void> others_sorted;
-    if (order.size() >= kThreadRows) others_sorted = std::async(std::launch::async, sort_others);
+    if (ranks.codes.size() >= kThreadRows) others_sorted = std::async(std::launch::async, sort_others);
     else sort_others();
     name_table.reorder(order);
     add_lane_and_fov(name_table, scheme, ranks);
@@ -187,6 +189,9 @@ LoadedResults load_results(const LoadRequest& request) {
     } catch (const table::TableError& e) {
         throw LoadError(e.what());
     }
+    // The reading threads' buffers are let go, but their memory stays with the threads' heaps,
+    // scattered between blocks still in use: give it back before the sorting takes its scratch.
+    malloc_trim(0);
     for (const std::string& w : warnings) base::warn(w);
     RowOrigins origins(std::move(file_rows));
 

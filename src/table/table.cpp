@@ -2,6 +2,7 @@
 
 #include "table/large_vector.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <type_traits>
@@ -128,11 +129,8 @@ Table Table::select(std::span<const std::uint8_t> keep) const {
     return out;
 }
 
-namespace {
-
-// The order as runs of consecutive source rows: {first source row, length}.
-std::vector<std::pair<std::size_t, std::size_t>> runs_of(std::span<const std::size_t> order) {
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
+RowRuns runs_of(std::span<const std::size_t> order) {
+    RowRuns runs;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (!runs.empty() && runs.back().first + runs.back().second == order[i]) ++runs.back().second;
         else runs.push_back({order[i], 1});
@@ -140,10 +138,12 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_of(std::span<const std::si
     return runs;
 }
 
+namespace {
+
 // Gathers the runs of `values` into `scratch` and swaps the two: the old storage becomes the
 // scratch of the next column of the same type, so no column is copied twice or built anew.
 template <class T>
-void permute(std::vector<T>& values, const std::vector<std::pair<std::size_t, std::size_t>>& runs,
+void permute(std::vector<T>& values, const RowRuns& runs,
              std::vector<T>& scratch) {
     static_assert(std::is_trivially_copyable_v<T>);
     // (Appended run by run rather than resized and overwritten: no pass that zeroes the cells.)
@@ -167,7 +167,27 @@ void Table::reorder(std::span<const std::size_t> order) {
         if (r >= rows_ || seen[r]) throw TableError("reorder needs each row index once (row " + std::to_string(r) + ")");
         seen[r] = 1;
     }
-    const auto runs = runs_of(order);
+    reorder_runs(runs_of(order));
+}
+
+void Table::reorder(const RowRuns& runs) {
+    // Every row once: the runs, put in order of their first rows, follow on from row 0 to the last.
+    std::vector<std::pair<std::size_t, std::size_t>> sorted(runs.begin(), runs.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t next = 0;
+    for (const auto& [first, length] : sorted) {
+        if (first != next || length == 0 || length > rows_ - first)
+            throw TableError("reorder needs each of the " + std::to_string(rows_) + " rows once (runs from row " +
+                             std::to_string(first) + ")");
+        next += length;
+    }
+    if (next != rows_)
+        throw TableError("reorder needs each of the " + std::to_string(rows_) + " rows once (runs end at row " +
+                         std::to_string(next) + ")");
+    reorder_runs(runs);
+}
+
+void Table::reorder_runs(const RowRuns& runs) {
     // One scratch per kind of cell, handed on from column to column.
     std::vector<double> reals;
     Mask masks;

@@ -38,11 +38,19 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/column.hpp"
 
 namespace vesiq::table {
+
+// A new order of rows told as runs of consecutive old rows, {first old row, length}, in the
+// order they are to stand. Rows sorted by a key that repeats in long stretches (a dataset
+// name) take a few runs where a list of row indices takes eight bytes a row.
+using RowRuns = std::vector<std::pair<std::size_t, std::size_t>>;
+// The runs of a list of row indices (any indices; a run only grows while they follow on).
+RowRuns runs_of(std::span<const std::size_t> order);
 
 class Table {
 public:
@@ -89,12 +97,15 @@ public:
     Table take(std::span<const std::size_t> rows) const;
     Table select(std::span<const std::uint8_t> keep) const;
     void reorder(std::span<const std::size_t> order);
+    // The same, told as runs (the runs must name every row once).
+    void reorder(const RowRuns& runs);
 
     // Bytes held by the cells of all columns.
     std::size_t memory_bytes() const;
 
 private:
     [[noreturn]] void no_column(std::string_view name) const;
+    void reorder_runs(const RowRuns& runs);  // runs checked
     std::vector<Column> columns_;
     std::size_t rows_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "table/csv_writer.hpp"
 #include "table/table.hpp"
 
 using namespace vesiq::table;
@@ -93,6 +94,37 @@ TEST(Table, TakeSelectAndReorderKeepCellsAndMissingTogether) {
     EXPECT_TRUE(t.col("name").is_missing(0));
     EXPECT_EQ(t.col("x").number(3), 1.5);
     EXPECT_EQ(t.col("flag").bools()[0], Truth::yes);
+}
+
+// An order told as runs of rows puts the rows where the list of their indices puts them, and
+// runs that miss a row, name one twice or reach past the end are refused before anything moves.
+TEST(Table, ReorderByRunsMatchesReorderByIndices) {
+    Table t = sample();
+    t.add(Column::whole("wide", {5'000'000'000, -1, 0, 7}));  // 8-byte cells and their mask
+    const std::vector<std::size_t> order{2, 3, 0, 1};
+    const RowRuns runs = runs_of(order);
+    EXPECT_EQ(runs, (RowRuns{{2, 2}, {0, 2}}));
+    const std::string before = to_csv_text(t);
+    Table by_indices = t, by_runs = t;
+    by_indices.reorder(order);
+    by_runs.reorder(runs);
+    EXPECT_EQ(to_csv_text(by_runs), to_csv_text(by_indices));
+    EXPECT_TRUE(by_runs.col("name").is_missing(1));
+    EXPECT_TRUE(by_runs.col("n").is_missing(3));
+    EXPECT_EQ(to_csv_text(t), before) << "the copies shared their cells with the table reordered";
+
+    const std::vector<RowRuns> bad{
+        {{0, 2}, {3, 1}},          // row 2 missing
+        {{0, 3}, {2, 2}},          // row 2 twice
+        {{0, 2}, {2, 3}},          // past the end
+        {{0, 4}, {4, 0}},          // an empty run past the end
+        {{1, 3}},                  // row 0 missing
+    };
+    for (const RowRuns& r : bad) {
+        Table copy = t;
+        EXPECT_THROW(copy.reorder(r), TableError) << r.size();
+        EXPECT_EQ(to_csv_text(copy), before);
+    }
 }
 
 TEST(Table, SettersRespectColumnTypes) {
