@@ -170,7 +170,9 @@ TEST(Violins, BoxesEqualSortedQuantilesForEveryGroupSize) {
   ASSERT_EQ(shapes.size(), groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     expect_box(shapes[g].box, sorted_box(groups[g]), g);
-    if (shapes[g].single_value) EXPECT_EQ(*shapes[g].single_value, *std::min_element(groups[g].begin(), groups[g].end()));
+    if (shapes[g].single_value) {
+      EXPECT_EQ(*shapes[g].single_value, *std::min_element(groups[g].begin(), groups[g].end()));
+    }
   }
 }
 
