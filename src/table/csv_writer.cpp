@@ -1,8 +1,11 @@
 #include "table/csv_writer.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "base/atomic_file.hpp"
 
@@ -21,17 +24,37 @@ std::string csv_field(std::string_view text) {
     return out;
 }
 
+// A text column's distinct texts are quoted once each, and a formatted number is appended as it
+// is: figures of one point per cluster write tens of thousands of rows.
 std::string to_csv_text(const Table& table) {
     std::string out;
+    out.reserve(table.rows() * table.column_count() * 12 + 256);
+    // Text columns: their cells and the field of each dictionary text.
+    std::vector<std::optional<TextCells>> texts;
+    std::vector<std::vector<std::string>> fields(table.column_count());
     for (std::size_t c = 0; c < table.column_count(); ++c) {
+        const Column& column = table.at(c);
         if (c) out += ',';
-        out += csv_field(table.at(c).name());
+        out += csv_field(column.name());
+        if (column.type() == ColumnType::text) {
+            texts.emplace_back(column.texts());
+            for (const std::string& value : texts.back()->dictionary()) fields[c].push_back(csv_field(value));
+        } else {
+            texts.emplace_back();
+        }
     }
     out += '\n';
     for (std::size_t r = 0; r < table.rows(); ++r) {
         for (std::size_t c = 0; c < table.column_count(); ++c) {
             if (c) out += ',';
-            out += csv_field(table.at(c).format(r));
+            if (texts[c]) {
+                const std::uint32_t code = texts[c]->code(r);
+                if (code != TextCells::missing_code) out += fields[c][code];
+                continue;
+            }
+            const std::string field = table.at(c).format(r);
+            if (field.find_first_of(",\"\r\n") == std::string::npos) out += field;
+            else out += csv_field(field);
         }
         out += '\n';
     }
