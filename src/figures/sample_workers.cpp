@@ -25,7 +25,10 @@ struct Outcome {
 
 void for_each_sample(std::size_t count, const SampleWork& work, const SampleWorkerOptions& options) {
   if (count == 0) return;
-  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  // One worker more than there are cores: each figure ends by flushing its
+  // files to disk, and a worker waiting for the disk leaves its core to the
+  // others.
+  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency()) + 1;
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
 
   std::vector<Outcome> outcomes(count);

@@ -28,7 +28,7 @@ struct SampleOutput {
 };
 
 struct SampleWorkerOptions {
-  // Workers; 0 takes the hardware's count. Never more than the samples.
+  // Workers; 0 takes the hardware's count and one more. Never more than the samples.
   unsigned threads = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "figures/colours.hpp"
@@ -113,13 +114,13 @@ Preparation prepare(const ScatterRequest& req) {
 class DrawnScatter {
 public:
   void point(const std::string& group, double x, double y, double density = std::nan("")) {
-    add("point", group);
+    add(Mark::point, group);
     x_.back() = x;
     y_.back() = y;
     density_.back() = density;
   }
   void bin(const std::string& group, double centre, double mean, double sem, std::size_t n) {
-    add("trend bin", group);
+    add(Mark::trend_bin, group);
     centre_.back() = centre;
     mean_.back() = mean;
     sem_.back() = sem;
@@ -127,8 +128,8 @@ public:
   }
   table::Table table() const {
     std::vector<table::Column> columns;
-    columns.push_back(table::Column::text("Mark", mark_));
-    columns.push_back(table::Column::text("Group", group_));
+    columns.push_back(table::Column::text_byte_codes("Mark", {"", "point", "trend bin"}, mark_));
+    columns.push_back(table::Column::text_codes("Group", group_texts_, group_));
     columns.push_back(table::Column::real("X", x_));
     columns.push_back(table::Column::real("Y", y_));
     columns.push_back(table::Column::real("Density", density_));
@@ -140,15 +141,27 @@ public:
   }
 
 private:
-  void add(const char* mark, const std::string& group) {
+  // A row's mark and group are kept as codes into their texts: a heatmap
+  // records tens of thousands of points of one group.
+  enum class Mark : std::uint8_t { point = 1, trend_bin = 2 };  // codes into the mark texts
+  void add(Mark mark, const std::string& group) {
     const double nan = std::nan("");
-    mark_.push_back(mark);
-    group_.push_back(group);
+    mark_.push_back(static_cast<std::uint8_t>(mark));
+    group_.push_back(group_code(group));
     for (std::vector<double>* c : {&x_, &y_, &density_, &centre_, &mean_, &sem_}) c->push_back(nan);
     n_.push_back(0);
-    n_missing_.push_back(std::string_view(mark) == "point");
+    n_missing_.push_back(mark == Mark::point);
   }
-  std::vector<std::string> mark_, group_;
+  std::uint32_t group_code(const std::string& group) {
+    if (!group_.empty() && group_texts_[group_.back()] == group) return group_.back();
+    const auto [it, added] = group_codes_.try_emplace(group, static_cast<std::uint32_t>(group_texts_.size()));
+    if (added) group_texts_.push_back(group);
+    return it->second;
+  }
+  std::vector<std::uint8_t> mark_;
+  std::vector<std::uint32_t> group_;
+  std::vector<std::string> group_texts_{""};  // the dictionary: "" first, each text once
+  std::unordered_map<std::string, std::uint32_t> group_codes_{{"", 0}};
   std::vector<double> x_, y_, density_, centre_, mean_, sem_;
   std::vector<std::int64_t> n_;
   table::Mask n_missing_;

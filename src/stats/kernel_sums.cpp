@@ -27,7 +27,12 @@
 // with |f| <= ln2/32, exp(f) by its Taylor polynomial of degree 6 (truncation
 // below 0.0217^7/7! = 4.4e-16 relative), times 2^(j/16) from a table of 16
 // and 2^m built in the exponent bits. Its relative error is a few units in
-// the last place, like the library exp. The points are stored scaled by
+// the last place, like the library exp. The 2-D sums only ever need d < 37
+// (beyond, a term cannot change a total), and there ln2/16 is taken as one
+// double: the reduction then errs by at most |k| x 3.5e-18 < d x 8e-17,
+// a relative error below 3e-15 on terms that are themselves tiny where it
+// grows (at most 3e-17 of the own term 1 for any d), which saves a
+// multiply-add per term. The points are stored scaled by
 // sqrt(1/2), so that each term is exp(-d) with d their squared distance: no
 // multiply by -1/2 per pair.
 
@@ -73,10 +78,15 @@ using Vec = double __attribute__((vector_size(kLanes * sizeof(double))));
 
 [[gnu::always_inline]] inline void store(double* p, Vec v) { std::memcpy(p, &v, sizeof v); }
 
+// The lanes added in halves, then quarters: three steps instead of seven
+// dependent adds, in a fixed order.
+static_assert(kLanes == 8);
 [[gnu::always_inline]] inline double lane_sum(Vec v) {
-  double s = 0;
-  for (int i = 0; i < kLanes; ++i) s += v[i];
-  return s;
+  using Half = double __attribute__((vector_size(4 * sizeof(double))));
+  using Quarter = double __attribute__((vector_size(2 * sizeof(double))));
+  const Half h = __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  const Quarter q = __builtin_shufflevector(h, h, 0, 1) + __builtin_shufflevector(h, h, 2, 3);
+  return q[0] + q[1];
 }
 
 using Index = std::int64_t __attribute__((vector_size(kLanes * sizeof(double))));
@@ -94,7 +104,9 @@ struct Powers {
 const Powers kPowers;
 
 // exp(-d) for d >= 0; exactly 0 at or beyond 708.6 (where the true value is
-// < 3.3e-308) and for NaN.
+// < 3.3e-308) and for NaN. Near: ln2/16 in one double (see the top of the file),
+// for d below about 37; otherwise in two, exact for every d.
+template <bool kNear = false>
 [[gnu::always_inline]] inline Vec exp_negative(Vec d) {
   // Clamped to 708.6, -d rounds to 16 m + j with m = -1023 below, whose power
   // of two has all exponent bits clear: the product is exactly 0 without a
@@ -106,8 +118,13 @@ const Powers kPowers;
   const Vec shifter = splat(0x1.8p52);
   const Vec t = d * -23.083120654223414 + shifter;  // 16 / ln 2
   const Vec k = t - shifter;
-  // ln2/16 split (fdlibm's halves of ln 2, over 16) so that k * hi is exact.
-  const Vec f = -(d + k * 0x1.62e42feep-5) - k * 0x1.a39ef35793c76p-37;
+  Vec f;
+  if constexpr (kNear) {
+    f = -d - k * 0.043321698784996581;  // ln2/16
+  } else {
+    // ln2/16 split (fdlibm's halves of ln 2, over 16) so that k * hi is exact.
+    f = -(d + k * 0x1.62e42feep-5) - k * 0x1.a39ef35793c76p-37;
+  }
   // Taylor polynomial of degree 6: truncation below 0.0217^7/7! = 4.4e-16
   // relative, about two units in the last place.
   Vec p = splat(1.0 / 720.0);
@@ -210,8 +227,8 @@ void own_cell(const Buckets& b, const Cell& c, double* total) {
     for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
       const Vec uj = load(&b.u[j]), vj = load(&b.v[j]);
       const Vec du0 = u0 - uj, dv0 = v0 - vj, du1 = u1 - uj, dv1 = v1 - vj;
-      acc0 += exp_negative(du0 * du0 + dv0 * dv0);
-      acc1 += exp_negative(du1 * du1 + dv1 * dv1);
+      acc0 += exp_negative<true>(du0 * du0 + dv0 * dv0);
+      acc1 += exp_negative<true>(du1 * du1 + dv1 * dv1);
     }
     total[i] += lane_sum(acc0);
     total[i + 1] += lane_sum(acc1);
@@ -221,69 +238,88 @@ void own_cell(const Buckets& b, const Cell& c, double* total) {
     Vec acc{};
     for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
       const Vec du = ui - load(&b.u[j]), dv = vi - load(&b.v[j]);
-      acc += exp_negative(du * du + dv * dv);
+      acc += exp_negative<true>(du * du + dv * dv);
     }
     total[i] += lane_sum(acc);
   }
 }
 
-// Adds the terms between point i and the points of cell c to both totals;
-// returns the sum of the terms for point i.
-[[gnu::always_inline]] inline double point_to_cell(const Buckets& b, std::size_t i, const Cell& c, double* total) {
-  const Vec ui = splat(b.u[i]), vi = splat(b.v[i]);
-  Vec acc{};
-  for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
-    const Vec du = ui - load(&b.u[j]), dv = vi - load(&b.v[j]);
-    const Vec k = exp_negative(du * du + dv * dv);
-    acc += k;
-    store(&total[j], load(&total[j]) + k);
-  }
-  return lane_sum(acc);
-}
-
-// Squared distance (unscaled) from point i to the square of cell c. Points of a cell
-// whose index was clamped lie beyond its square, on the side away from every
+// Squared distance (unscaled) from point (pu, pv) to the square of cell c.
+// Points of a cell whose index was clamped lie beyond its square, on the side away from every
 // other cell, so the distance never exceeds the one to those points.
-double distance_to_cell(const Buckets& b, std::size_t i, const Cell& c) {
-  const double x0 = static_cast<double>(c.cx) * b.side, y0 = static_cast<double>(c.cy) * b.side;
-  const double dx = std::max({x0 - b.u[i], 0.0, b.u[i] - (x0 + b.side)});
-  const double dy = std::max({y0 - b.v[i], 0.0, b.v[i] - (y0 + b.side)});
+[[gnu::always_inline]] inline double distance_to_cell(double side, double pu, double pv, const Cell& c) {
+  const double x0 = static_cast<double>(c.cx) * side, y0 = static_cast<double>(c.cy) * side;
+  const double dx = std::max({x0 - pu, 0.0, pu - (x0 + side)});
+  const double dy = std::max({y0 - pv, 0.0, pv - (y0 + side)});
   return 2 * (dx * dx + dy * dy);
 }
 
-// The terms between points of cell a and of another cell c, for the points
-// of a whose squared distance to c's square lies in [from, to), added to the
-// totals of both. Two points of a at a time share the loads.
+// A cell another cell meets in a pass: the points of the first whose squared
+// distance to its square lies in [from, to) meet all of its points.
+struct Meeting {
+  const Cell* cell;
+  double from, to;
+  bool wants(double distance) const { return distance >= from && distance < to; }
+};
+
+// The terms between one point and the points of cell c, added to c's totals;
+// returned lane by lane.
+[[gnu::always_inline]] inline Vec point_to_cell(const double* __restrict bu, const double* __restrict bv, Vec ui,
+                                                Vec vi, const Cell& c, double* __restrict total) {
+  Vec acc{};
+  for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
+    const Vec du = ui - load(bu + j), dv = vi - load(bv + j);
+    const Vec k = exp_negative<true>(du * du + dv * dv);
+    acc += k;
+    store(total + j, load(total + j) + k);
+  }
+  return acc;
+}
+
+// The terms between the points of cell a and those of the cells it meets,
+// added to the totals of both. Two points of a at a time share the loads,
+// and each point's terms from all the cells are gathered in one vector.
 VESIQ_KERNEL_TARGETS
-void cell_pair(const Buckets& b, const Cell& a, const Cell& c, double from, double to, double* total) {
-  auto wanted = [&](std::size_t i) {
-    const double d = distance_to_cell(b, i, c);
-    return d >= from && d < to;
-  };
+void meet_cells(const Buckets& b, const Cell& a, std::span<const Meeting> meetings, double* __restrict total) {
+  const double* __restrict bu = b.u.data();
+  const double* __restrict bv = b.v.data();
+  const double side = b.side;
   std::size_t i = a.begin;
   for (; i + 1 < a.end; i += 2) {
-    const bool w0 = wanted(i), w1 = wanted(i + 1);
-    if (!(w0 && w1)) {
-      if (w0) total[i] += point_to_cell(b, i, c, total);
-      if (w1) total[i + 1] += point_to_cell(b, i + 1, c, total);
-      continue;
-    }
-    const Vec u0 = splat(b.u[i]), v0 = splat(b.v[i]);
-    const Vec u1 = splat(b.u[i + 1]), v1 = splat(b.v[i + 1]);
+    const double pu0 = bu[i], pv0 = bv[i], pu1 = bu[i + 1], pv1 = bv[i + 1];
+    const Vec u0 = splat(pu0), v0 = splat(pv0), u1 = splat(pu1), v1 = splat(pv1);
     Vec acc0{}, acc1{};
-    for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
-      const Vec uj = load(&b.u[j]), vj = load(&b.v[j]);
-      const Vec du0 = u0 - uj, dv0 = v0 - vj, du1 = u1 - uj, dv1 = v1 - vj;
-      const Vec k0 = exp_negative(du0 * du0 + dv0 * dv0);
-      const Vec k1 = exp_negative(du1 * du1 + dv1 * dv1);
-      acc0 += k0;
-      acc1 += k1;
-      store(&total[j], load(&total[j]) + (k0 + k1));
+    for (const Meeting& m : meetings) {
+      const Cell& c = *m.cell;
+      const bool w0 = m.wants(distance_to_cell(side, pu0, pv0, c));
+      const bool w1 = m.wants(distance_to_cell(side, pu1, pv1, c));
+      if (w0 && w1) {
+        for (std::size_t j = c.begin; j < c.padded_end; j += kLanes) {
+          const Vec uj = load(bu + j), vj = load(bv + j);
+          const Vec du0 = u0 - uj, dv0 = v0 - vj, du1 = u1 - uj, dv1 = v1 - vj;
+          const Vec k0 = exp_negative<true>(du0 * du0 + dv0 * dv0);
+          const Vec k1 = exp_negative<true>(du1 * du1 + dv1 * dv1);
+          acc0 += k0;
+          acc1 += k1;
+          store(total + j, load(total + j) + (k0 + k1));
+        }
+      } else if (w0) {
+        acc0 += point_to_cell(bu, bv, u0, v0, c, total);
+      } else if (w1) {
+        acc1 += point_to_cell(bu, bv, u1, v1, c, total);
+      }
     }
     total[i] += lane_sum(acc0);
     total[i + 1] += lane_sum(acc1);
   }
-  if (i < a.end && wanted(i)) total[i] += point_to_cell(b, i, c, total);
+  if (i < a.end) {
+    const double pu = bu[i], pv = bv[i];
+    const Vec ui = splat(pu), vi = splat(pv);
+    Vec acc{};
+    for (const Meeting& m : meetings)
+      if (m.wants(distance_to_cell(side, pu, pv, *m.cell))) acc += point_to_cell(bu, bv, ui, vi, *m.cell, total);
+    total[i] += lane_sum(acc);
+  }
 }
 
 // The squared distance out to which the second pass sums, for totals known
@@ -298,9 +334,10 @@ double cutoff_squared(double lower) {
 // Only cells after this one in cell order are visited, so that each pair of
 // cells is met once.
 void process_cell(const Buckets& b, std::size_t index, int pass, std::span<const double> lower,
-                  double* total) {
+                  double* total, std::vector<Meeting>& meetings) {
   const Cell& a = b.cells[index];
   if (pass == 1) own_cell(b, a, total);
+  meetings.clear();
   for (int dy = 0; dy <= kReach; ++dy) {
     const std::int64_t cy = a.cy + dy;
     const std::int64_t first = dy == 0 ? a.cx + 1 : a.cx - kReach;
@@ -313,14 +350,15 @@ void process_cell(const Buckets& b, std::size_t index, int pass, std::span<const
       const double gy = static_cast<double>(std::max(dy - 1, 0));
       const double gap2 = 2 * (gx * gx + gy * gy) * b.side * b.side;  // unscaled
       if (pass == 1) {
-        if (gap2 < kFirstPassSquared) cell_pair(b, a, *it, 0.0, kFirstPassSquared, total);
+        if (gap2 < kFirstPassSquared) meetings.push_back({&*it, 0.0, kFirstPassSquared});
       } else {
         const std::size_t other = static_cast<std::size_t>(it - b.cells.begin());
         const double cut = cutoff_squared(std::min(lower[index], lower[other]));
-        if (gap2 < cut) cell_pair(b, a, *it, kFirstPassSquared, cut, total);
+        if (gap2 < cut) meetings.push_back({&*it, kFirstPassSquared, cut});
       }
     }
   }
+  if (!meetings.empty()) meet_cells(b, a, meetings, total);
 }
 
 // 1-D sums: every point of `at` against all of `data` (padded to whole
@@ -403,7 +441,9 @@ std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<co
   std::vector<double> lower(b.cells.size(), 1.0);  // per cell: the smallest total known
   auto run_pass = [&](int pass) {
     auto work = [&](unsigned t) {
-      for (std::size_t k = t; k < order.size(); k += threads) process_cell(b, order[k], pass, lower, totals[t].data());
+      std::vector<Meeting> meetings;
+      for (std::size_t k = t; k < order.size(); k += threads)
+        process_cell(b, order[k], pass, lower, totals[t].data(), meetings);
     };
     std::vector<std::jthread> pool;
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);

@@ -179,7 +179,7 @@ TEST(GaussianKde2d, AtDataEqualsThePlainSum) {
     ASSERT_EQ(fast.size(), plain.size());
     double worst = 0;
     for (std::size_t i = 0; i < fast.size(); ++i) worst = std::max(worst, std::abs(fast[i] - plain[i]) / plain[i]);
-    EXPECT_LT(worst, 1e-9);
+    EXPECT_LT(worst, 1e-13);
   }
 }
 
@@ -208,7 +208,8 @@ TEST(KernelSums, AnyThreadCountGivesThePlainSum) {
     SCOPED_TRACE(threads);
     const auto sums = gaussian_kernel_sums(u, v, {.threads = threads});
     ASSERT_EQ(sums.size(), u.size());
-    for (std::size_t i = 0; i < u.size(); ++i) ASSERT_NEAR(sums[i], plain[i], 1e-9 * plain[i]) << "point " << i;
+    // As exact as the plain sum itself: only its own rounding apart.
+    for (std::size_t i = 0; i < u.size(); ++i) ASSERT_NEAR(sums[i], plain[i], 1e-13 * plain[i]) << "point " << i;
     EXPECT_EQ(sums.back(), 1.0);  // the outlier sees only itself
   }
   // Every run adds in the same order: the same bits each time (the totals
