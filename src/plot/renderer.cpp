@@ -41,8 +41,6 @@ constexpr long kBandBytes = 256 * 1024;
 constexpr long kMinBandRows = 8;
 // Stamps kept per thread between drawings; the cache starts afresh beyond.
 constexpr std::size_t kMaxCachedStamps = 4 * kMaxStamps;
-// Shortest run of one pixel value a sprite row keeps as a run.
-constexpr int kMinRun = 8;
 // Stamps whose sprites are fetched ahead of stamping.
 constexpr std::size_t kPrefetchAhead = 4;
 
@@ -128,27 +126,17 @@ MarkerSprite sprite_of(cairo_surface_t* surface) {
     int b = x0, e = x1;
     while (b < e && row[b] == 0) ++b;
     while (e > b && row[e - 1] == 0) --e;
-    // The longest run of one value; shorter than kMinRun is not worth a run.
-    int run_b = b, run_e = b;
-    for (int i = b; i < e;) {
-      int j = i + 1;
-      while (j < e && row[j] == row[i]) ++j;
-      if (j - i > run_e - run_b) run_b = i, run_e = j;
-      i = j;
-    }
-    if (run_e - run_b < kMinRun) run_b = run_e = b;
-    s.rows.push_back({b - x0, e - x0, run_b - x0, run_e - x0, run_e > run_b ? row[run_b] : 0u,
-                      static_cast<std::uint32_t>(s.pixels.size())});
-    s.pixels.insert(s.pixels.end(), row + b, row + run_b);
-    s.pixels.insert(s.pixels.end(), row + run_e, row + e);
+    s.rows.push_back({b - x0, e - x0, static_cast<std::uint32_t>(s.pixels.size())});
+    s.pixels.insert(s.pixels.end(), row + b, row + e);
+    while (s.pixels.size() % MarkerSprite::kSpriteLanes != 0) s.pixels.push_back(0);
   }
   return s;
 }
 
 // Premultiplied "over" of 8-bit pixels with the rounding Cairo's compositing
 // uses: d * (255 - a) / 255 rounded as (t + (t >> 8)) >> 8 with t = d * (255 -
-// a) + 128, plus the source, saturated. Eight pixels at a time; the source
-// either read from memory or one value throughout.
+// a) + 128, plus the source, saturated. Eight pixels at a time, then four,
+// then one. A clear source pixel leaves the one under it exactly as it is.
 // (The helpers pass 64-byte vectors by value; they are always inlined, so the
 // note that such arguments change the calling convention without AVX-512 does
 // not apply.)
@@ -223,21 +211,6 @@ using Wide16 = std::uint16_t __attribute__((vector_size(32)));
   for (; i < n; ++i) dst[i] = over1(src[i], dst[i]);
 }
 
-[[gnu::always_inline]] inline void over_one_value(std::uint32_t pixel, std::uint32_t* dst, long n) {
-  std::uint32_t eight[8];
-  std::fill(eight, eight + 8, pixel);
-  long i = 0;
-  if (n >= 8) {
-    const Wide32 s = widen(eight), inverse_alpha = 255 - alphas(s);
-    for (; i + 8 <= n; i += 8) over8(s, inverse_alpha, dst + i);
-  }
-  if (i + 4 <= n) {
-    over4(eight, dst + i);
-    i += 4;
-  }
-  for (; i < n; ++i) dst[i] = over1(pixel, dst[i]);
-}
-
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VESIQ_PIXEL_TARGETS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
@@ -247,6 +220,8 @@ using Wide16 = std::uint16_t __attribute__((vector_size(32)));
 // The sprite with its origin at device pixel (ox, oy), within the bounds.
 VESIQ_PIXEL_TARGETS
 void stamp_pixels(const DirectPixels& d, const MarkerSprite& s, long ox, long oy) {
+  constexpr long lanes = MarkerSprite::kSpriteLanes;
+  static_assert(lanes == 8);  // over8
   const long left = ox + s.x0, top = oy + s.y0;
   const long y0 = std::max(top, d.bounds.y0), y1 = std::min<long>(top + s.height, d.bounds.y1);
   const long off_x = static_cast<long>(d.offset_x), off_y = static_cast<long>(d.offset_y);
@@ -254,17 +229,20 @@ void stamp_pixels(const DirectPixels& d, const MarkerSprite& s, long ox, long oy
   const long c0 = d.bounds.x0 - left, c1 = d.bounds.x1 - left;
   for (long y = y0; y < y1; ++y) {
     const MarkerSprite::Row& row = s.rows[static_cast<std::size_t>(y - top)];
-    const long at = (y + off_y) * d.stride + left + off_x;  // index of sprite column 0
-    const std::uint32_t* stored = s.pixels.data() + row.first;
-    // Stored pixels of columns [b, e), the first of which is `src`.
-    auto stored_part = [&](long b, long e, const std::uint32_t* src) {
-      const long from = std::max(b, c0), to = std::min(e, c1);
-      if (from < to) over_pixels(src + (from - b), d.data + (at + from), to - from);
-    };
-    stored_part(row.begin, row.run_begin, stored);
-    if (const long from = std::max<long>(row.run_begin, c0), to = std::min<long>(row.run_end, c1); from < to)
-      over_one_value(row.run_pixel, d.data + (at + from), to - from);
-    stored_part(row.run_end, row.end, stored + (row.run_begin - row.begin));
+    const long from = std::max<long>(row.begin, c0), to = std::min<long>(row.end, c1);
+    if (from >= to) continue;
+    std::uint32_t* dst = d.data + ((y + off_y) * d.stride + left + off_x + from);
+    const std::uint32_t* src = s.pixels.data() + row.first + (from - row.begin);
+    const long padded = (row.end - row.begin + lanes - 1) / lanes * lanes;
+    if (from == row.begin && row.begin + padded <= c1) {
+      // The whole row and its clear padding lie inside the bounds.
+      for (long i = 0; i < padded; i += lanes) {
+        const Wide32 px = widen(src + i);
+        over8(px, 255 - alphas(px), dst + i);
+      }
+    } else {
+      over_pixels(src, dst, to - from);
+    }
   }
 }
 
@@ -282,10 +260,7 @@ cairo_surface_t* stamp_surface(const MarkerStamp& stamp) {
       const MarkerSprite::Row& row = s.rows[static_cast<std::size_t>(r)];
       std::uint32_t* line = px + (s.y0 + r) * stride + s.x0;
       const std::uint32_t* stored = s.pixels.data() + row.first;
-      std::copy(stored, stored + (row.run_begin - row.begin), line + row.begin);
-      std::fill(line + row.run_begin, line + row.run_end, row.run_pixel);
-      std::copy(stored + (row.run_begin - row.begin), stored + (row.run_begin - row.begin) + (row.end - row.run_end),
-                line + row.run_end);
+      std::copy(stored, stored + (row.end - row.begin), line + row.begin);
     }
     cairo_surface_mark_dirty(surface);
   }

@@ -43,18 +43,17 @@ struct PixelBox {
 
 // A marker stamp as premultiplied ARGB pixels, trimmed to its visible part:
 // its top-left pixel lies (x0, y0) from the stamp's origin, and each row
-// keeps only the run from its first to its last pixel that is not clear.
-// The inside of a marker is one colour: each row's longest run of one pixel
-// value is kept as that value, and only the pixels around it are stored, so
-// that stamping reads far fewer bytes.
+// keeps only the run from its first to its last pixel that is not clear,
+// padded with clear pixels to whole vectors, so that a row inside the picture
+// is composited eight pixels at a time from end to end (a clear pixel leaves
+// the one under it as it is).
 struct MarkerSprite {
   struct Row {
-    int begin = 0, end = 0;            // columns within the sprite
-    int run_begin = 0, run_end = 0;    // the columns of the run of one value (empty: none)
-    std::uint32_t run_pixel = 0;       // its value
-    std::uint32_t first = 0;           // index in `pixels` of pixel `begin`; pixels
-                                       // [begin, run_begin) and [run_end, end) follow there
+    int begin = 0, end = 0;      // columns within the sprite
+    std::uint32_t first = 0;     // index in `pixels` of pixel `begin`; the row's pixels follow
+                                 // there, then clear pixels up to a whole number of kSpriteLanes
   };
+  static constexpr int kSpriteLanes = 8;
   int x0 = 0, y0 = 0, width = 0, height = 0;
   std::vector<Row> rows = {};
   std::vector<std::uint32_t> pixels = {};
