@@ -104,8 +104,9 @@ struct Powers {
 const Powers kPowers;
 
 // exp(-d) for d >= 0; exactly 0 at or beyond 708.6 (where the true value is
-// < 3.3e-308) and for NaN. Near: ln2/16 in one double (see the top of the file),
-// for d below about 37; otherwise in two, exact for every d.
+// < 3.3e-308) and for NaN. kNear: ln2/16 taken as one double (see the top of
+// the file), for sums that only need d below about 37; otherwise split in two,
+// as exact for every d.
 template <bool kNear = false>
 [[gnu::always_inline]] inline Vec exp_negative(Vec d) {
   // Clamped to 708.6, -d rounds to 16 m + j with m = -1023 below, whose power
@@ -245,8 +246,9 @@ void own_cell(const Buckets& b, const Cell& c, double* total) {
 }
 
 // Squared distance (unscaled) from point (pu, pv) to the square of cell c.
-// Points of a cell whose index was clamped lie beyond its square, on the side away from every
-// other cell, so the distance never exceeds the one to those points.
+// Points of a cell whose index was clamped lie beyond its square, on the side
+// away from every other cell, so the distance never exceeds the one to those
+// points.
 [[gnu::always_inline]] inline double distance_to_cell(double side, double pu, double pv, const Cell& c) {
   const double x0 = static_cast<double>(c.cx) * side, y0 = static_cast<double>(c.cy) * side;
   const double dx = std::max({x0 - pu, 0.0, pu - (x0 + side)});
