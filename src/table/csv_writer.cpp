@@ -11,16 +11,28 @@
 
 namespace vesiq::table {
 
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 2);
+namespace {
+
+// Appends text as one CSV field: as it is, or in quotes with its quotes doubled when it holds a
+// separator, a quote or a line end.
+void append_field(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
     out += '"';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;
     }
     out += '"';
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view text) {
+    std::string out;
+    append_field(out, text);
     return out;
 }
 
@@ -35,7 +47,7 @@ std::string to_csv_text(const Table& table) {
     for (std::size_t c = 0; c < table.column_count(); ++c) {
         const Column& column = table.at(c);
         if (c) out += ',';
-        out += csv_field(column.name());
+        append_field(out, column.name());
         if (column.type() == ColumnType::text) {
             texts.emplace_back(column.texts());
             for (const std::string& value : texts.back()->dictionary()) fields[c].push_back(csv_field(value));
@@ -52,9 +64,7 @@ std::string to_csv_text(const Table& table) {
                 if (code != TextCells::missing_code) out += fields[c][code];
                 continue;
             }
-            const std::string field = table.at(c).format(r);
-            if (field.find_first_of(",\"\r\n") == std::string::npos) out += field;
-            else out += csv_field(field);
+            append_field(out, table.at(c).format(r));
         }
         out += '\n';
     }
