@@ -11,6 +11,7 @@
 #include "figures/sample_order.hpp"
 #include "stats/distinct.hpp"
 #include "stats/natural_order.hpp"
+#include "table/text_codes.hpp"
 
 namespace vesiq::figures {
 
@@ -39,15 +40,7 @@ std::vector<std::string> distinct_values(const table::Column& column, std::span<
   if (column.is_number()) return distinct_numbers(column, rows);
   std::set<std::string, std::less<>> seen;
   if (column.type() == table::ColumnType::text) {
-    // Each code in use marked once; their texts are then taken once each.
-    const table::TextCells cells = column.texts();
-    std::vector<bool> used(cells.dictionary().size(), false);
-    for (std::size_t r : rows) {
-      if (r >= cells.size()) throw std::out_of_range("row " + std::to_string(r) + " of " + std::to_string(cells.size()));
-      if (const std::uint32_t k = cells.code(r); k != table::TextCells::missing_code) used[k] = true;
-    }
-    for (std::size_t k = 0; k < used.size(); ++k)
-      if (used[k]) seen.insert(cells.dictionary()[k]);
+    for (std::string& text : table::texts_used(column.texts(), rows)) seen.insert(std::move(text));
   } else {
     for (std::size_t r : rows)
       if (!column.is_missing(r)) seen.insert(column.format(r));
@@ -149,16 +142,16 @@ std::vector<Rows> rows_by_sample(const table::Table& table, std::span<const std:
   std::vector<Rows> out(samples.size());
   const table::Column& column = table.col(sample_name_column);
   if (column.type() == table::ColumnType::text) {
-    // Each distinct text looked up once, each row by its code.
-    const table::TextCells cells = column.texts();
     constexpr std::size_t none = SIZE_MAX;
-    std::vector<std::size_t> slot(cells.dictionary().size(), none);
-    for (std::size_t i = 0; i < slot.size(); ++i)
-      if (auto it = position.find(cells.dictionary()[i]); it != position.end()) slot[i] = it->second;
-    for (std::size_t r : rows) {
-      if (column.is_missing(r)) continue;  // (checks r too)
-      if (const std::size_t s = slot[cells.code(r)]; s != none) out[s].push_back(r);
-    }
+    const table::ByCode<std::size_t> slot(
+        column.texts(),
+        [&](const std::string& text) {
+          const auto it = position.find(text);
+          return it == position.end() ? none : it->second;
+        },
+        none);
+    for (std::size_t r : rows)
+      if (const std::size_t s = slot(r); s != none) out[s].push_back(r);
   } else {
     const std::vector<std::optional<std::string>> names = cell_texts(column);
     for (std::size_t r : rows) {

@@ -23,6 +23,7 @@
 #include "plot/axes.hpp"
 #include "plot/figure.hpp"
 #include "plot/invalid_value.hpp"
+#include "table/text_codes.hpp"
 #include "base/diagnostics.hpp"
 
 namespace vesiq::figures {
@@ -168,15 +169,14 @@ Panel split_panel(const Prepared& p, std::span<const std::size_t> rows, const ta
                   const std::map<std::string, std::string, std::less<>>& colours) {
   if (column.type() != table::ColumnType::text) return split_panel(p, rows, cell_texts(column), hue_order, colours);
   const auto level_of = positions(hue_order);
-  const table::TextCells cells = column.texts();
-  std::vector<int> layer_of_code(cells.dictionary().size(), -1);
-  for (std::size_t k = 0; k < layer_of_code.size(); ++k)
-    if (const auto it = level_of.find(cells.dictionary()[k]); it != level_of.end()) layer_of_code[k] = it->second;
-  return layered_panel(p, rows, hue_order, colours, [&](std::size_t r) {
-    if (r >= cells.size()) throw std::out_of_range("row " + std::to_string(r) + " of " + std::to_string(cells.size()));
-    const std::uint32_t code = cells.code(r);
-    return code == table::TextCells::missing_code ? -1 : layer_of_code[code];
-  });
+  const table::ByCode<int> layer_of(
+      column.texts(),
+      [&](const std::string& text) {
+        const auto it = level_of.find(text);
+        return it == level_of.end() ? -1 : it->second;
+      },
+      -1);
+  return layered_panel(p, rows, hue_order, colours, layer_of);
 }
 
 // Draws one panel: layered bars on common bins with their density curves,

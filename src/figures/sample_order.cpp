@@ -4,6 +4,7 @@
 
 #include "stats/distinct.hpp"
 #include "stats/natural_order.hpp"
+#include "table/text_codes.hpp"
 
 namespace vesiq::figures {
 
@@ -24,12 +25,7 @@ std::vector<std::string> sample_order(const table::Table& table, const OrderList
   if (column.type() == table::ColumnType::text) {
     // Each distinct text once, through the column's codes, rather than a copy
     // of every cell's name.
-    const table::TextCells cells = column.texts();
-    std::vector<char> used(cells.dictionary().size(), 0);
-    for (std::size_t r = 0; r < cells.size(); ++r)
-      if (const std::uint32_t code = cells.code(r); code != table::TextCells::missing_code) used[code] = 1;
-    for (std::size_t i = 0; i < used.size(); ++i)
-      if (used[i]) names.push_back(cells.dictionary()[i]);
+    names = table::texts_used(column.texts());
   } else {
     for (auto& cell : cell_texts(column)) {
       if (cell) names.push_back(std::move(*cell));

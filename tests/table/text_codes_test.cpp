@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "table/concat.hpp"
 #include "table/ranking.hpp"
 #include "table/table.hpp"
+#include "table/text_codes.hpp"
 
 using namespace vesiq::table;
 
@@ -159,4 +161,25 @@ TEST(TextCodes, ByteCodesKeepMissingApartFromEmpty) {
     EXPECT_THROW(Column::text_byte_codes("p", {"", "a"}, {2}), TableError);          // beyond the dictionary
     EXPECT_THROW(Column::text_byte_codes("p", {"a"}, {0}), TableError);              // "" is not first
     EXPECT_THROW(Column::text_byte_codes("p", {"", "a", "a"}, {1}), TableError);     // a text twice
+}
+
+// Lookups through the codes: a text used only by rows not asked for, by a missing cell or by
+// no cell at all is not "used"; "" is a text of its own; a missing cell gets the stated value;
+// a row past the end throws rather than reading beyond the codes.
+TEST(TextCodes, LookupsByCodeSeeOnlyTheRowsAsked) {
+    const Column c = Column::text_byte_codes("p", {"", "b", "a", "unused"}, {1, 2, 255, 0, 2, 255, 1});
+    const TextCells cells = c.texts();
+    EXPECT_EQ(texts_used(cells), (std::vector<std::string>{"", "b", "a"}));
+    const std::vector<std::size_t> some{2, 4, 5, 4};
+    EXPECT_EQ(texts_used(cells, some), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(texts_used(cells, std::vector<std::size_t>{}), (std::vector<std::string>{}));
+    EXPECT_THROW(texts_used(cells, std::vector<std::size_t>{0, 7}), std::out_of_range);
+
+    int looked_up = 0;
+    const ByCode<int> length(cells, [&](const std::string& t) { ++looked_up; return static_cast<int>(t.size()); }, -1);
+    EXPECT_EQ(looked_up, 4);  // once per text, not per row
+    std::vector<int> got;
+    for (std::size_t r = 0; r < c.size(); ++r) got.push_back(length(r));
+    EXPECT_EQ(got, (std::vector<int>{1, 1, -1, 0, 1, -1, 1}));
+    EXPECT_THROW(length(c.size()), std::out_of_range);
 }
