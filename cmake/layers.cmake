@@ -28,6 +28,12 @@ function(vesiq_test_layer name)
   endif()
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # GCC 12 with optimisation warns of overlapping copies in `"x" + std::to_string(n)` and of
+  # members "maybe uninitialized" that a designated initialiser leaves to their defaults; both
+  # are known false positives of that compiler, frequent in the tests' fixtures and requests.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(test_${name} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
+  endif()
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     VESIQ_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"

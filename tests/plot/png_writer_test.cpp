@@ -227,11 +227,10 @@ TEST(PngWriter, FailingRowSourcePropagatesItsError) {
   std::fclose(f);
 }
 
-// Decodes an 8-bit RGBA file row by row with libpng's sequential reader.
-RasterImage read_rows(const std::filesystem::path& path) {
+// Decodes an 8-bit RGBA file row by row with libpng's sequential reader. The file is closed
+// by the caller, outside the frame that libpng may long-jump back into.
+RasterImage read_rows(std::FILE* f) {
   RasterImage out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
   png_structp png = png_create_read_struct(
       PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp msg) {
         ADD_FAILURE() << "libpng: " << msg;
@@ -241,7 +240,6 @@ RasterImage read_rows(const std::filesystem::path& path) {
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
     return RasterImage{};
   }
   png_init_io(png, f);
@@ -253,6 +251,13 @@ RasterImage read_rows(const std::filesystem::path& path) {
     png_read_row(png, out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4, nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
+  return out;
+}
+
+RasterImage read_rows(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return RasterImage{};
+  RasterImage out = read_rows(f);
   std::fclose(f);
   return out;
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "tk/interp.hpp"
 #include "tk/photo.hpp"
 
@@ -9,11 +13,15 @@ namespace vesiq::tk {
 namespace {
 
 Image gradient(int width, int height) {
-    Image image{width, height, {}};
+    Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    std::uint8_t* p = image.rgba.data();
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(10 * x), static_cast<std::uint8_t>(20 * y),
-                                                 77, static_cast<std::uint8_t>(x == 0 && y == 0 ? 0 : 255)});
+        for (int x = 0; x < width; ++x, p += 4) {
+            p[0] = static_cast<std::uint8_t>(10 * x);
+            p[1] = static_cast<std::uint8_t>(20 * y);
+            p[2] = 77;
+            p[3] = x == 0 && y == 0 ? 0 : 255;
+        }
     return image;
 }
 
