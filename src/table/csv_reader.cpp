@@ -71,18 +71,28 @@ std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
+// The number of a cell without its blanks and its '+', which from_chars does not take; "" when
+// a second sign follows the '+' ("+-5" is no number, as pandas reads it, and from_chars would
+// take the '-').
+std::string_view number_part(std::string_view s) {
+    s = trim_blanks(s);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '-' || s.front() == '+')) return {};
+    }
+    return s;
+}
+
 // Integer literal: optional sign, digits, nothing else (blanks around allowed).
 bool parse_whole(std::string_view s, std::int64_t& out) {
-    s = trim_blanks(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    s = number_part(s);
     if (s.empty()) return false;
     auto res = std::from_chars(s.data(), s.data() + s.size(), out);
     return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
 bool parse_real(std::string_view s, double& out) {
-    s = trim_blanks(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    s = number_part(s);
     if (s.empty()) return false;
     auto res = fast_float::from_chars(s.data(), s.data() + s.size(), out);
     return res.ec == std::errc() && res.ptr == s.data() + s.size();

@@ -158,6 +158,7 @@ TEST(CsvParallel, ChunksOfAFileGiveWhatTheWholeFileGives) {
         {"ragged row late in the file", {plain, header + rows(0, 30) + "S,1,2\n" + rows(30, 10)}, true},
         {"invalid UTF-8 late in the file", {header + rows(0, 30) + "S\xC3,1,2,True\n" + rows(30, 10)}, true},
         {"a column only some files have", {plain, "name,n,extra\n" + repeat("S,1,x\nS,2,y\n", 10), plain}, false},
+        {"'+' before a minus sign, a zero among them", {"n\n+-10017000000000000049401\n+-0\n+0\n"}, false},
     };
     for (const Case& c : cases) {
         Folder folder("chunks" + std::to_string(&c - cases.data()));

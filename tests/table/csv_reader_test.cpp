@@ -54,6 +54,11 @@ TEST(CsvReader, TypesEachColumnByItsCells) {
         {"1\nNaN\n3\n", ColumnType::real},   // so does a not-a-number marker
         {"1\n2.5\n3\n", ColumnType::real},
         {"1e3\n.5\n+2\n", ColumnType::real},
+        {"+2\n3\n", ColumnType::whole},
+        {"1\n+-2\n", ColumnType::text},    // one sign only, as pandas reads it
+        {"1\n+-0\n", ColumnType::text},
+        {"1.5\n+-2.5\n", ColumnType::text},
+        {"1\n++2\n", ColumnType::text},
         {"True\nfalse\nTRUE\ntRuE\n", ColumnType::boolean},
         {"True\n\nFalse\n", ColumnType::boolean},
         {"True\n1\n", ColumnType::text},     // booleans and numbers mixed
