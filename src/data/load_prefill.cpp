@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/read_file.hpp"
+#include "base/utf8.hpp"
 #include "data/load_error.hpp"
 #include "table/csv_reader.hpp"
 
@@ -31,37 +32,6 @@ std::string quoted_if_needed(std::string_view cell) {
 }
 
 }  // namespace
-
-bool is_utf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return false;
-        for (std::size_t k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-        i += len;
-    }
-    return true;
-}
 
 std::string utf8_from_windows_1252(std::string_view bytes) {
     // 0x80..0x9F; the rest of the upper half is Latin-1.
@@ -134,7 +104,7 @@ std::string commas_for_semicolons(std::string_view in) {
 table::Table parse_prefill(std::string_view bytes, std::string_view source) {
     std::string text;
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (!is_utf8(bytes) && bytes.find('\0') == std::string_view::npos) {
+    if (!base::is_utf8(bytes) && bytes.find('\0') == std::string_view::npos) {
         text = utf8_from_windows_1252(bytes);
         bytes = text;
     }

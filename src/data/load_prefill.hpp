@@ -31,8 +31,6 @@ table::Table read_prefill(const std::filesystem::path& folder);
 // The same on the file's bytes; `source` names the file in messages.
 table::Table parse_prefill(std::string_view bytes, std::string_view source);
 
-// Whether the bytes are UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool is_utf8(std::string_view bytes);
 // Windows-1252 bytes as UTF-8 (the five unassigned bytes become the C1 controls).
 std::string utf8_from_windows_1252(std::string_view bytes);
 // A ";"-separated text as a ","-separated one: every ";" outside quotes becomes ",", and a cell

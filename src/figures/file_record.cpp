@@ -1,5 +1,7 @@
 #include "figures/file_record.hpp"
 
+#include "base/utf8.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,15 +11,6 @@
 #include "base/sha256.hpp"
 
 namespace vesiq::figures {
-
-bool is_utf8(std::string_view text) {
-    try {
-        (void)nlohmann::ordered_json(std::string(text)).dump();
-        return true;
-    } catch (const nlohmann::ordered_json::type_error&) {
-        return false;
-    }
-}
 
 std::string hex_bytes(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -47,7 +40,7 @@ std::string bytes_from_hex(std::string_view hex) {
 nlohmann::ordered_json file_record(const std::filesystem::path& folder, const std::string& name) {
     const base::FileDigest d = base::sha256_file(folder / name);
     nlohmann::ordered_json r = {{"name", name}, {"size", d.size}, {"sha256", d.sha256}};
-    if (!is_utf8(name)) r["name_bytes"] = hex_bytes(name);
+    if (!base::is_utf8(name)) r["name_bytes"] = hex_bytes(name);
     return r;
 }
 

@@ -19,8 +19,6 @@
 
 namespace vesiq::figures {
 
-bool is_utf8(std::string_view text);
-
 // Two lower-case hexadecimal digits per byte, and back (throws
 // std::invalid_argument for a text that is not such digits).
 std::string hex_bytes(std::string_view bytes);

@@ -1,5 +1,7 @@
 #include "workbook/sheet_names.hpp"
 
+#include "base/utf8.hpp"
+
 #include <cstdint>
 
 namespace vesiq::workbook {
@@ -7,26 +9,6 @@ namespace vesiq::workbook {
 namespace {
 
 constexpr std::size_t kMaxSheetName = 31;
-
-// One character of UTF-8 text: its code point (U+FFFD for a malformed byte) and byte length.
-struct Char {
-  char32_t code;
-  std::size_t bytes;
-};
-
-Char decode(std::string_view s, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b0 = byte(at);
-  std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (n == 0 || at + n > s.size()) return {0xFFFD, 1};
-  if (n == 1) return {b0, 1};
-  char32_t code = b0 & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return {0xFFFD, 1};
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  return {code, n};
-}
 
 void encode(char32_t c, std::string& out) {
   if (c < 0x80) {
@@ -76,7 +58,7 @@ char32_t fold(char32_t c) {
 std::u32string folded(std::string_view s) {
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
-    const Char ch = decode(s, i);
+    const base::Utf8Char ch = base::decode_utf8(s, i);
     out += fold(ch.code);
     i += ch.bytes;
   }
@@ -94,7 +76,7 @@ bool is_taken(const std::string& name, const std::vector<std::string>& taken) {
 std::u32string cleaned(std::string_view name) {
   std::u32string out;
   for (std::size_t i = 0; i < name.size();) {
-    const Char ch = decode(name, i);
+    const base::Utf8Char ch = base::decode_utf8(name, i);
     i += ch.bytes;
     const bool leading_apostrophe = out.empty() && ch.code == '\'';
     out += (forbidden(ch.code) || leading_apostrophe) ? U'-' : ch.code;
@@ -119,7 +101,7 @@ std::string shortened(const std::u32string& name, std::size_t limit) {
 std::size_t sheet_name_length(std::string_view name) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < name.size();) {
-    const Char ch = decode(name, i);
+    const base::Utf8Char ch = base::decode_utf8(name, i);
     n += units(ch.code);
     i += ch.bytes;
   }

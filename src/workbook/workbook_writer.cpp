@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/atomic_file.hpp"
+#include "base/utf8.hpp"
 #include "workbook/sheet_layout.hpp"
 #include "workbook/workbook_error.hpp"
 
@@ -22,37 +23,6 @@ std::string column_letters(std::size_t column) {
   std::string out;
   for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26) {
     out.insert(out.begin(), static_cast<char>('A' + (c - 1) % 26));
-  }
-  return out;
-}
-
-// Valid UTF-8, every malformed byte replaced by U+FFFD, so that no text can break the file.
-std::string valid_utf8(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                  : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    bool ok = n > 0 && i + n <= s.size();
-    for (std::size_t k = 1; ok && k < n; ++k) ok = (b(i + k) & 0xC0) == 0x80;
-    if (ok && n == 3) {
-      const unsigned char d = b(i + 1);
-      ok = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0);  // overlong; surrogates
-    }
-    if (ok && n == 4) {
-      const unsigned char d = b(i + 1);
-      ok = !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d >= 0x90);
-    }
-    if (ok) {
-      out.append(s, i, n);
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
   }
   return out;
 }
@@ -74,11 +44,6 @@ std::string excel_cell_text(std::string_view s) {
   return out;
 }
 
-std::size_t utf8_length(std::string_view s) {
-  std::size_t n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 namespace {
 
@@ -159,7 +124,7 @@ class SheetWriter {
   }
 
   void text(std::size_t r, std::size_t c, const std::string& s, lxw_format* format) {
-    check(worksheet_write_string(ws_, row(r), col(c), excel_cell_text(valid_utf8(s)).c_str(), format), r, c);
+    check(worksheet_write_string(ws_, row(r), col(c), excel_cell_text(base::valid_utf8(s)).c_str(), format), r, c);
   }
 
   void cell(std::size_t r, std::size_t c, const Cell& value, lxw_format* format) {
@@ -264,7 +229,7 @@ void write_workbook(const std::filesystem::path& target, const std::vector<Sheet
   const Formats formats{heading, label};
 
   for (const SheetTable& sheet : sheets) {
-    const std::string name = valid_utf8(sheet.name);
+    const std::string name = base::valid_utf8(sheet.name);
     const lxw_error invalid = workbook_validate_sheet_name(wb.get(), name.c_str());
     if (invalid != LXW_NO_ERROR) {
       throw WorkbookError("summary workbook: '" + name + "' cannot be a sheet name: " +

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "workbook/sheet_table.hpp"
 
 namespace vesiq::workbook {
@@ -23,7 +24,7 @@ void write_workbook(const std::filesystem::path& target, const std::vector<Sheet
 // The longest text a cell holds, in characters.
 inline constexpr std::size_t max_cell_text = 32767;
 // Characters (code points) of a UTF-8 text, as the cell limit counts them.
-std::size_t utf8_length(std::string_view text);
+using base::utf8_length;
 
 // A text as the cell stores it so that a spreadsheet shows it as typed: the
 // format reads "_xHHHH_" as an escaped character, so the "_" that starts such
