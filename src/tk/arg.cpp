@@ -4,16 +4,13 @@
 #include <tcl.h>
 
 #include "tk/error.hpp"
+#include "tk/tcl_text.hpp"
 
 namespace vesiq::tk {
 
 namespace {
 
-Tcl_Obj* new_string(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(INT_MAX))
-        throw Error("a text of " + std::to_string(text.size()) + " bytes is too long for Tcl");
-    return Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
-}
+Tcl_Obj* new_string(std::string_view text) { return new_tcl_string(text); }
 
 }  // namespace
 

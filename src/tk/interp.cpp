@@ -7,6 +7,7 @@
 #include <tk.h>
 
 #include "base/diagnostics.hpp"
+#include "tk/tcl_text.hpp"
 
 namespace vesiq::tk {
 
@@ -47,11 +48,7 @@ struct CommandData {
     Handler fn;
 };
 
-std::string result_text(Tcl_Interp* interp) {
-    int length = 0;
-    const char* text = Tcl_GetStringFromObj(Tcl_GetObjResult(interp), &length);
-    return std::string(text, static_cast<std::size_t>(length));
-}
+std::string result_text(Tcl_Interp* interp) { return text_of(Tcl_GetObjResult(interp)); }
 
 void delete_command_data(ClientData data) { delete static_cast<CommandData*>(data); }
 
@@ -76,11 +73,7 @@ struct Dispatch {
         std::optional<std::string> failure = failure_of([&] {
             Args args;
             args.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
-            for (int i = 1; i < objc; ++i) {
-                int length = 0;
-                const char* text = Tcl_GetStringFromObj(objv[i], &length);
-                args.emplace_back(text, static_cast<std::size_t>(length));
-            }
+            for (int i = 1; i < objc; ++i) args.push_back(text_of(objv[i]));
             result = command->fn(args);
             Tcl_SetObjResult(interp, Arg(result).obj());
         });
@@ -162,11 +155,7 @@ std::vector<std::string> Interp::split_list(std::string_view text) const {
     }
     std::vector<std::string> out;
     out.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        int length = 0;
-        const char* item = Tcl_GetStringFromObj(items[i], &length);
-        out.emplace_back(item, static_cast<std::size_t>(length));
-    }
+    for (int i = 0; i < count; ++i) out.push_back(text_of(items[i]));
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "tk/arg.hpp"
 #include "tk/interp.hpp"
+#include "tk/tcl_text.hpp"
 
 namespace vesiq::tk {
 
@@ -49,9 +50,7 @@ std::string Var::get() const {
     if (!tk_) throw Error("variable used after it was moved from");
     Tcl_Obj* value = Tcl_GetVar2Ex(tk_->raw(), name_.c_str(), nullptr, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
     if (!value) throw Error(read_error(tk_->raw()));
-    int length = 0;
-    const char* text = Tcl_GetStringFromObj(value, &length);
-    return std::string(text, static_cast<std::size_t>(length));
+    return text_of(value);
 }
 
 void Var::set(std::string_view text) {

@@ -35,6 +35,19 @@ TEST(Var, HoldsAnyTextExactlyAndSharesItWithAnEntry) {
     }
 }
 
+// Characters beyond U+FFFF as Tcl itself makes them (two surrogate halves
+// inside Tcl), and Tcl's own form of NUL, come out as standard UTF-8.
+TEST(Var, CharactersTclMakesComeOutAsUtf8) {
+    Interp tk;
+    EXPECT_EQ(tk.call("format", "%c%c%c", 0x1F600, 0x4E2D, 0xE9), "\U0001F600\u4E2D\u00E9");
+    Var var(tk);
+    tk.call("set", var.name(), tk.call("format", "a%cb", 0));
+    EXPECT_EQ(var.get(), std::string("a\0b", 3));
+    // A word Tcl splits into list items, each as the user sees it.
+    EXPECT_EQ(tk.split_list(tk.call("list", "\U0001F9EA tube", "\u6F22\u5B57")),
+              (std::vector<std::string>{"\U0001F9EA tube", "\u6F22\u5B57"}));
+}
+
 TEST(Var, NamesAreUniqueAndGlobal) {
     Interp tk;
     Var a(tk), b(tk);
