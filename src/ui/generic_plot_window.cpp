@@ -60,7 +60,7 @@ GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, std::string path, std::stri
     : GenericPlotWindow(tk, load(std::move(path), zoom), std::move(plot)) {}
 
 GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, Loaded loaded, std::string plot)
-    : tk_(tk), path_(std::move(loaded.path)), top_(new_toplevel(tk)), zoom_(loaded.zoom) {
+    : tk_(tk), path_(std::move(loaded.path)), top_(new_toplevel(tk)), zoom_(loaded.zoom), commands_(tk) {
     tk_.call("toplevel", top_);
     tk_.call("wm", "title", top_, plot + title_suffix);
     // The window stays, titled and empty, when the file cannot be read.
@@ -71,7 +71,7 @@ GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, Loaded loaded, std::string 
     shown_ = std::move(loaded.shown);
 
     try {
-        commands_.push_back(tk_.protocol(top_, "WM_DELETE_WINDOW", [this] { on_close(); }));
+        commands_.keep(tk_.protocol(top_, "WM_DELETE_WINDOW", [this] { on_close(); }));
         tk_.call("wm", "geometry", top_, std::to_string(shown_width()) + "x" + std::to_string(shown_height()));
         // Not yet mapped: taken to stand at the screen's top left corner
         // until its first <Configure> tells where it is.
@@ -83,15 +83,14 @@ GenericPlotWindow::GenericPlotWindow(tk::Interp& tk, Loaded loaded, std::string 
             refill_pending_ = false;
             if (open_ && region_on_screen() != region_) fill_photo();
         });
-        commands_.push_back(refill_command_);
-        commands_.push_back(tk_.bind(top_, "<Configure>", {"%W"}, [this](const tk::Args& args) {
+        commands_.keep(refill_command_);
+        commands_.keep(tk_.bind(top_, "<Configure>", {"%W"}, [this](const tk::Args& args) {
             on_configure(args.at(0));
         }));
-        commands_.push_back(tk_.bind(top_, "<KeyPress-a>", [this] { zoom_in(); }));
-        commands_.push_back(tk_.bind(top_, "<KeyPress-s>", [this] { zoom_out(); }));
+        commands_.keep(tk_.bind(top_, "<KeyPress-a>", [this] { zoom_in(); }));
+        commands_.keep(tk_.bind(top_, "<KeyPress-s>", [this] { zoom_out(); }));
         tk_.call("focus", top_);
     } catch (...) {
-        for (const std::string& name : commands_) tk_.delete_command(name);
         commands_.clear();
         throw;
     }
@@ -109,7 +108,7 @@ GenericPlotWindow::~GenericPlotWindow() {
         // As above: no interpreter, no pending idle task.
     }
     photo_.reset();
-    for (const std::string& name : commands_) tk_.delete_command(name);
+    commands_.clear();
 }
 
 int GenericPlotWindow::shown_width() const { return scaled(zoom_, full_size_.width); }

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "tk/commands.hpp"
 #include "tk/image.hpp"
 #include "tk/interp.hpp"
 #include "tk/photo.hpp"
@@ -141,7 +142,7 @@ private:
     Region region_;             // the part of shown_ in photo_
     std::string refill_command_;
     bool refill_pending_ = false;
-    std::vector<std::string> commands_;
+    tk::Commands commands_;
 };
 
 }  // namespace vesiq::ui

@@ -31,7 +31,8 @@ ScrollList::ScrollList(tk::Interp& tk, std::string path, int columns)
       rows_(canvas_ + ".rows"),
       start_(rows_ + ".start"),
       stop_(rows_ + ".stop"),
-      columns_(columns < 1 ? 1 : columns) {
+      columns_(columns < 1 ? 1 : columns),
+      commands_(tk) {
     try {
         tk_.call("ttk::style", "configure", scrollbar_style, "-troughcolor", "#000000", "-bordercolor", "#000000",
                  "-gripcount", 3);
@@ -96,13 +97,11 @@ void ScrollList::tear_down() noexcept {
     } catch (const std::exception&) {
         // The interpreter is shutting down; nothing left to undo.
     }
-    for (const std::string& name : commands_) tk_.delete_command(name);
     commands_.clear();
 }
 
 std::string ScrollList::command(std::function<void(const tk::Args&)> fn) {
-    commands_.push_back(tk_.command(std::move(fn)));
-    return commands_.back();
+    return commands_.keep(tk_.command(std::move(fn)));
 }
 
 void ScrollList::add_row(const std::vector<std::string>& widgets) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "tk/commands.hpp"
 #include "tk/interp.hpp"
 
 namespace vesiq::ui {
@@ -87,7 +88,7 @@ private:
     bool created_ = false;  // the frame at path_ is ours to destroy
     std::string wheel_command_;
     std::function<void()> resize_handler_;
-    std::vector<std::string> commands_;
+    tk::Commands commands_;
 };
 
 }  // namespace vesiq::ui

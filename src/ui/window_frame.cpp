@@ -22,7 +22,8 @@ std::string new_toplevel(tk::Interp& tk, const std::string& prefix) {
 
 }  // namespace
 
-WindowFrame::WindowFrame(tk::Interp& tk, const std::string& prefix) : tk_(tk), top_(new_toplevel(tk, prefix)) {}
+WindowFrame::WindowFrame(tk::Interp& tk, const std::string& prefix)
+    : tk_(tk), top_(new_toplevel(tk, prefix)), commands_(tk) {}
 
 void WindowFrame::open(const std::string& title, std::function<void()> on_close) {
     tk_.call("toplevel", top_);
@@ -36,8 +37,7 @@ void WindowFrame::open(const std::string& title, std::function<void()> on_close)
 }
 
 std::string WindowFrame::command(std::function<void()> fn) {
-    commands_.push_back(tk_.command(std::move(fn)));
-    return commands_.back();
+    return commands_.keep(tk_.command(std::move(fn)));
 }
 
 void WindowFrame::add_logo_and_go(const std::string& logo, int row, std::function<void()> on_go) {
@@ -74,7 +74,6 @@ void WindowFrame::destroy_window() noexcept {
 }
 
 void WindowFrame::delete_commands() noexcept {
-    for (const std::string& name : commands_) tk_.delete_command(name);
     commands_.clear();
     status_.reset();
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tk/commands.hpp"
 #include "tk/interp.hpp"
 #include "ui/status_line.hpp"
 
@@ -76,7 +77,7 @@ private:
     tk::Interp& tk_;
     std::string top_;
     bool created_ = false;  // the toplevel at top_ is ours to destroy
-    std::vector<std::string> commands_;
+    tk::Commands commands_;
     std::unique_ptr<StatusLine> status_;
 };
 
