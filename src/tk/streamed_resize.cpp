@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/read_file.hpp"
+
 namespace vesiq::tk {
 
 namespace {
@@ -33,16 +35,15 @@ std::uint8_t to_byte(float v) {
 }  // namespace
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throw Error("cannot read file '" + path + "'");
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool failed = std::ferror(f) != 0;  // a folder, for one
-    std::fclose(f);
-    if (failed) throw Error("cannot read file '" + path + "'");
-    return bytes;
+    // A regular file only: a FIFO named like a figure cannot hang the viewer.
+    // No figure file comes near the limit (65,535 pixels a side, compressed).
+    constexpr std::size_t most = std::size_t{4} << 30;
+    try {
+        const std::string bytes = base::read_regular_file(path, most);
+        return {bytes.begin(), bytes.end()};
+    } catch (const base::FileReadError& e) {
+        throw Error(e.what());
+    }
 }
 
 // For each output index: the input indices it draws on and their weights,

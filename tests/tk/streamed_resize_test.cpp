@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,24 @@ TEST(DecodePngResized, DamagedOrEmptyDataThrow) {
     EXPECT_THROW(decode_png_resized(good, 0, 10), Error);
     EXPECT_NO_THROW(decode_png_resized(good, 10, 10));
     EXPECT_THROW(read_file("/nonexistent/figure.png"), Error);
+}
+
+// Only a regular file is read: a FIFO named like a figure would otherwise
+// block the viewer for good, and a folder is no picture.
+TEST(ReadFile, RefusesWhatIsNoRegularFile) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesiq_read_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path fifo = dir / "figure.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& p : {fifo, dir}) {
+        try {
+            read_file(p.string());
+            ADD_FAILURE() << "read " << p;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // Like a figure: flat background, bars whose rows repeat, edges a pixel
