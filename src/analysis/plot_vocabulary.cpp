@@ -41,6 +41,5 @@ std::vector<std::string> split_parameters(SplitListKind kind, const data::Channe
     return out;
 }
 
-std::vector<std::string> stat_types() { return {"Percentage", "Count"}; }
 
 }  // namespace vesiq::analysis

@@ -2,7 +2,8 @@
 // The choices the plot parameter windows offer, and that vesiq-batch's custom
 // plots name on a wrong choice: the plotting parameters (the shape metrics,
 // then one "Counts in Channel {key} ({name})" per channel in use), the split
-// parameters per window, and the histogram's stat types.
+// parameters per window. The histogram's stat types are its table's
+// (figures/figure_kinds.hpp).
 //
 //   plotting_parameters(channels, {"0", "2"})   // 9 metrics + channel 0, channel 2
 //   split_parameters(SplitListKind::scatter, channels, keys)
@@ -11,11 +12,11 @@
 #include <vector>
 
 #include "data/channels.hpp"
+#include "figures/split.hpp"
 
 namespace vesiq::analysis {
 
-// The scatter window also offers "None - Heatmap".
-enum class SplitListKind { scatter, violin_or_histogram };
+using figures::SplitListKind;
 
 std::vector<std::string> plotting_parameters(const data::ChannelMap& channels,
                                              const std::vector<std::string>& key_list);
@@ -26,6 +27,5 @@ std::vector<std::string> plotting_parameters(const data::ChannelMap& channels,
 std::vector<std::string> split_parameters(SplitListKind kind, const data::ChannelMap& channels,
                                           const std::vector<std::string>& key_list);
 
-std::vector<std::string> stat_types();
 
 }  // namespace vesiq::analysis

@@ -40,21 +40,21 @@ namespace {
 // Runs one step: tells the observer, and turns any failure into a RunError
 // that names the step.
 template <class F>
-auto step(const StepObserver& observer, const char* name, F&& body) {
-    if (observer) observer(name, false);
+auto step(const StepObserver& observer, RunStep which, F&& body) {
+    if (observer) observer(which, false);
     try {
         if constexpr (std::is_void_v<decltype(body())>) {
             body();
-            if (observer) observer(name, true);
+            if (observer) observer(which, true);
         } else {
             auto result = body();
-            if (observer) observer(name, true);
+            if (observer) observer(which, true);
             return result;
         }
     } catch (const RunError&) {
         throw;
     } catch (const std::exception& e) {
-        throw RunError(name, e.what());
+        throw RunError(which, e.what());
     }
 }
 
@@ -65,11 +65,11 @@ auto step(const StepObserver& observer, const char* name, F&& body) {
 // that would have failed.
 void check_before_writing(const RunInputs& in, const data::PreProcessResult& classified,
                           const std::vector<std::size_t>& lens) {
-    const auto in_step = [](const char* name, auto&& check) {
+    const auto in_step = [](RunStep step, auto&& check) {
         try {
             check();
         } catch (const std::exception& e) {
-            throw RunError(name, e.what());
+            throw RunError(step, e.what());
         }
     };
     const std::size_t samples = lens.size();
@@ -77,15 +77,15 @@ void check_before_writing(const RunInputs& in, const data::PreProcessResult& cla
         const figures::StandardLayout l = figures::standard_layout(figure, samples, lens);
         plot::check_raster_size(l.width_in, l.height_in, in.resolution_dpi);
     };
-    in_step("clusterCount", [&] {
+    in_step(RunStep::clusterCount, [&] {
         figures::cycled_colours(1, in.palettes.sample);
         fits(figures::StandardFigure::cluster_counts);
     });
-    in_step("stackedHists", [&] {
+    in_step(RunStep::stackedHists, [&] {
         figures::biotype_colours(classified.populations.size(), in.palettes.sample);
         fits(figures::StandardFigure::biotype_distribution);
     });
-    in_step("summaryStats", [&] {
+    in_step(RunStep::summaryStats, [&] {
         const auto check_text = [](std::string_view text, const std::string& what) {
             if (text.size() > workbook::max_cell_text && workbook::utf8_length(text) > workbook::max_cell_text)
                 throw std::length_error(what + " has " + std::to_string(workbook::utf8_length(text)) +
@@ -105,7 +105,7 @@ void check_before_writing(const RunInputs& in, const data::PreProcessResult& cla
         }
     });
     if (in.channels.size() > 1)
-        in_step("mergedHists", [&] {
+        in_step(RunStep::mergedHists, [&] {
             figures::marker_colours(in.channels.size(), in.palettes.sample);
             fits(figures::StandardFigure::marker_positivity);
         });
@@ -312,7 +312,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     // Without a table to keep, classification makes only the columns that
     // the workbook and the sample name lengths read.
     const bool keep_table = in.keep_cluster_table;
-    data::PreProcessResult classified = step(observer, "preProcess", [&] {
+    data::PreProcessResult classified = step(observer, RunStep::preProcess, [&] {
         if (keep_table) return data::preProcess(std::move(in.clusters), in.samples, in.channels);
         data::ClassifiedColumns wanted;
         if (in.standard_outputs) wanted.names = workbook::summary_cluster_columns(in.channels);
@@ -324,7 +324,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     table::Table& means = classified.data_mean_by_dataset;
 
     // 2. Lengths of the sample names, for the figures' height and labels.
-    const std::vector<std::size_t> lens = step(observer, "lanelens", [&] { return lanelens(classified.data); });
+    const std::vector<std::size_t> lens = step(observer, RunStep::lanelens, [&] { return lanelens(classified.data); });
 
     // Nothing is written before everything that can be known beforehand is checked.
     if (in.standard_outputs) check_before_writing(in, classified, lens);
@@ -333,7 +333,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     try {
         input_files = input_records.files();
     } catch (const std::exception& e) {
-        throw RunError("manifest", e.what());
+        throw RunError(RunStep::manifest, e.what());
     }
     const auto when = std::chrono::system_clock::now();
     if (in.before_writing) in.before_writing();
@@ -410,14 +410,14 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
 
     // 3. "Cluster Counts by FOV".
     if (in.standard_outputs) {
-        out.cluster_counts_png = step(observer, "clusterCount", [&] { return jobs.finish(cluster_job); });
+        out.cluster_counts_png = step(observer, RunStep::clusterCount, [&] { return jobs.finish(cluster_job); });
         add_figure_files(out.outputs, figures::cluster_counts_name, in.svg);
         if (on_figure) on_figure(out.cluster_counts_png);
     }
 
     // 4. Both biotype distribution figures.
     if (in.standard_outputs) {
-        out.biotype_png = step(observer, "stackedHists", [&] {
+        out.biotype_png = step(observer, RunStep::stackedHists, [&] {
             jobs.finish(biotype_counts_job);
             return jobs.finish(biotype_shares_job);
         });
@@ -427,14 +427,14 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     }
 
     // 5. The summary workbook.
-    if (in.standard_outputs) out.workbook = step(observer, "summaryStats", [&] {
+    if (in.standard_outputs) out.workbook = step(observer, RunStep::summaryStats, [&] {
         jobs.finish(sheets_job);
         return workbook::write_summary(sheets, in.folder, when);
     });
     if (!out.workbook.empty()) out.outputs.push_back(out.workbook.filename().string());
 
     // 6. The plot context; the classified table moves into it.
-    step(observer, "graph_params", [&] {
+    step(observer, RunStep::graph_params, [&] {
         PlotContext& g = out.graph_params;
         if (keep_table) g.data = std::move(classified.data);
         g.channels = in.channels;
@@ -451,7 +451,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
 
     // 7. Both marker positivity figures, with more than one channel only.
     if (marker_figures) {
-        out.marker_png = step(observer, "mergedHists", [&] {
+        out.marker_png = step(observer, RunStep::mergedHists, [&] {
             jobs.finish(marker_counts_job);
             return jobs.finish(marker_shares_job);
         });
@@ -461,7 +461,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     }
 
     // The record of the run, beside the workbook.
-    out.manifest = step(observer, "manifest", [&] {
+    out.manifest = step(observer, RunStep::manifest, [&] {
         return write_run_manifest({.inputs = in,
                                    .when = when,
                                    .input_files = input_files,

@@ -46,6 +46,7 @@
 #include "analysis/plot_context.hpp"
 #include "analysis/run_error.hpp"
 #include "analysis/run_inputs.hpp"
+#include "analysis/run_steps.hpp"
 
 namespace vesiq::analysis {
 
@@ -59,12 +60,6 @@ struct RunResult {
     std::vector<std::string> outputs;  // names of the files written, in the results folder
 };
 
-// Told when each step starts (done = false) and ends (done = true), e.g. to
-// time the steps.
-using StepObserver = std::function<void(std::string_view step, bool done)>;
-
-inline constexpr const char* step_names[] = {"preProcess",   "lanelens",     "clusterCount", "stackedHists",
-                                             "summaryStats", "graph_params", "mergedHists",  "manifest"};
 
 // Told of each figure of RunResult (cluster_counts_png, biotype_png,
 // marker_png) as soon as its file is written, while the run goes on: the

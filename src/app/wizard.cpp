@@ -24,7 +24,7 @@ void Wizard::on_start_go(const StartInputs& in) {
                                     .svg = in.svg};
     data::LoadedResults loaded = data::load_results(request);
     windows_.push_back(
-        std::make_unique<ui::SampleNameWindow>(tk_, std::move(loaded), start_.path_field(), start_.logo()));
+        std::make_unique<ui::SampleNameWindow>(tk_, std::move(loaded), start_.logo()));
     // Go opens a Sample Order window with the order context, or starts the
     // analysis run without a sample order.
     ui::SampleNameWindow* window = windows_.back().get();

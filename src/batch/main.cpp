@@ -18,7 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -28,25 +30,23 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <variant>
 #include <vector>
 
+#include "analysis/custom_plot.hpp"
 #include "analysis/manifest.hpp"
-#include "analysis/plot_vocabulary.hpp"
 #include "analysis/run_analysis.hpp"
+#include "analysis/run_plan.hpp"
 #include "base/atomic_file.hpp"
 #include "base/diagnostics.hpp"
+#include "base/quoted_list.hpp"
 #include "base/version.hpp"
 #include "data/color_mode.hpp"
+#include "data/load_prefill.hpp"
 #include "data/load_results.hpp"
 #include "data/sample_table.hpp"
 #include "data/whole_number.hpp"
 #include "figures/figure_size.hpp"
-#include "figures/hists.hpp"
-#include "figures/scatters.hpp"
-#include "figures/split.hpp"
-#include "figures/violin.hpp"
+#include "figures/figure_kinds.hpp"
 #include "plot/figure.hpp"
 #include "plot/style.hpp"
 #include "table/large_vector.hpp"
@@ -55,7 +55,8 @@ namespace {
 
 using namespace vesiq;
 
-constexpr const char* usage_text =
+// The help up to the PLOTs.
+constexpr const char* usage_head =
     R"usage(Usage: vesiq-batch FOLDER [run options] [--no-standard] [PLOT [plot options]]...
        vesiq-batch --verify MANIFEST
 
@@ -99,39 +100,16 @@ Run options:
                           (sample_name.csv is still written); for PLOTs
   --timings             after each step, write its time and memory to
                           standard error
-  --progress            write each step to standard error as it starts
-                          ("vesiq-batch: preProcess ...")
+  --progress            say what each step does on standard error as it
+                          starts ("vesiq-batch: Classifying the clusters ...")
   --version             show the version
   --help                show this text
 
-PLOTs (custom figures; each may be given any number of times):
-  --scatter X Y         one scatter plot per sample, Y against X
-      [--split S] [--trendline] [--bins N] [--auto-scale | --limits XMIN XMAX YMIN YMAX]
-      [--alpha A] [--no-legend]
-  --violin P            violins of P per sample
-      [--split S] [--log] [--no-legend]
-  --hist P              histogram panels of P per sample
-      [--split S] [--stat T] [--log] [--bin-size B] [--auto-scale | --limits XMIN XMAX]
-      [--alpha A] [--no-legend]
+)usage";
 
-X, Y and P are plotting parameters, column names such as "Diameter (nm)" or
-"Counts in Channel 0 (CD81)"; S is a split parameter: "None", "None - Heatmap"
-(scatter only), "Biotype", "Chip #", "Lane", "FOV" or "NAME Positivity". Quote
-a name with blanks. Plot options apply to the PLOT before them:
-  --split S             split parameter (default "None")
-  --trendline           add trend lines (mean +/- SEM per bin of X)
-  --bins N              trend-line bins (default 10)
-  --auto-scale          axis limits from the data
-  --limits ...          manual axis limits (default 0 100, and 0 100 for Y)
-  --alpha A             opacity of the points or bars, 0 to 1 (default 0.5)
-  --no-legend           no legend
-  --log                 logarithmic scale; only values above 0
-  --stat T              "Percentage", or counts for any other text (default)
-  --bin-size B          histogram bin width (default 10; 30 log bins on --log)
-An unknown plotting or split parameter is named on standard error with the
-choices; that PLOT and those after it are not drawn.
-
-Standard output carries only the program's own messages ("deleting lane
+// After the PLOTs' part of the help (plots_help()).
+constexpr const char* usage_tail =
+    R"usage(Standard output carries only the program's own messages ("deleting lane
 LANE" for every excluded lane, "Bin Size too large for dataset: ..." and
 "All Values Same: Cannot Generate Heatmap" from the custom figures);
 diagnostics go to standard error.
@@ -145,11 +123,6 @@ struct UsageError : std::runtime_error {
 
 std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + in_quotes(s);
-    return out;
-}
 
 // --- the command line ---------------------------------------------------------------------
 
@@ -168,33 +141,13 @@ struct RunOptions {
     std::vector<std::string> command;  // the arguments as given, for the run manifest
 };
 
-// The PLOTs, with the defaults of the plot parameter windows.
-struct ScatterPlot {
-    std::string xAx, yAx;
-    std::string split = "None";
-    bool trendline = false;
-    int bins = 10;
-    std::optional<std::array<double, 4>> axes = std::array<double, 4>{0, 100, 0, 100};
-    double alpha = 0.5;
-    bool legend = true;
+// One PLOT as given: its kind, its operands and what its options entered;
+// what it leaves out takes the figure's default (figures/figure_kinds.hpp).
+struct Plot {
+    figures::FigureKind kind;
+    std::vector<std::string> operands;
+    figures::EnteredValues entered;
 };
-struct ViolinPlot {
-    std::string plotting_Stat;
-    std::string split = "None";
-    bool log_scale = false;
-    bool legend = true;
-};
-struct HistPlot {
-    std::string plotting_Stat;
-    std::string split = "None";
-    std::string stat_Type;  // empty: counts
-    bool log_scale = false;
-    double bin_size = 10;
-    std::optional<std::array<double, 2>> axes = std::array<double, 2>{0, 100};
-    double alpha = 0.5;
-    bool legend = true;
-};
-using Plot = std::variant<ScatterPlot, ViolinPlot, HistPlot>;
 
 struct Command {
     enum class Action { run, help, version } action = Action::run;
@@ -202,20 +155,16 @@ struct Command {
     std::vector<Plot> plots = {};
 };
 
-// The words that start a PLOT, and how many operands each takes.
-struct PlotWord {
-    std::string_view word;
-    int operands;
-    const char* operand_text;
-};
-constexpr PlotWord plot_words[] = {{"--scatter", 2, "two plotting parameters, X and Y"},
-                                   {"--violin", 1, "a plotting parameter"},
-                                   {"--hist", 1, "a plotting parameter"}};
+// The kind of figure a PLOT word starts, and how many operands it takes.
+const figures::FigureKindInfo* plot_word(std::string_view arg) {
+    const std::optional<figures::FigureKind> kind = figures::figure_kind_of_word(arg);
+    return kind ? &figures::figure_kind(*kind) : nullptr;
+}
 
-const PlotWord* plot_word(std::string_view arg) {
-    for (const PlotWord& w : plot_words)
-        if (arg == w.word) return &w;
-    return nullptr;
+std::size_t operand_count(const figures::FigureKindInfo& k) {
+    return static_cast<std::size_t>(std::count_if(k.params.begin(), k.params.end(), [](const figures::ParamInfo& p) {
+        return p.type == figures::ParamType::metric;
+    }));
 }
 
 // "--name" of "--name=value".
@@ -239,7 +188,11 @@ public:
         app_->allow_extras();  // unknown words are named below, in the user's terms
         app_->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
-    void text(const std::string& name, std::string& into) { app_->add_option(name, into)->allow_extra_args(false); }
+    // An option that takes one value: given twice, the command line is wrong.
+    void text(const std::string& name, std::string& into) {
+        app_->add_option(name, into)->allow_extra_args(false);
+        single_.push_back(name);
+    }
     void texts(const std::string& name, std::vector<std::string>& into) {
         app_->add_option(name, into)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)->allow_extra_args(false);
     }
@@ -274,6 +227,8 @@ public:
         } catch (const CLI::ParseError& e) {
             throw UsageError(e.what());
         }
+        for (const std::string& name : single_)
+            if (app_->count(name) > 1) throw UsageError(name + " is given more than once");
         std::vector<std::string> rest;
         for (const std::string& a : app_->remaining())
             if (a != "--") rest.push_back(a);
@@ -282,107 +237,164 @@ public:
 
 private:
     std::unique_ptr<CLI::App> app_;
+    std::vector<std::string> single_;
 };
 
-// The options of each PLOT, bound to the plot's fields.
+// The options of one kind of PLOT, made from its parameter table. Texts and
+// flags are taken as given; the table's reading turns them into values.
 struct PlotPart {
+    const figures::FigureKindInfo& kind;
     Part part{"plot"};
     std::vector<std::string> extra;  // operands after the plot's own
-    std::string bins, alpha, bin_size;
-    std::vector<std::string> limits;
-    bool auto_scale = false, no_legend = false;
-};
+    std::vector<std::string> texts;  // per parameter: split, choice and number options
+    std::deque<bool> flags;          // per parameter: checks; limits: the auto-scale flag
+    std::vector<std::vector<std::string>> limits;
 
-void bind(PlotPart& p, ScatterPlot& s) {
-    p.part.text("--split", s.split);
-    p.part.flag("--trendline", s.trendline);
-    p.part.text("--bins", p.bins);
-    p.part.flag("--auto-scale", p.auto_scale);
-    p.part.values("--limits", p.limits);
-    p.part.text("--alpha", p.alpha);
-    p.part.flag("--no-legend", p.no_legend);
-}
-void bind(PlotPart& p, ViolinPlot& v) {
-    p.part.text("--split", v.split);
-    p.part.flag("--log", v.log_scale);
-    p.part.flag("--no-legend", p.no_legend);
-}
-void bind(PlotPart& p, HistPlot& h) {
-    p.part.text("--split", h.split);
-    p.part.text("--stat", h.stat_Type);
-    p.part.flag("--log", h.log_scale);
-    p.part.text("--bin-size", p.bin_size);
-    p.part.flag("--auto-scale", p.auto_scale);
-    p.part.values("--limits", p.limits);
-    p.part.text("--alpha", p.alpha);
-    p.part.flag("--no-legend", p.no_legend);
-}
-
-// Manual limits, or none with --auto-scale.
-template <std::size_t N>
-void read_limits(const PlotPart& p, const std::string& plot, std::optional<std::array<double, N>>& axes) {
-    const bool manual = p.part.given("--limits");
-    if (manual && p.auto_scale) throw UsageError(plot + ": --auto-scale and --limits exclude each other");
-    if (p.auto_scale) axes.reset();
-    if (!manual) return;
-    const char* names = N == 4 ? "XMIN XMAX YMIN YMAX" : "XMIN XMAX";
-    if (p.limits.size() != N)
-        throw UsageError(plot + ": --limits needs " + std::to_string(N) + " numbers (" + names + "), not " +
-                         std::to_string(p.limits.size()));
-    std::array<double, N> values{};
-    for (std::size_t i = 0; i < N; ++i) values[i] = read_real(p.limits[i], plot + " --limits");
-    axes = values;
-}
-
-void finish(const PlotPart& p, const std::string& plot, ScatterPlot& s) {
-    read_limits(p, plot, s.axes);
-    if (!p.alpha.empty()) s.alpha = read_real(p.alpha, plot + " --alpha");
-    s.legend = !p.no_legend;
-    if (!p.bins.empty()) {
-        // As the window's entry: a decimal is cut toward zero.
-        std::optional<std::int64_t> bins = data::parse_whole_number(p.bins);
-        if (!bins) throw UsageError(plot + " --bins needs a whole number, not " + in_quotes(p.bins));
-        if (*bins < 1 || *bins > (1 << 30))
-            throw UsageError(plot + " --bins needs a whole number from 1 to " + std::to_string(1 << 30) + ", not " +
-                             in_quotes(p.bins));
-        s.bins = static_cast<int>(*bins);
+    explicit PlotPart(const figures::FigureKindInfo& k)
+        : kind(k), texts(k.params.size()), flags(k.params.size()), limits(k.params.size()) {
+        using figures::ParamType;
+        for (std::size_t i = 0; i < k.params.size(); ++i) {
+            const figures::ParamInfo& p = k.params[i];
+            const std::string option(p.option);
+            switch (p.type) {
+                case ParamType::metric: break;  // an operand
+                case ParamType::check: part.flag(option, flags[i]); break;
+                case ParamType::limits:
+                    part.values(option, limits[i]);
+                    part.flag(std::string(p.auto_option), flags[i]);
+                    break;
+                default: part.text(option, texts[i]);
+            }
+        }
+        part.operands(extra);
     }
-}
-void finish(const PlotPart& p, const std::string&, ViolinPlot& v) { v.legend = !p.no_legend; }
-void finish(const PlotPart& p, const std::string& plot, HistPlot& h) {
-    read_limits(p, plot, h.axes);
-    // A bin width of zero or less, or an opacity outside 0 to 1, is the
-    // histogram's own to turn down (its console message), as in the window.
-    if (!p.bin_size.empty()) h.bin_size = read_real(p.bin_size, plot + " --bin-size");
-    if (!p.alpha.empty()) h.alpha = read_real(p.alpha, plot + " --alpha");
-    h.legend = !p.no_legend;
-}
 
-Plot blank_plot(std::string_view word) {
-    if (word == "--scatter") return ScatterPlot{};
-    if (word == "--violin") return ViolinPlot{};
-    return HistPlot{};
-}
+    // What the options entered, checked by the figure's table.
+    figures::EnteredValues entered(const std::string& plot, const std::vector<std::string>& operands) const {
+        using figures::ParamType;
+        figures::EnteredValues out;
+        std::size_t operand = 0;
+        for (std::size_t i = 0; i < kind.params.size(); ++i) {
+            const figures::ParamInfo& p = kind.params[i];
+            const std::string option(p.option);
+            if (p.type == ParamType::metric) {
+                out[std::string(p.key)].text = operands.at(operand++);
+            } else if (p.type == ParamType::check) {
+                if (part.given(option)) out[std::string(p.key)].on = !p.option_clears;
+            } else if (p.type == ParamType::limits) {
+                const bool manual = part.given(option);
+                const bool from_data = flags[i];
+                if (manual && from_data)
+                    throw UsageError(plot + ": " + std::string(p.auto_option) + " and " + option +
+                                     " exclude each other");
+                const std::size_t n = p.limit_labels.size();
+                if (manual && limits[i].size() != n)
+                    throw UsageError(plot + ": " + option + " needs " + std::to_string(n) + " numbers (" +
+                                     std::string(p.metavar) + "), not " + std::to_string(limits[i].size()));
+                if (manual) out[std::string(p.key)] = {.limits = limits[i]};
+                else if (from_data) out[std::string(p.key)] = {.on = true};
+            } else if (part.given(option)) {
+                out[std::string(p.key)].text = texts[i];
+            }
+        }
+        try {
+            figures::check_values(kind.kind, out);
+        } catch (const figures::ParamError& e) {
+            const figures::ParamInfo& p = e.param();
+            throw UsageError(plot + " " + e.message_for(p.option.empty() ? p.key : p.option));
+        }
+        return out;
+    }
+};
 
 std::string plot_text(const Plot& plot) {
-    return std::visit(
-        [](const auto& p) -> std::string {
-            using P = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<P, ScatterPlot>) return "--scatter " + in_quotes(p.xAx) + " " + in_quotes(p.yAx);
-            else if constexpr (std::is_same_v<P, ViolinPlot>) return "--violin " + in_quotes(p.plotting_Stat);
-            else return "--hist " + in_quotes(p.plotting_Stat);
-        },
-        plot);
+    std::string text(figures::figure_kind(plot.kind).word);
+    for (const std::string& operand : plot.operands) text += " " + in_quotes(operand);
+    return text;
 }
 
-// A PLOT's options bound to a plot of that kind's defaults.
-struct PlotKind {
-    Plot plot;
-    PlotPart part;
-    explicit PlotKind(std::string_view word) : plot(blank_plot(word)) {
-        std::visit([&](auto& p) { bind(part, p); }, plot);
+// The PLOTs' part of the help, from the figures' tables.
+std::string plots_help() {
+    using figures::ParamType;
+    const auto padded = [](std::string head, const std::string& text) {
+        head = "  " + head;
+        head += head.size() < 24 ? std::string(24 - head.size(), ' ') : std::string(" ");
+        return head + text + "\n";
+    };
+    const auto usage = [](const figures::ParamInfo& p) {
+        std::string u(p.option);
+        if (!p.metavar.empty()) u += " " + std::string(p.metavar);
+        if (p.type == ParamType::limits) u = std::string(p.auto_option) + " | " + u;
+        return "[" + u + "]";
+    };
+    std::string out = "PLOTs (custom figures; each may be given any number of times):\n";
+    std::vector<std::string> described;
+    std::string options;
+    for (figures::FigureKind kind : figures::figure_kinds) {
+        const figures::FigureKindInfo& k = figures::figure_kind(kind);
+        std::string head(k.word);
+        for (const figures::ParamInfo& p : k.params)
+            if (p.type == ParamType::metric) head += " " + std::string(p.metavar);
+        out += padded(head, std::string(k.summary));
+        std::string line = "     ";
+        for (std::size_t i = 0; i < k.params.size(); ++i) {
+            const figures::ParamInfo& p = k.params[i];
+            if (p.type == ParamType::metric) continue;
+            const std::string u = usage(p);
+            if (line.size() + 1 + u.size() > 88) {
+                out += line + "\n";
+                line = "     ";
+            }
+            line += " " + u;
+            // Each option once, with its default and the values it takes.
+            std::string named(p.type == ParamType::limits ? p.auto_option : p.option);
+            if (p.type == ParamType::limits) {
+                const std::string key = named;
+                if (std::find(described.begin(), described.end(), key) == described.end()) {
+                    described.push_back(key);
+                    options += padded(key, "axis limits from the data");
+                }
+                named = std::string(p.option) + " " + std::string(p.metavar);
+            } else if (!p.metavar.empty()) {
+                named += " " + std::string(p.metavar);
+            }
+            if (std::find(described.begin(), described.end(), named) != described.end()) continue;
+            described.push_back(named);
+            std::string text(p.help);
+            const std::string accepted = figures::accepted_values(p);
+            const std::string values =
+                accepted.empty() || p.type == ParamType::limits || p.type == ParamType::choice ? "" : accepted + "; ";
+            if (p.type == ParamType::limits) {
+                std::string d;
+                for (const std::string& v : k.limit_default_texts) d += (d.empty() ? "" : " ") + v;
+                text += " (default " + d + ")";
+            } else if (p.type != ParamType::check) {
+                std::string d = k.default_texts[i];
+                if (p.type == ParamType::choice)  // the text written for the default's value
+                    for (const figures::ChoiceText& c : p.choices)
+                        if (c.text == d)
+                            for (const figures::ChoiceText& first : p.choices)
+                                if (first.value == c.value) {
+                                    d = first.text;
+                                    break;
+                                }
+                const bool text_kind = p.type == ParamType::split || p.type == ParamType::choice;
+                text += " (" + values + "default " + (text_kind ? "\"" + d + "\"" : d) + ")";
+            }
+            options += padded(named, text);
+        }
+        out += line + "\n";
     }
-};
+    out += "\nX, Y and P are plotting parameters, column names such as \"Diameter (nm)\" or\n"
+           "\"Counts in Channel 0 (CD81)\"; S is a split parameter: \"None\", \"None - Heatmap\"\n"
+           "(scatter only), \"Biotype\", \"Chip #\", \"Lane\", \"FOV\" or \"NAME Positivity\". Quote\n"
+           "a name with blanks. Plot options apply to the PLOT before them:\n";
+    out += options;
+    out += "A value an option does not take is named with what it takes; nothing is\n"
+           "written. An unknown plotting or split parameter is named on standard error\n"
+           "with the choices; that PLOT and those after it are not drawn.\n\n";
+    return out;
+}
 
 // The run part's options, bound to `o`.
 struct RunPart {
@@ -413,17 +425,17 @@ struct RunPart {
 // A word that no option of its part took: an unknown option, or one that
 // belongs elsewhere.
 [[noreturn]] void misplaced(const std::string& arg, const std::string& where, const RunPart& run,
-                            const std::vector<std::unique_ptr<PlotKind>>& kinds) {
+                            const std::vector<std::unique_ptr<PlotPart>>& kinds) {
     const std::string name = option_name(arg);
     if (where.empty()) {
         for (const auto& k : kinds)
-            if (k->part.part.knows(name))
+            if (k->part.knows(name))
                 throw UsageError(name + " is a plot option: give it after the --scatter, --violin or --hist it is for");
         throw UsageError("unknown option " + in_quotes(arg));
     }
     if (run.part.knows(name)) throw UsageError(name + " is a run option: give it before the first plot");
     for (const auto& k : kinds)
-        if (k->part.part.knows(name)) throw UsageError(name + " is not an option of " + where);
+        if (k->part.knows(name)) throw UsageError(name + " is not an option of " + where);
     throw UsageError("unknown option " + in_quotes(arg) + " after " + where);
 }
 
@@ -439,19 +451,19 @@ Command parse_command(int argc, char** argv) {
     // word is an operand of the run part.
     std::vector<std::string> run_args;
     struct PlotArgs {
-        const PlotWord* word;
+        const figures::FigureKindInfo* word;
         std::vector<std::string> operands, options;
     };
     std::vector<PlotArgs> plot_args;
     bool only_operands = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const PlotWord* word = only_operands ? nullptr : plot_word(arg);
+        const figures::FigureKindInfo* word = only_operands ? nullptr : plot_word(arg);
         if (word) {
             PlotArgs p{word, {}, {}};
-            for (int k = 0; k < word->operands; ++k) {
+            for (std::size_t k = 0; k < operand_count(*word); ++k) {
                 if (i + 1 >= argc || plot_word(argv[i + 1]))
-                    throw UsageError(std::string(word->word) + " needs " + word->operand_text);
+                    throw UsageError(std::string(word->word) + " needs " + std::string(word->operands));
                 p.operands.push_back(argv[++i]);
             }
             plot_args.push_back(std::move(p));
@@ -465,8 +477,9 @@ Command parse_command(int argc, char** argv) {
 
     Command c;
     RunPart run(c.run);
-    std::vector<std::unique_ptr<PlotKind>> kinds;  // one of each kind, to tell where an option belongs
-    for (const PlotWord& w : plot_words) kinds.push_back(std::make_unique<PlotKind>(w.word));
+    std::vector<std::unique_ptr<PlotPart>> kinds;  // one of each kind, to tell where an option belongs
+    for (figures::FigureKind kind : figures::figure_kinds)
+        kinds.push_back(std::make_unique<PlotPart>(figures::figure_kind(kind)));
 
     for (const std::string& arg : run.part.parse(run_args)) misplaced(arg, "", run, kinds);
 
@@ -498,33 +511,19 @@ Command parse_command(int argc, char** argv) {
 
     for (PlotArgs& args : plot_args) {
         const std::string where(args.word->word);
-        Plot plot = blank_plot(where);
-        std::visit(
-            [&](auto& p) {
-                using P = std::decay_t<decltype(p)>;
-                if constexpr (std::is_same_v<P, ScatterPlot>) {
-                    p.xAx = args.operands[0];
-                    p.yAx = args.operands[1];
-                } else {
-                    p.plotting_Stat = args.operands[0];
-                }
-                const std::string text = plot_text(plot);
-                for (const std::string& operand : args.operands)
-                    if (looks_like_option(operand) &&
-                        (run.part.knows(operand) ||
-                         std::any_of(kinds.begin(), kinds.end(), [&](const auto& k) { return k->part.part.knows(operand); })))
-                        throw UsageError(where + " needs " + args.word->operand_text + " before its options, not " +
-                                         in_quotes(operand));
-                PlotPart part;
-                bind(part, p);
-                part.part.operands(part.extra);
-                for (const std::string& arg : part.part.parse(args.options)) misplaced(arg, where, run, kinds);
-                if (!part.extra.empty())
-                    throw UsageError("unexpected " + in_quotes(part.extra[0]) + " after " + text +
-                                     " (quote a name with blanks)");
-                finish(part, text, p);
-            },
-            plot);
+        Plot plot{.kind = args.word->kind, .operands = args.operands, .entered = {}};
+        const std::string text = plot_text(plot);
+        for (const std::string& operand : args.operands)
+            if (looks_like_option(operand) &&
+                (run.part.knows(operand) ||
+                 std::any_of(kinds.begin(), kinds.end(), [&](const auto& k) { return k->part.knows(operand); })))
+                throw UsageError(where + " needs " + std::string(args.word->operands) + " before its options, not " +
+                                 in_quotes(operand));
+        PlotPart part(*args.word);
+        for (const std::string& arg : part.part.parse(args.options)) misplaced(arg, where, run, kinds);
+        if (!part.extra.empty())
+            throw UsageError("unexpected " + in_quotes(part.extra[0]) + " after " + text + " (quote a name with blanks)");
+        plot.entered = part.entered(text, args.operands);
         c.plots.push_back(std::move(plot));
     }
     return c;
@@ -566,93 +565,28 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// What a run tells as it goes: --progress names each step as it starts,
-// --timings measures it when it ends.
+// What a run tells as it goes: --progress says what each step does as it
+// starts, --timings measures it, under its short name, when it ends.
 class Steps {
 public:
     explicit Steps(const RunOptions& o) : progress_(o.progress), times_(o.timings) {}
-    void begin(std::string_view step) {
-        if (progress_) base::note(std::string(step) + " ...");
+    void begin(std::string_view text) {
+        if (progress_) base::note(std::string(text) + " ...");
         times_.begin();
     }
-    void end(std::string_view step) { times_.end(step); }
+    void end(std::string_view name) { times_.end(name); }
 
 private:
     bool progress_;
     StepTimes times_;
 };
 
-// A plotting parameter names a column of the cluster table, as in the
-// windows; a wrong one names itself and the window's choices.
-void check_parameter(const std::string& text, const char* what, const std::string& plot,
-                     const analysis::PlotContext& c) {
-    if (c.data.has(text)) return;
-    throw std::runtime_error(plot + ": no " + what + " " + in_quotes(text) + " (choices: " +
-                             joined(analysis::plotting_parameters(c.channels, c.key_list)) + ")");
-}
-
-figures::Split checked_split(const std::string& text, analysis::SplitListKind kind, const std::string& plot,
-                             const analysis::PlotContext& c) {
-    const std::vector<std::string> choices = analysis::split_parameters(kind, c.channels, c.key_list);
-    const bool offered = std::find(choices.begin(), choices.end(), text) != choices.end();
-    std::optional<figures::Split> split;
-    try {
-        split = figures::parse_split(text);
-    } catch (const std::exception&) {
-    }
-    // A split the window does not offer still works when the table has its column.
-    if (offered || (split && split->divides() && c.data.has(split->column()))) return *split;
-    throw std::runtime_error(plot + ": no split parameter " + in_quotes(text) + " (choices: " + joined(choices) + ")");
-}
-
-// Each custom figure as its window's Plot draws it; a failure names the routine.
-void draw(const ScatterPlot& p, const std::string& plot, const analysis::PlotContext& c) {
-    check_parameter(p.xAx, "X axis parameter", plot, c);
-    check_parameter(p.yAx, "Y axis parameter", plot, c);
-    figures::scatters({.run = c.custom_run(),
-                       .xAx = p.xAx,
-                       .split = checked_split(p.split, analysis::SplitListKind::scatter, plot, c),
-                       .yAx = p.yAx,
-                       .axes = p.axes,
-                       .alpha = p.alpha,
-                       .legend = p.legend,
-                       .trendline = p.trendline,
-                       .bins = p.bins});
-}
-void draw(const ViolinPlot& p, const std::string& plot, const analysis::PlotContext& c) {
-    check_parameter(p.plotting_Stat, "plotting parameter", plot, c);
-    figures::violin({.run = c.custom_run(),
-                     .plotting_Stat = p.plotting_Stat,
-                     .split = checked_split(p.split, analysis::SplitListKind::violin_or_histogram, plot, c),
-                     .log_scale = p.log_scale,
-                     .legend = p.legend});
-}
-void draw(const HistPlot& p, const std::string& plot, const analysis::PlotContext& c) {
-    check_parameter(p.plotting_Stat, "plotting parameter", plot, c);
-    // The guard's message, when it fires, is the histogram's own line on
-    // standard output; the run goes on with the next PLOT.
-    figures::hists({.run = c.custom_run(),
-                    .plotting_Stat = p.plotting_Stat,
-                    .stat_Type = figures::parse_hist_stat(p.stat_Type),
-                    .split = checked_split(p.split, analysis::SplitListKind::violin_or_histogram, plot, c),
-                    .log_scale = p.log_scale,
-                    .bin_size = p.bin_size,
-                    .axes = p.axes,
-                    .alpha = p.alpha,
-                    .legend = p.legend});
-}
-
-const char* routine(const Plot& plot) {
-    constexpr const char* names[] = {"scatters", "violin", "hists"};
-    return names[plot.index()];
-}
-
 int run(const Command& command) {
     const RunOptions& o = command.run;
     Steps steps(o);
 
     // The start window's Go: results loading.
-    steps.begin("load_results");
+    steps.begin("Loading the results folder");
     data::LoadedResults loaded = data::load_results({.folder = o.folder,
                                                      .channel0 = o.channel[0],
                                                      .channel1 = o.channel[1],
@@ -667,88 +601,69 @@ int run(const Command& command) {
     for (const std::string& lane : o.exclude)
         if (std::find(loaded.lanes.begin(), loaded.lanes.end(), lane) == loaded.lanes.end())
             throw std::runtime_error("--exclude: no lane '" + lane + "' in the results folder (lanes: " +
-                                     joined(loaded.lanes) + ")");
+                                     base::quoted_list(loaded.lanes) + ")");
 
     // The Experiment Details window's Go: the sample table from the prefill,
-    // "sample_name.csv", the exclusions.
-    steps.begin("sample table");
+    // "sample_name.csv", the exclusions; the Sample Order window's Go: the order.
+    steps.begin("Building the sample table");
     std::vector<data::LaneEntry> entries = data::prefilled_entries(loaded.lanes, loaded.prefill);
     const std::set<std::string> excluded(o.exclude.begin(), o.exclude.end());
     for (data::LaneEntry& e : entries) e.include = !excluded.contains(e.lane);
-    table::Table samples = data::make_sample_table(entries, o.keep_lane_names);
-    std::vector<std::string> out_lanes;
-    for (const data::LaneEntry& e : entries)
-        if (!e.include) {
-            std::cout << "deleting lane " << e.lane << '\n';
-            out_lanes.push_back(e.lane);
+    analysis::RunPlan plan(analysis::RunSource::of(loaded), {.lanes = std::move(entries),
+                                    .keep_lane_names = o.keep_lane_names,
+                                    .resolution_dpi = o.dpi,
+                                    .show_graphs = false,
+                                    .standard_outputs = o.standard_outputs,
+                                    .command = o.command});
+    plan.announce_exclusions();
+    // Every lane without a sample name: the run pools them all into one unnamed sample, as the
+    // windows' empty rows would. Likely not what was meant, so it is said.
+    if (!o.keep_lane_names && plan.samples() == std::vector<std::string>{""}) {
+        const std::string file = (std::filesystem::path(o.folder) / data::sample_file_name).string();
+        base::warn("'" + file + (std::filesystem::exists(file) ? "' names no sample" : "' does not exist") +
+                   ": every lane goes into one unnamed sample; give --keep-lane-names, or write the sample "
+                   "names into that file (its form is in the README)");
+    }
+    if (!o.order.empty()) {
+        try {
+            plan.set_order(o.order);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string("--order: ") + e.what());
         }
-    std::cout.flush();
-
-    analysis::RunInputs in;
-    in.clusters = out_lanes.empty() ? std::move(loaded.clusters) : data::without_lanes(loaded.clusters, out_lanes);
+    }
+    analysis::RunInputs in = plan.inputs(std::move(loaded.clusters));
     loaded.clusters = table::Table();
-    in.samples = data::without_lanes(samples, out_lanes);
-    in.channels = loaded.channels;
-    in.folder = o.folder;
-    in.resolution_dpi = o.dpi;
-    in.color_mode = o.color_mode;
-    in.svg = o.svg;
-    in.show_graphs = false;
-    in.standard_outputs = o.standard_outputs;
     in.keep_cluster_table = !command.plots.empty();  // only the custom figures read it afterwards
-    in.palettes = loaded.palettes;
-    in.choices = {.command = o.command, .excluded_lanes = out_lanes, .keep_lane_names = o.keep_lane_names};
     // "sample_name.csv" is written once classification has worked and the figures' and the
     // workbook's needs are checked: a run that cannot start leaves it as it was.
-    in.before_writing = [&] { data::write_sample_file(samples, o.folder); };
-    if (in.samples.rows() == 0) throw std::runtime_error("no lane is included");
+    in.before_writing = [&] { plan.write_sample_file(); };
     steps.end("sample table");
 
-    // The Sample Order window's Go: every sample of the run once.
-    if (!o.order.empty()) {
-        const table::Column& names = in.samples.col("Sample Name");
-        std::set<std::string> samples_of_run;
-        for (std::size_t i = 0; i < names.size(); ++i) samples_of_run.insert(names.format(i));
-        std::set<std::string> given;
-        for (const std::string& s : o.order) {
-            if (!samples_of_run.contains(s))
-                throw std::runtime_error("--order: no sample '" + s + "' in the run (samples: " +
-                                         joined({samples_of_run.begin(), samples_of_run.end()}) + ")");
-            if (!given.insert(s).second) throw std::runtime_error("--order: sample '" + s + "' given twice");
-        }
-        if (given.size() != samples_of_run.size()) {
-            std::vector<std::string> missing;
-            for (const std::string& s : samples_of_run)
-                if (!given.contains(s)) missing.push_back(s);
-            throw std::runtime_error("--order: every sample of the run must be given once; missing " +
-                                     joined(missing));
-        }
-        in.order = o.order;
-    }
-
-    analysis::RunResult result = analysis::run_analysis(std::move(in), [&](std::string_view step, bool done) {
-        if (done) steps.end(step);
-        else steps.begin(step);
+    analysis::RunResult result = analysis::run_analysis(std::move(in), [&](analysis::RunStep step, bool done) {
+        if (done) steps.end(analysis::step_name(step));
+        else steps.begin(analysis::step_text(step));
         // The cluster table is classified: from here on the figures' buffers come and go.
-        if (done && step == "preProcess") table::pool_large_blocks();
+        if (done && step == analysis::RunStep::preProcess) table::pool_large_blocks();
     });
 
     // The plot parameter windows' Plot, once per PLOT, in the order given.
     for (const Plot& plot : command.plots) {
         const std::string text = plot_text(plot);
-        const std::string step = std::string(routine(plot)) + " " + text.substr(text.find(' ') + 1);
-        steps.begin(step);
+        const std::string routine(figures::figure_kind(plot.kind).routine);
+        steps.begin("Drawing " + text);
         try {
-            std::visit([&](const auto& p) { draw(p, text, result.graph_params); }, plot);
+            // The histogram's guard, when it fires, says why on standard
+            // output; the run goes on with the next PLOT.
+            analysis::draw_custom_figure(plot.kind, plot.entered, result.graph_params);
         } catch (const std::bad_alloc&) {
             throw;
+        } catch (const analysis::ChoiceError& e) {
+            throw std::runtime_error(text + ": " + e.what());
         } catch (const std::exception& e) {
-            const std::string name = routine(plot);
             const std::string what = e.what();
-            throw std::runtime_error(what.starts_with(name + ":") || what.starts_with(text) ? what
-                                                                                              : name + ": " + what);
+            throw std::runtime_error(what.starts_with(routine + ":") ? what : routine + ": " + what);
         }
-        steps.end(routine(plot));
+        steps.end(routine);
     }
     return 0;
 }
@@ -783,7 +698,7 @@ int main(int argc, char** argv) {
     }
     switch (command.action) {
         case Command::Action::help:
-            std::fputs(usage_text, stdout);
+            std::fputs((usage_head + plots_help() + usage_tail).c_str(), stdout);
             return 0;
         case Command::Action::version:
             std::printf("vesiq-batch %s\n", base::version);

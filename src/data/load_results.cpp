@@ -205,6 +205,7 @@ LoadedResults load_results(const LoadRequest& request) {
     }
 
     LoadedResults out;
+    out.folder = request.folder;
     // 4. Palettes: the first *.json of the listing, else the built-in ones.
     if (auto palette = find_palette_file(folder, listing))
         out.palettes = read_palette_file(*palette);

@@ -40,6 +40,7 @@ struct LoadRequest {
 };
 
 struct LoadedResults {
+    std::string folder;  // the folder the results were read from, as requested: every output goes there
     std::vector<std::string> lanes;
     ChannelMap channels;
     table::Table clusters;

@@ -24,7 +24,7 @@ namespace vesiq::figures {
 struct CustomRun {
   const table::Table& data;  // the classified cluster table, read only
   int resolution_dpi = 300;
-  std::string path;  // the results folder
+  std::string path = {};  // the results folder
   data::ColorMode color_mode = data::ColorMode::black;
   bool svg = false;  // an SVG copy beside every PNG, written first
   const data::PopulationMap& populations;

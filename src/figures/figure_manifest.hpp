@@ -1,11 +1,11 @@
 #pragma once
 // The manifest of a custom figure: "{file name without .png} Manifest.json"
 // beside the figure, with the program's version, the figure routine, its
-// parameters (the request's fields) and every file the figure wrote, each with
+// parameters (the request's fields, figure_kinds.hpp) and every file the figure wrote, each with
 // its size and SHA-256 (file_record.hpp).
 //
 //   write_figure_manifest({.folder = req.path, .stem = stem, .figure = "hists",
-//                          .parameters = parameters(req), .outputs = {stem + ".png", stem + "_data.csv"}});
+//                          .parameters = manifest_parameters(req), .outputs = {stem + ".png", stem + "_data.csv"}});
 //   // writes folder + "/" + stem + " Manifest.json"
 //
 // Like the run manifest it carries the palette as "sample_palette" and
@@ -28,9 +28,6 @@ namespace vesiq::figures {
 
 std::string figure_manifest_name(std::string_view stem);
 
-nlohmann::ordered_json parameters(const HistRequest& request);
-nlohmann::ordered_json parameters(const ViolinRequest& request);
-nlohmann::ordered_json parameters(const ScatterRequest& request);
 
 struct FigureManifest {
   std::string folder;  // the results folder

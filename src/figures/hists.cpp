@@ -17,6 +17,7 @@
 #include "figures/custom_names.hpp"
 #include "figures/figure_data.hpp"
 #include "figures/figure_error.hpp"
+#include "figures/figure_kinds.hpp"
 #include "figures/figure_manifest.hpp"
 #include "figures/grouping.hpp"
 #include "figures/output_files.hpp"
@@ -28,7 +29,6 @@
 
 namespace vesiq::figures {
 
-HistStat parse_hist_stat(std::string_view text) { return text == "Percentage" ? HistStat::percentage : HistStat::count; }
 
 namespace {
 
@@ -304,7 +304,7 @@ std::optional<HistResult> hists(const HistRequest& request) {
                                            .stem = stem,
                                            .svg = request.run.svg,
                                            .routine = "hists",
-                                           .parameters = parameters(request),
+                                           .parameters = manifest_parameters(request),
                                            .palettes = request.run.palettes});
     return HistResult{.png = std::move(png), .scale = scale};
   } catch (const plot::InvalidValueError&) {

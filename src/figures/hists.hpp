@@ -27,14 +27,13 @@
 
 namespace vesiq::figures {
 
-// "Stat Type: ": "Percentage" gives percentages of the panel's clusters; any
-// other choice, the empty one included, gives counts.
+// "Stat Type: ": "Percentage" gives percentages of the panel's clusters,
+// "Count" (or the empty choice) counts (figure_kinds.hpp reads the text).
 enum class HistStat { count, percentage };
-HistStat parse_hist_stat(std::string_view text);
 
 struct HistRequest {
   CustomRun run;  // the table, the folder, the file settings, the order and the palettes
-  std::string plotting_Stat;  // the metric: a column of the cluster table
+  std::string plotting_Stat = {};  // the metric: a column of the cluster table
   HistStat stat_Type = HistStat::count;
   Split split = {};
   bool log_scale = false;

@@ -12,6 +12,7 @@
 #include "figures/custom_names.hpp"
 #include "figures/figure_data.hpp"
 #include "figures/figure_error.hpp"
+#include "figures/figure_kinds.hpp"
 #include "figures/figure_manifest.hpp"
 #include "figures/grouping.hpp"
 #include "figures/output_files.hpp"
@@ -474,7 +475,7 @@ std::string scatters(const ScatterRequest& req) {
                                    .stem = stem,
                                    .svg = req.run.svg,
                                    .routine = "scatters",
-                                   .parameters = parameters(req),
+                                   .parameters = manifest_parameters(req),
                                    .palettes = req.run.palettes,
                                    .save = save_options(shared.kind)});
   });

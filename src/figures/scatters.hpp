@@ -29,9 +29,9 @@ namespace vesiq::figures {
 
 struct ScatterRequest {
   CustomRun run;    // the table, the folder, the file settings, the order and the palettes
-  std::string xAx;  // X metric: a column of the cluster table
+  std::string xAx = {};  // X metric: a column of the cluster table
   Split split = {};
-  std::string yAx;  // Y metric: a column of the cluster table
+  std::string yAx = {};  // Y metric: a column of the cluster table
   // Manual limits X min, X max, Y min, Y max, or none for auto-scale.
   std::optional<std::array<double, 4>> axes = std::array<double, 4>{0, 100, 0, 100};
   double alpha = 0.5;  // opacity of the points

@@ -27,6 +27,10 @@ enum class SplitKind {
   positivity,    // "{channel} Positivity": "Positive" or "Negative"
 };
 
+// Which split list a kind of figure offers: the scatter plot also offers
+// "None - Heatmap".
+enum class SplitListKind { scatter, violin_or_histogram };
+
 struct Split {
   SplitKind kind = SplitKind::none;
   std::string text = "None";

@@ -3,6 +3,7 @@
 // column of per-sample panels sharing the metric axis.
 
 #include "figures/figure_data.hpp"
+#include "figures/figure_kinds.hpp"
 #include "figures/figure_manifest.hpp"
 #include "figures/violin.hpp"
 
@@ -380,7 +381,7 @@ ViolinResult violin(const ViolinRequest& request) {
                                          .stem = drawn.file_stem,
                                          .svg = request.run.svg,
                                          .routine = "violin",
-                                         .parameters = parameters(request),
+                                         .parameters = manifest_parameters(request),
                                          .palettes = request.run.palettes});
   return {.png = std::move(png), .scale = drawn.scale};
 }

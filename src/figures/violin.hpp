@@ -31,7 +31,7 @@ namespace vesiq::figures {
 
 struct ViolinRequest {
   CustomRun run;  // the table, the folder, the file settings, the order and the palettes
-  std::string plotting_Stat;  // the metric: a column of the cluster table
+  std::string plotting_Stat = {};  // the metric: a column of the cluster table
   Split split = {};
   bool log_scale = false;  // also drops the clusters whose value is not above 0
   bool legend = true;

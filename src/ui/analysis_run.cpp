@@ -46,23 +46,6 @@ void BusyCursor::release() noexcept {
     held_.clear();
 }
 
-std::string_view run_step_text(std::string_view step) {
-    static constexpr std::pair<std::string_view, std::string_view> texts[] = {
-        {"preProcess", "Classifying the clusters"},
-        {"lanelens", "Measuring the sample names"},
-        {"clusterCount", "Drawing Cluster Counts by FOV"},
-        {"stackedHists", "Drawing Biotype Distribution by Sample"},
-        {"summaryStats", "Writing the summary workbook"},
-        {"graph_params", "Preparing the plot windows"},
-        {"mergedHists", "Drawing Marker Positivity by Sample"},
-        {"manifest", "Writing the run manifest"},
-        {"windows", "Opening the figure windows"},
-    };
-    for (const auto& [name, text] : texts)
-        if (name == step) return text;
-    return step;
-}
-
 namespace {
 
 // Shows a run's steps on a status line: each step's text as it starts, and
@@ -71,10 +54,10 @@ class RunProgress {
 public:
     RunProgress(StatusLine* status, int steps) : status_(status), steps_(steps) {}
 
-    void start(std::string_view step) {
+    void start(analysis::RunStep step) {
         if (!status_) return;
         const int n = ++started_;
-        status_->show_step(std::string(run_step_text(step)) + " (step " + std::to_string(n) + " of " +
+        status_->show_step(std::string(analysis::step_text(step)) + " (step " + std::to_string(n) + " of " +
                            std::to_string(steps_) + ")");
         if (status_->shows_progress() || std::chrono::steady_clock::now() - began_ >= AnalysisRun::progress_bar_after)
             status_->show_progress(static_cast<double>(n - 1) / steps_);
@@ -100,7 +83,7 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
     // channels), the run manifest, then the windows.
     const int steps = 6 + (inputs.channels.size() > 1 ? 1 : 0) + 1 + 1;
     RunProgress progress(status, steps);
-    const analysis::StepObserver observe = [&](std::string_view step, bool done) {
+    const analysis::StepObserver observe = [&](analysis::RunStep step, bool done) {
         if (!done) progress.start(step);
         if (observer_) observer_(step, done);
     };
@@ -118,7 +101,7 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
     };
     analysis::RunResult result =
         analysis::run_analysis(std::move(inputs), observe, show_graphs ? load : analysis::FigureObserver{});
-    progress.start("windows");
+    progress.start(analysis::RunStep::windows);
     for (std::jthread& t : loaders) t.join();
     // The run's working tables are gone; give their memory back before the
     // viewers' pictures are made, rather than keep it beside them.

@@ -77,11 +77,6 @@ private:
     PlotWindows plots_;
 };
 
-// What the status line says while a run is at `step` (one of
-// analysis::step_names, or "windows" for opening the viewers and the scatter
-// window), e.g. "Drawing Cluster Counts by FOV".
-std::string_view run_step_text(std::string_view step);
-
 // Holds the busy cursor over every toplevel of the program for as long as it
 // lives ("tk busy hold" / "tk busy forget").
 class BusyCursor {

@@ -1,20 +1,101 @@
 #include "ui/custom_plot_window.hpp"
 
+#include <cctype>
+#include <optional>
+#include <stdexcept>
+
+#include "analysis/plot_vocabulary.hpp"
+#include "data/whole_number.hpp"
+#include "ui/analysis_run.hpp"
+
 namespace vesiq::ui {
 
-void CustomPlotWindow::build(const std::string& title, const std::string& caption, const std::function<void()>& rows,
-                             std::function<void()> on_plot, std::function<void()> on_skip) {
-    form_.open(title, caption, [this] { on_close(); });
-    rows();
-    form_.add_logo_and_buttons(context_->logo, std::move(on_plot), std::move(on_skip));
+CustomPlotWindow::CustomPlotWindow(PlotWindows& owner, SharedPlotContext context, FigureKind kind,
+                                   const std::string& prefix, std::function<void()> on_skip)
+    : owner_(owner), context_(std::move(context)), form_(owner.tk(), prefix), kind_(figures::figure_kind(kind)) {
+    using figures::ParamType;
+    const analysis::PlotContext& c = *context_;
+    form_.open(std::string(kind_.title), std::string(kind_.caption), [this] { on_close(); });
+    for (const figures::FormRow& row : kind_.form) {
+        const std::size_t i = kind_.index(row.key);
+        const figures::ParamInfo& p = kind_.params[i];
+        const std::string label(p.label);
+        const std::string& initial = kind_.default_texts[i];
+        tk::Var* var = nullptr;
+        switch (p.type) {
+            case ParamType::metric:
+                var = &form_.add_choice(label, analysis::plotting_parameters(c.channels, c.key_list), initial);
+                break;
+            case ParamType::split:
+                var = &form_.add_choice(label, analysis::split_parameters(kind_.splits, c.channels, c.key_list),
+                                        initial);
+                break;
+            case ParamType::choice: {
+                std::vector<std::string> offered;
+                for (const figures::ChoiceText& t : p.choices)
+                    if (!t.text.empty()) offered.emplace_back(t.text);
+                var = &form_.add_choice(label, offered, initial);
+                break;
+            }
+            case ParamType::check: var = &form_.add_check(label, initial == "1"); break;
+            case ParamType::whole:
+            case ParamType::real: var = &form_.add_entry(label, initial); break;
+            case ParamType::limits:
+                if (row.part == figures::FormPart::auto_scale) {
+                    var = &form_.add_check(label, initial == "1");
+                } else {
+                    for (std::size_t e = 0; e < p.limit_labels.size(); ++e)
+                        limits_.push_back(
+                            &form_.add_entry(std::string(p.limit_labels[e]), kind_.limit_default_texts.at(e)));
+                }
+                break;
+        }
+        if (var) fields_.emplace(std::string(p.key), var);
+    }
+    form_.add_logo_and_buttons(context_->logo, [this] { on_go(); }, std::move(on_skip));
 }
 
-tk::Var& CustomPlotWindow::add_parameter_choice(const std::string& label) {
-    return form_.add_choice(label, plotting_parameters(context_->channels, context_->key_list), "");
+tk::Var& CustomPlotWindow::field(std::string_view key) {
+    const auto it = fields_.find(key);
+    if (it == fields_.end()) throw std::logic_error("no field '" + std::string(key) + "'");
+    return *it->second;
 }
 
-tk::Var& CustomPlotWindow::add_split_choice(SplitListKind kind) {
-    return form_.add_choice("Split Parameter:", split_parameters(kind, context_->channels, context_->key_list), "None");
+tk::Var& CustomPlotWindow::limit_field(std::size_t index) { return *limits_.at(index); }
+
+void CustomPlotWindow::on_go() {
+    if (!is_open()) return;
+    // Every field is read when Plot is pressed, as the user left it.
+    figures::EnteredValues entered;
+    for (const figures::ParamInfo& p : kind_.params) {
+        figures::Entered& e = entered[std::string(p.key)];
+        tk::Var& var = field(p.key);
+        switch (p.type) {
+            case figures::ParamType::check: e.on = var.get_bool(); break;
+            case figures::ParamType::limits:
+                e.on = var.get_bool();
+                for (tk::Var* limit : limits_) e.limits.push_back(limit->get());
+                break;
+            default: e.text = var.get();
+        }
+    }
+    // "Custom Violin Plot": "Drawing the violin plot".
+    std::string figure(kind_.viewer_title.substr(kind_.viewer_title.find(' ') + 1));
+    for (char& ch : figure) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    form_.status().show_step("Drawing the " + figure);
+    std::optional<analysis::CustomPlotResult> result;
+    {
+        BusyCursor busy(owner_.tk());
+        try {
+            result = analysis::draw_custom_figure(kind_.kind, entered, *context_);
+        } catch (const figures::ParamError& e) {
+            // Named as the window names it: its label.
+            throw data::EntryError(e.message_for(e.label_name()));
+        }
+    }
+    // The histogram turned the choices down and said why on standard output.
+    if (!result) return;
+    owner_.show(result->png, std::string(kind_.viewer_title), viewer_zoom(result->scale));
 }
 
 void CustomPlotWindow::on_close() {

@@ -1,75 +1,72 @@
 #pragma once
 // What the three plot parameter windows (scatter, violin, histogram) share:
-// their owner, the plot context they draw from, the form with its caption,
-// logo and buttons, and the way "Plot" draws. Each window adds its own rows
-// and reads them into its figure's request.
+// their owner, the plot context they draw from, and a form built from their
+// figure kind's parameter table (figures/figure_kinds.hpp): drop-down lists
+// for the plotting and split parameters and the listed choices, check boxes,
+// and entry fields, each with the request's default. "Plot" reads every
+// field, draws as vesiq-batch's PLOTs draw (analysis/custom_plot.hpp) and
+// shows the figure; a refused value is named in the status line.
 //
 //   class ViolinWindow : public CustomPlotWindow {
 //       ViolinWindow(PlotWindows& owner, SharedPlotContext context)
-//           : CustomPlotWindow(owner, std::move(context), ".violin") {
-//           build(title, caption, [this] { parameter_ = &add_parameter_choice("Plotting Parameter:"); ... },
-//                 [this] { on_go(); }, [this] { on_skip(); });
-//       }
+//           : CustomPlotWindow(owner, std::move(context), FigureKind::violin, ".violin", [this] { on_skip(); }) {}
 //   };
+//   window.field("plotting_Stat").set("Diameter (nm)");   // by the request field's name
 //
 // The form is torn down when the window goes, and also when a constructor
 // fails half way through building it.
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "analysis/custom_plot.hpp"
 #include "analysis/plot_context.hpp"
-#include "figures/custom_run.hpp"
 #include "tk/var.hpp"
-#include "ui/analysis_run.hpp"
 #include "ui/plot_form.hpp"
-#include "ui/plot_vocabulary.hpp"
 #include "ui/plot_windows.hpp"
 
 namespace vesiq::ui {
+
+using figures::FigureKind;
 
 class CustomPlotWindow {
 public:
     CustomPlotWindow(const CustomPlotWindow&) = delete;
     CustomPlotWindow& operator=(const CustomPlotWindow&) = delete;
 
+    // "Plot": reads the fields, draws the figure and opens its viewer.
+    void on_go();
     void on_close();
     bool is_open() const { return open_; }
     const PlotForm& form() const { return form_; }
 
+    // The control of a parameter, by its request field ("bins", "split");
+    // of axis limits, the "Auto-Scale Axes" check box.
+    tk::Var& field(std::string_view key);
+    // The entry of one axis limit (0: X Axis Min, 1: X Axis Max, ...).
+    tk::Var& limit_field(std::size_t index);
+
 protected:
-    CustomPlotWindow(PlotWindows& owner, SharedPlotContext context, const std::string& prefix)
-        : owner_(owner), context_(std::move(context)), form_(owner.tk(), prefix) {}
+    CustomPlotWindow(PlotWindows& owner, SharedPlotContext context, FigureKind kind, const std::string& prefix,
+                     std::function<void()> on_skip = {});
     ~CustomPlotWindow() { form_.tear_down(); }
 
-    // Opens the toplevel with its caption, lets `rows` add the window's own
-    // rows, then adds the logo and the buttons ("Skip" only with `on_skip`).
-    void build(const std::string& title, const std::string& caption, const std::function<void()>& rows,
-               std::function<void()> on_plot, std::function<void()> on_skip = {});
-
-    // A row choosing one plotting parameter (a metric column), none chosen yet.
-    tk::Var& add_parameter_choice(const std::string& label);
-    // The "Split Parameter:" row with the splits this kind of figure offers.
-    tk::Var& add_split_choice(SplitListKind kind);
-
-    // What every request takes from the run.
-    figures::CustomRun run() const { return context_->custom_run(); }
-
-    // Shows `step` in the status line and calls `draw` under the busy cursor;
-    // returns what `draw` returns.
-    template <class Draw>
-    auto drawing(const std::string& step, Draw&& draw) {
-        form_.status().show_step(step);
-        BusyCursor busy(owner_.tk());
-        return std::forward<Draw>(draw)();
-    }
+    // The viewer's first zoom for a figure of this scale.
+    virtual double viewer_zoom(std::size_t scale) const = 0;
 
     PlotWindows& owner_;
     SharedPlotContext context_;
     PlotForm form_;
 
 private:
+    const figures::FigureKindInfo& kind_;
+    std::map<std::string, tk::Var*, std::less<>> fields_;
+    std::vector<tk::Var*> limits_;
     bool open_ = true;
 };
 

@@ -10,6 +10,5 @@ namespace vesiq::ui {
 using analysis::plotting_parameters;
 using analysis::split_parameters;
 using analysis::SplitListKind;
-using analysis::stat_types;
 
 }  // namespace vesiq::ui

@@ -29,18 +29,13 @@ int characters(const std::string& text) {
 
 }  // namespace
 
-SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, const tk::Var& path_field,
-                                   const tk::Photo& logo)
+SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, const tk::Photo& logo)
     : tk_(tk),
-      path_field_(path_field),
       logo_(logo.name()),
       frame_(tk, ".details"),
       lanes_(std::move(loaded.lanes)),
-      channels_(std::move(loaded.channels)),
+      source_(analysis::RunSource::of(loaded)),
       clusters_(std::move(loaded.clusters)),
-      color_mode_(loaded.color_mode),
-      svg_(loaded.svg),
-      palettes_(std::move(loaded.palettes)),
       show_graphs_(tk, "1"),
       keep_lane_names_(tk, "0"),
       choose_order_(tk, "1"),
@@ -48,7 +43,7 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
     if (!loaded.prefill_problem.empty()) {
         base::report(loaded.prefill_problem + "; the sample names start empty, and Go keeps the old file as " +
                      data::sample_file_name + ".bak");
-        unreadable_sample_file_ = path_field_.get() + "/" + data::sample_file_name;
+        unreadable_sample_file_ = source_.folder + "/" + data::sample_file_name;
     }
     try {
         frame_.open(title, [this] { on_close(); });
@@ -233,13 +228,13 @@ int SampleNameWindow::read_resolution() const {
 
 void SampleNameWindow::on_go() {
     // 1. The sample table; a chip field without a number stops here.
-    const std::vector<LaneEntry> rows = entries();
-    table::Table samples = make_sample_table(rows, keep_lane_names_.get_bool());
+    analysis::RunPlan plan(source_, {.lanes = entries(),
+                                     .keep_lane_names = keep_lane_names_.get_bool(),
+                                     .show_graphs = show_graphs_.get_bool(),
+                                     .logo = logo_});
 
-    // 2. "sample_name.csv", every lane included, in the folder as the path
-    // field reads now.
-    const std::string folder = path_field_.get();
-    const std::string file = folder + "/" + data::sample_file_name;
+    // 2. "sample_name.csv", every lane included, in the folder loaded.
+    const std::string file = plan.folder() + "/" + data::sample_file_name;
     if (!unreadable_sample_file_.empty() && file == unreadable_sample_file_) {
         // The file could not be read: kept beside the new one, never overwritten.
         std::error_code ec;
@@ -248,32 +243,14 @@ void SampleNameWindow::on_go() {
         if (ec) throw EntryError("cannot keep the unreadable '" + file + "' as '" + file + ".bak': " + ec.message());
         unreadable_sample_file_.clear();
     }
-    write_sample_file(samples, folder);
+    plan.write_sample_file();
 
     // 3. The exclusions, from the cluster table as loaded.
-    std::vector<std::string> excluded;
-    for (const LaneEntry& e : rows) {
-        if (e.include) continue;
-        std::cout << "deleting lane " << e.lane << '\n';
-        excluded.push_back(e.lane);
-    }
-    std::cout.flush();
-    OrderParams params;
-    params.samples = without_lanes(samples, excluded);
-
-    // What the next window or the run needs.
-    params.resolution_dpi = read_resolution();
-    if (params.samples.rows() == 0) throw EntryError("no lane is included");
-    params.channels = channels_;
-    params.folder = folder;
-    params.color_mode = color_mode_;
-    params.svg = svg_;
-    params.logo = logo_;
-    params.show_graphs = show_graphs_.get_bool();
-    params.palettes = palettes_;
-    params.choices = {.command = {}, .excluded_lanes = excluded, .keep_lane_names = keep_lane_names_.get_bool()};
-
-    params.clusters = clusters_for_go(excluded);
+    plan.announce_exclusions();
+    const int resolution = read_resolution();
+    plan.check_included();  // before the window's table is handed over
+    OrderParams params = plan.inputs(clusters_for_go());
+    params.resolution_dpi = resolution;
 
     // 4./5. The Sample Order window, or the run without a sample order.
     if (choose_order_.get_bool()) {
@@ -283,15 +260,14 @@ void SampleNameWindow::on_go() {
     }
 }
 
-table::Table SampleNameWindow::clusters_for_go(std::span<const std::string> excluded) {
-    if (!table_source_) return without_lanes(clusters_, excluded);
+table::Table SampleNameWindow::clusters_for_go() {
+    if (!table_source_) return clusters_;
     // Handed over, not shared: the run may then change the columns in place,
     // and the window keeps no second copy while it works.
     table::Table clusters = holds_clusters_ ? std::move(clusters_) : table_source_();
     clusters_ = table::Table();
     holds_clusters_ = false;
-    if (excluded.empty()) return clusters;
-    return without_lanes(clusters, excluded);
+    return clusters;
 }
 
 void SampleNameWindow::on_close() {

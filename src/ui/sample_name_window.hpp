@@ -2,12 +2,12 @@
 // The Experiment Details window: one row per lane (include box, lane name,
 // sample name, chip number) in a scrolling list, the four run options, and Go.
 //
-//   ui::SampleNameWindow w(tk, std::move(loaded), start.path_field(), start.logo());
+//   ui::SampleNameWindow w(tk, std::move(loaded), start.logo());
 //   w.set_sample_order_handler([](ui::OrderParams p) { ... });  // "Choose Sample Order" ticked
 //   w.set_run_handler([](ui::OrderParams p) { ... });           // not ticked: no sample order
 //
 // Go, in order: (1) the sample table from the rows, (2) "sample_name.csv" in
-// the folder of the start window's path field as it reads at Go, (3) for each
+// the folder the results were loaded from (analysis::RunPlan), (3) for each
 // unticked lane "deleting lane <lane>" on standard output and its clusters
 // and its row removed, then the order context goes to one of the two handlers
 // (nothing happens after step 3 while that handler is unset). A failing step
@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/run_plan.hpp"
 #include "data/load_results.hpp"
 #include "tk/interp.hpp"
 #include "tk/photo.hpp"
@@ -50,11 +51,11 @@ public:
 
     // Opens the window as a new toplevel. `loaded` supplies the lane list,
     // channel map, cluster table, color mode, SVG option, palettes and the
-    // prefill table; `path_field` and `logo` belong to the start window and
-    // must outlive this window (the path field is read at every Go). When
+    // prefill table and the folder they came from, where every Go writes;
+    // `logo` belongs to the start window and must outlive this window. When
     // loading could not read an existing "sample_name.csv", the reason goes
     // to standard error and the window starts without prefill.
-    SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, const tk::Var& path_field, const tk::Photo& logo);
+    SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, const tk::Photo& logo);
     // Destroys the toplevel if it is still open, and the window's commands.
     ~SampleNameWindow();
     SampleNameWindow(const SampleNameWindow&) = delete;
@@ -120,23 +121,19 @@ private:
     void align_fields();
     void tear_down() noexcept;
     int read_resolution() const;
-    // The cluster table of a Go, less the excluded lanes' clusters.
-    table::Table clusters_for_go(std::span<const std::string> excluded);
+    // The cluster table as loaded, for a Go.
+    table::Table clusters_for_go();
 
     tk::Interp& tk_;
-    const tk::Var& path_field_;
     std::string logo_;
     WindowFrame frame_;
     bool open_ = true;
 
     std::vector<std::string> lanes_;
-    data::ChannelMap channels_;
+    analysis::RunSource source_;  // the folder loaded, its channels, palettes and figure settings
     table::Table clusters_;  // as loaded; every Go starts from it
     bool holds_clusters_ = true;  // false once handed over to a run
     TableSource table_source_;
-    data::ColorMode color_mode_ = data::ColorMode::white;
-    bool svg_ = false;
-    data::Palettes palettes_;
     // The "sample_name.csv" that loading could not read; the first Go into
     // its folder keeps it as "sample_name.csv.bak" before writing a new one.
     std::string unreadable_sample_file_;

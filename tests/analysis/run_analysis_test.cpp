@@ -131,11 +131,12 @@ TEST_F(RunAnalysisTest, StepsRunInTheirOrder) {
     for (const char* c1 : {"", "CD63"}) {
         RunInputs in = inputs_for(dir(), "CD81", c1, "", {"a", "b", "c"});
         std::vector<std::string> seen;
-        run_analysis(in, [&](std::string_view step, bool done) {
-            seen.push_back(std::string(done ? "end " : "begin ") + std::string(step));
+        run_analysis(in, [&](RunStep step, bool done) {
+            seen.push_back(std::string(done ? "end " : "begin ") + std::string(step_name(step)));
         });
         std::vector<std::string> want;
-        for (const char* step : step_names) {
+        for (const char* step : {"preProcess", "lanelens", "clusterCount", "stackedHists", "summaryStats",
+                                 "graph_params", "mergedHists", "manifest"}) {
             if (std::string(step) == "mergedHists" && *c1 == '\0') continue;  // one channel
             want.push_back(std::string("begin ") + step);
             want.push_back(std::string("end ") + step);

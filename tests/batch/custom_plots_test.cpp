@@ -91,8 +91,8 @@ TEST_F(CustomPlotTest, EachPlotWithItsOwnOptions) {
                            "80.25",
                            // negative limits are numbers, not options
                            "--hist", "Skew", "--limits", "-5", "0.5", "--no-legend",
-                           // a bin width the histogram turns down: its message, no file
-                           "--hist", "Circularity", "--bin-size", "-1",
+                           // a bin width too small for the data's range: the histogram's message, no file
+                           "--hist", "Circularity", "--bin-size", "1e-9",
                            // the same metric on both axes: the heatmap cannot be estimated
                            "--scatter", "Circularity", "Circularity", "--split", "None - Heatmap", "--no-legend"});
     ASSERT_EQ(o.status, 0) << o.err;
@@ -216,11 +216,14 @@ TEST_F(CustomPlotTest, ProgressGoesToStandardErrorOnly) {
     const std::vector<std::string> plots = {"--hist", "Skew", "--scatter", "Skew", "Circularity"};
     const Case cases[] = {
         {{"--progress"},
-         {"load_results", "sample table", "preProcess", "lanelens", "clusterCount", "stackedHists", "summaryStats",
-          "graph_params", "mergedHists", "manifest", "hists 'Skew'", "scatters 'Skew' 'Circularity'"}},
+         {"Loading the results folder", "Building the sample table", "Classifying the clusters",
+          "Measuring the sample names", "Drawing Cluster Counts by FOV", "Drawing Biotype Distribution by Sample",
+          "Writing the summary workbook", "Preparing the plot windows", "Drawing Marker Positivity by Sample",
+          "Writing the run manifest", "Drawing --hist 'Skew'", "Drawing --scatter 'Skew' 'Circularity'"}},
         {{"--progress", "--no-standard"},
-         {"load_results", "sample table", "preProcess", "lanelens", "graph_params", "manifest", "hists 'Skew'",
-          "scatters 'Skew' 'Circularity'"}},
+         {"Loading the results folder", "Building the sample table", "Classifying the clusters",
+          "Measuring the sample names", "Preparing the plot windows", "Writing the run manifest",
+          "Drawing --hist 'Skew'", "Drawing --scatter 'Skew' 'Circularity'"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.size());

@@ -196,6 +196,39 @@ TEST_F(BatchTest, SvgCopiesKeepLaneNamesAndASampleOrder) {
               "Chip1_LaneC1_,Chip1_LaneC1_,Chip1_LaneC1_,1\n");
 }
 
+// Lanes without sample names all go into one unnamed sample, as the windows'
+// empty rows do; the run says so once, naming the file, and goes on.
+TEST_F(BatchTest, LanesWithoutSampleNamesAreToldOfOnce) {
+    copy_fixture("three_lanes", dir());
+    const std::string file = (dir() / "sample_name.csv").string();
+    struct Case {
+        std::string sample_file;  // "" for none
+        std::vector<std::string> options;
+        std::string says;         // "" for no warning
+    };
+    const Case cases[] = {
+        {"", {}, "'" + file + "' does not exist: every lane goes into one unnamed sample; give --keep-lane-names"},
+        {",Lane,Sample Name,Chip #\nChip1_LaneA1_,Chip1_LaneA1_,,1\n", {}, "'" + file + "' names no sample: "},
+        {"", {"--keep-lane-names"}, ""},
+        {",Lane,Sample Name,Chip #\nChip1_LaneA1_,Chip1_LaneA1_,S,1\n", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample_file + (c.options.empty() ? "" : c.options[0]));
+        fs::remove(file);
+        if (!c.sample_file.empty()) std::ofstream(file) << c.sample_file;
+        std::vector<std::string> args = {dir().string(), "--channel0", "CD81", "--dpi", "20", "--no-standard"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        if (c.says.empty()) {
+            EXPECT_EQ(o.err, "");
+        } else {
+            EXPECT_TRUE(o.err.starts_with("vesiq-batch: warning: " + c.says)) << o.err;
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        }
+    }
+}
+
 TEST_F(BatchTest, FailingFoldersExitWithOneAndNameTheProblem) {
     struct Case {
         const char* what;
@@ -341,10 +374,18 @@ TEST_F(BatchTest, WrongCommandLinesExitWithTwoAndWriteNothing) {
         {with({"--violin", "--split", "Lane"}), "--violin needs a plotting parameter before its options"},
         {with({"--hist", "Diameter", "(nm)"}), "unexpected '(nm)' after --hist 'Diameter'"},
         // Numbers.
-        {with({"--scatter", "Skew", "Circularity", "--alpha", "half"}), "--alpha needs a number, not 'half'"},
+        {with({"--scatter", "Skew", "Circularity", "--alpha", "half"}),
+         "--alpha needs a number from 0 to 1, not 'half'"},
+        {with({"--hist", "Skew", "--alpha", "2"}), "--alpha needs a number from 0 to 1, not '2'"},
+        {with({"--scatter", "Skew", "Circularity", "--bins", "1e9"}), "--bins needs a whole number from 1 to 10000"},
+        {with({"--hist", "Skew", "--bin-size", "0"}), "--bin-size needs a number above 0, not '0'"},
+        {with({"--hist", "Skew", "--stat", "Percent"}), "--stat needs 'Percentage' or 'Count', not 'Percent'"},
+        // An option that takes one value, given twice.
+        {with({"--channel0", "CD9"}), "--channel0 is given more than once"},
+        {with({"--hist", "Skew", "--bin-size", "5", "--bin-size", "6"}), "--bin-size is given more than once"},
         {with({"--scatter", "Skew", "Circularity", "--bins", "ten"}), "--bins needs a whole number"},
         {with({"--scatter", "Skew", "Circularity", "--trendline", "--bins", "0"}), "from 1 to"},
-        {with({"--hist", "Skew", "--bin-size", "1,5"}), "--bin-size needs a number, not '1,5'"},
+        {with({"--hist", "Skew", "--bin-size", "1,5"}), "--bin-size needs a number above 0, not '1,5'"},
         {with({"--hist", "Skew", "--alpha"}), "--alpha needs a value"},
         {with({"--hist", "Skew", "--limits", "0", "x"}), "--limits needs a number, not 'x'"},
         {with({"--hist", "Skew", "--limits", "nan", "1"}), "not 'nan'"},

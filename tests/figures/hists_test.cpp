@@ -201,7 +201,7 @@ TEST(Hists, PanelTitlesAndLegends) {
 
   HistRequest no_legend = request(chips, "/unused", parse_split("Chip #"));
   no_legend.legend = false;
-  no_legend.stat_Type = parse_hist_stat("Percentage");
+  no_legend.stat_Type = HistStat::percentage;
   plot::Figure bare = hists_figure(no_legend);
   EXPECT_EQ(bare.axes(0).current_legend(), nullptr);
   EXPECT_EQ(bare.axes(0).yaxis().label(), "Percent");

@@ -108,13 +108,13 @@ TEST_F(AnalysisRunTest, EveryWindowIsBusyWhileTheRunWorksAndFreeAfterwards) {
     auto busy = [&](const char* w) { return tk_->call("tk", "busy", "status", w); };
 
     std::vector<std::string> seen;
-    runs().set_step_observer([&](std::string_view step, bool done) {
-        if (!done) seen.push_back(std::string(step) + busy(".") + busy(".details") + busy(".order"));
+    runs().set_step_observer([&](analysis::RunStep step, bool done) {
+        if (!done) seen.push_back(std::string(analysis::step_name(step)) + busy(".") + busy(".details") + busy(".order"));
     });
     analysis::RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"S1", "S2", "S3"});
     runs().run(std::move(in));
     for (const std::string& s : seen) EXPECT_TRUE(s.ends_with("111")) << s;
-    EXPECT_EQ(seen.size(), std::size(analysis::step_names));  // every step, the manifest last
+    EXPECT_EQ(seen.size(), std::size(analysis::run_steps));  // every step, the manifest last
     EXPECT_EQ(busy(".") + busy(".details") + busy(".order"), "000");
 
     // A failing run releases them as well, and opens no viewer.
@@ -137,8 +137,8 @@ TEST_F(AnalysisRunTest, AFigureTheViewerCannotReadStopsTheRunThere) {
     // Spoil the cluster counts file as soon as its step is done, before the
     // viewer reads it: its viewer is left titled and empty, and no later
     // viewer opens.
-    runs().set_step_observer([&](std::string_view step, bool done) {
-        if (done && step == "clusterCount") std::ofstream(dir() / "Cluster Counts by FOV.png") << "spoilt";
+    runs().set_step_observer([&](analysis::RunStep step, bool done) {
+        if (done && step == analysis::RunStep::clusterCount) std::ofstream(dir() / "Cluster Counts by FOV.png") << "spoilt";
     });
     const std::size_t toplevels = tk_->split_list(tk_->call("winfo", "children", ".")).size();
     analysis::RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"S1", "S2", "S3"});
@@ -160,8 +160,8 @@ TEST_F(AnalysisRunTest, AFigureTheViewerCannotReadStopsTheRunThere) {
 TEST_F(AnalysisRunTest, EachViewerReadsItsFigureAsSoonAsItIsWritten) {
     // The cluster counts file spoilt after the last figure: its viewer read it
     // before, while the run went on, and shows the figure as written.
-    runs().set_step_observer([&](std::string_view step, bool done) {
-        if (done && step == "mergedHists") std::ofstream(dir() / "Cluster Counts by FOV.png") << "spoilt";
+    runs().set_step_observer([&](analysis::RunStep step, bool done) {
+        if (done && step == analysis::RunStep::mergedHists) std::ofstream(dir() / "Cluster Counts by FOV.png") << "spoilt";
     });
     runs().run(inputs_for(dir(), "CD81", "CD63", "", {"S1", "S2", "S3"}));
     const std::vector<const GenericPlotWindow*> viewers = runs().viewers();

@@ -83,7 +83,7 @@ protected:
 
     // Loads the folder and opens a window on it, recording what Go hands on.
     SampleNameWindow& open(const std::string& color_mode = "Black") {
-        windows_.push_back(std::make_unique<SampleNameWindow>(*tk_, load(color_mode), *path_, *logo_));
+        windows_.push_back(std::make_unique<SampleNameWindow>(*tk_, load(color_mode), *logo_));
         SampleNameWindow& w = *windows_.back();
         w.set_sample_order_handler([this](OrderParams p) {
             to_order_.push_back(std::move(p));

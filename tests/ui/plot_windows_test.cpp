@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/run_fixture.hpp"
+#include "batch/program.hpp"
+#include "figures/figure_kinds.hpp"
 #include "tk/interp.hpp"
 #include "tk/theme.hpp"
 #include "ui/analysis_run.hpp"
@@ -61,7 +64,6 @@ TEST(PlotVocabulary, ParametersAndSplitsFollowTheChannelsInUse) {
         EXPECT_EQ(split_parameters(SplitListKind::scatter, c.channels, keys), c.scatter_splits);
         EXPECT_EQ(split_parameters(SplitListKind::violin_or_histogram, c.channels, keys), c.other_splits);
     }
-    EXPECT_EQ(stat_types(), (V{"Percentage", "Count"}));
 }
 
 // A real run on the three-lane fixture (two channels) ends in a scatter
@@ -136,18 +138,18 @@ TEST_F(PlotWindowsTest, TheRunEndsInAScatterWindowWithItsFormInOrder) {
     EXPECT_EQ(tk_->call("llength", cget(f.row_field(0), "-values")), "11");
 
     // Defaults.
-    EXPECT_EQ(w.x_field().get(), "");
-    EXPECT_EQ(w.split_field().get(), "None");
-    EXPECT_EQ(w.y_field().get(), "");
-    EXPECT_FALSE(w.trendline_field().get_bool());
-    EXPECT_FALSE(w.auto_scale_field().get_bool());
-    EXPECT_TRUE(w.legend_field().get_bool());
-    EXPECT_EQ(w.bins_field().get(), "10");
-    EXPECT_EQ(w.x_min_field().get(), "0");
-    EXPECT_EQ(w.x_max_field().get(), "100");
-    EXPECT_EQ(w.y_min_field().get(), "0");
-    EXPECT_EQ(w.y_max_field().get(), "100");
-    EXPECT_EQ(w.alpha_field().get(), "0.5");
+    EXPECT_EQ(w.field("xAx").get(), "");
+    EXPECT_EQ(w.field("split").get(), "None");
+    EXPECT_EQ(w.field("yAx").get(), "");
+    EXPECT_FALSE(w.field("trendline").get_bool());
+    EXPECT_FALSE(w.field("axes").get_bool());
+    EXPECT_TRUE(w.field("legend").get_bool());
+    EXPECT_EQ(w.field("bins").get(), "10");
+    EXPECT_EQ(w.limit_field(0).get(), "0");
+    EXPECT_EQ(w.limit_field(1).get(), "100");
+    EXPECT_EQ(w.limit_field(2).get(), "0");
+    EXPECT_EQ(w.limit_field(3).get(), "100");
+    EXPECT_EQ(w.field("alpha").get(), "0.5");
 
     // Plot green at the right edge, Skip red to its left, both 6 wide.
     EXPECT_EQ(cget(f.plot_button(), "-style"), tk::success_button);
@@ -177,8 +179,8 @@ TEST_F(PlotWindowsTest, SkipOpensOneMoreWindowPerPressAndClosingOneLeavesTheOthe
     EXPECT_EQ(hist.form().rows(), 10);
     EXPECT_EQ(cget(hist.form().row_label(2), "-text"), "Stat Type: ");
     EXPECT_EQ(cget(hist.form().row_field(2), "-values"), "Percentage Count");
-    EXPECT_EQ(hist.stat_type_field().get(), "");
-    EXPECT_EQ(hist.bin_size_field().get(), "10");
+    EXPECT_EQ(hist.field("stat_Type").get(), "");
+    EXPECT_EQ(hist.field("bin_size").get(), "10");
     EXPECT_EQ(tk_->call("winfo", "exists", hist.form().skip_button()), "0") << "the histogram window has no Skip";
 
     // The windows share the one context.
@@ -194,18 +196,20 @@ TEST_F(PlotWindowsTest, SkipOpensOneMoreWindowPerPressAndClosingOneLeavesTheOthe
 
 TEST_F(PlotWindowsTest, APlotThatCannotStartLeavesTheWindowAsItWasAndSaysWhy) {
     ScatterWindow& w = *plots().scatter_windows()[0];
-    w.x_field().set("Diameter (nm)");
-    w.y_field().set("Circularity");
+    w.field("xAx").set("Diameter (nm)");
+    w.field("yAx").set("Circularity");
     struct Case {
         std::string field_text;  // typed into the field below
         tk::Var* field;
         std::string named;       // what the diagnostic names
     };
     const Case cases[] = {
-        {"half", &w.alpha_field(), "Transparency:"},
-        {"", &w.x_min_field(), "X Axis Min:"},
-        {"1O0", &w.y_max_field(), "Y Axis Max:"},
-        {"ten", &w.bins_field(), "Trendline Bins:"},
+        {"half", &w.field("alpha"), "\"Transparency\" needs a number from 0 to 1, not 'half'"},
+        {"1.5", &w.field("alpha"), "\"Transparency\" needs a number from 0 to 1, not '1.5'"},
+        {"", &w.limit_field(0), "\"X Axis Min\" needs a number, not ''"},
+        {"1O0", &w.limit_field(3), "\"Y Axis Max\" needs a number, not '1O0'"},
+        {"ten", &w.field("bins"), "\"Trendline Bins\" needs a whole number from 1 to 10000, not 'ten'"},
+        {"1e9", &w.field("bins"), "\"Trendline Bins\" needs a whole number from 1 to 10000, not '1e9'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
@@ -220,18 +224,20 @@ TEST_F(PlotWindowsTest, APlotThatCannotStartLeavesTheWindowAsItWasAndSaysWhy) {
         EXPECT_FALSE(busy());
         c.field->set(before);
     }
-    // A bin count below 1 with a trend line is refused; without one it is not read as a count.
-    w.trendline_field().set_bool(true);
-    w.bins_field().set("0.7");
-    EXPECT_NE(press(w.form().plot_button()).err.find("Trendline Bins:"), std::string::npos);
+    // A bin count that is cut to 0 is refused.
+    w.field("trendline").set_bool(true);
+    w.field("bins").set("0.7");
+    EXPECT_NE(press(w.form().plot_button()).err.find("\"Trendline Bins\" needs a whole number from 1"),
+              std::string::npos);
     EXPECT_TRUE(plots().viewers().empty());
-    // An unknown split or parameter is the routine's error: still no viewer.
-    w.trendline_field().set_bool(false);
-    w.bins_field().set("10");
-    w.split_field().set("Chips");
-    EXPECT_NE(press(w.form().plot_button()).err.find("Chips"), std::string::npos);
-    w.split_field().set("None");
-    w.x_field().set("");
+    // An unknown split or parameter is named with the run's choices: still no viewer.
+    w.field("trendline").set_bool(false);
+    w.field("bins").set("10");
+    w.field("split").set("Chips");
+    EXPECT_NE(press(w.form().plot_button()).err.find("no split parameter 'Chips' (choices: 'None', 'None - Heatmap'"),
+              std::string::npos);
+    w.field("split").set("None");
+    w.field("xAx").set("");
     EXPECT_NE(press(w.form().plot_button()).err, "");
     EXPECT_TRUE(plots().viewers().empty());
     EXPECT_FALSE(busy());
@@ -239,12 +245,12 @@ TEST_F(PlotWindowsTest, APlotThatCannotStartLeavesTheWindowAsItWasAndSaysWhy) {
 
 TEST_F(PlotWindowsTest, ScatterPlotOpensItsViewerAndAutoScaleReadsNoLimit) {
     ScatterWindow& w = *plots().scatter_windows()[0];
-    w.x_field().set("Diameter (nm)");
-    w.y_field().set("Circularity");
-    w.auto_scale_field().set_bool(true);
-    w.x_min_field().set("letters do no harm");
-    w.trendline_field().set_bool(true);
-    w.bins_field().set("10.7");  // read as 10
+    w.field("xAx").set("Diameter (nm)");
+    w.field("yAx").set("Circularity");
+    w.field("axes").set_bool(true);
+    w.limit_field(0).set("letters do no harm");
+    w.field("trendline").set_bool(true);
+    w.field("bins").set("10.7");  // read as 10
     const Press p = press(w.form().plot_button());
     EXPECT_EQ(p.err, "");
     ASSERT_EQ(plots().viewers().size(), 1u);
@@ -260,7 +266,7 @@ TEST_F(PlotWindowsTest, ViolinAndHistogramViewersZoomByTheFigureScale) {
     ScatterWindow& scatter = *plots().scatter_windows()[0];
     press(scatter.form().skip_button());
     ViolinWindow& violin = *plots().violin_windows()[0];
-    violin.parameter_field().set("Diameter (nm)");
+    violin.field("plotting_Stat").set("Diameter (nm)");
     // Two samples: scale 2 without a split, 2 x 2 under a positivity split with both values.
     EXPECT_EQ(press(violin.form().plot_button()).err, "");
     ASSERT_EQ(plots().viewers().size(), 1u);
@@ -269,29 +275,99 @@ TEST_F(PlotWindowsTest, ViolinAndHistogramViewersZoomByTheFigureScale) {
 
     press(violin.form().skip_button());
     HistWindow& hist = *plots().histogram_windows()[0];
-    hist.parameter_field().set("Diameter (nm)");
-    hist.split_field().set("Lane");  // three lanes x two samples: scale 6
-    hist.auto_scale_field().set_bool(true);
+    hist.field("plotting_Stat").set("Diameter (nm)");
+    hist.field("split").set("Lane");  // three lanes x two samples: scale 6
+    hist.field("axes").set_bool(true);
     EXPECT_EQ(press(hist.form().plot_button()).err, "");
     ASSERT_EQ(plots().viewers().size(), 2u);
     EXPECT_EQ(title_of(plots().viewers()[1]->toplevel()), "Custom Histogram A: Zoom in, S: Zoom out");
     EXPECT_DOUBLE_EQ(plots().viewers()[1]->zoom(), 0.25);
 
-    // The histogram's own refusal: its message on standard output, no viewer.
-    hist.bin_size_field().set("-5");
+    // A bin width of 0 or less is refused before anything is drawn, named in the status line.
+    hist.field("bin_size").set("-5");
     const Press refused = press(hist.form().plot_button());
-    EXPECT_NE(refused.out.find("Bin Size too large for dataset: Try again. Range of data: "), std::string::npos);
-    EXPECT_EQ(refused.err, "");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "vesiq: \"Bin Size\" needs a number above 0, not '-5'\n");
+    EXPECT_EQ(hist.form().status().text(), "vesiq: \"Bin Size\" needs a number above 0, not '-5'");
     EXPECT_EQ(plots().viewers().size(), 2u);
     EXPECT_FALSE(busy());
     // Corrected, the next Plot draws again.
-    hist.bin_size_field().set("5");
+    hist.field("bin_size").set("5");
     EXPECT_EQ(press(hist.form().plot_button()).err, "");
     ASSERT_EQ(plots().viewers().size(), 3u);
     // The viewer shows zoom x the figure's full size.
     const GenericPlotWindow& v = *plots().viewers()[2];
     EXPECT_EQ(v.shown_width(), static_cast<int>(0.25 * v.full_width()));
     EXPECT_EQ(tk_->call("winfo", "width", v.toplevel()), std::to_string(v.shown_width()));
+}
+
+// Values a parameter does not take, from its own table row: text, and numbers
+// just outside its range.
+V bad_values(const figures::ParamInfo& p) {
+    const auto text = [](double v) {
+        char buf[32];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    };
+    using figures::ParamType;
+    if (p.type == ParamType::choice) return {"Percent"};
+    if (p.type == ParamType::limits) return {"x"};
+    if (p.type != ParamType::whole && p.type != ParamType::real) return {};
+    V out = {"x"};
+    if (p.range) {
+        out.push_back(text(p.range->above_low ? p.range->low : p.range->low - 1));
+        if (!p.range->unbounded) out.push_back(text(p.type == ParamType::whole ? p.range->high + 1 : p.range->high * 1.5));
+    }
+    return out;
+}
+
+// Every value parameter of every kind of figure, given values it does not
+// take: the window names it by its label in its status line, vesiq-batch by
+// its option with exit status 2, and both say the same after the name.
+TEST_F(PlotWindowsTest, TheWindowsAndTheHeadlessCommandRefuseTheSameValuesInTheSameWords) {
+    using figures::ParamType;
+    ScatterWindow& scatter = *plots().scatter_windows()[0];
+    press(scatter.form().skip_button());
+    ViolinWindow& violin = *plots().violin_windows()[0];
+    press(violin.form().skip_button());
+    CustomPlotWindow* windows[] = {&scatter, &violin, plots().histogram_windows()[0]};
+    int refused = 0;
+    for (figures::FigureKind kind : figures::figure_kinds) {
+        const figures::FigureKindInfo& k = figures::figure_kind(kind);
+        CustomPlotWindow& w = *windows[static_cast<int>(kind)];
+        V plot = {std::string(k.word)};
+        for (const figures::ParamInfo& p : k.params)
+            if (p.type == ParamType::metric) {
+                w.field(p.key).set("Diameter (nm)");
+                plot.push_back("Diameter (nm)");
+            }
+        for (const figures::ParamInfo& p : k.params)
+            for (const std::string& bad : bad_values(p)) {
+                SCOPED_TRACE(std::string(k.word) + " " + std::string(p.key) + " " + bad);
+                const std::string says = " needs " + figures::accepted_values(p) + ", not '" + bad + "'";
+                // The window: the limits' first entry, or the parameter's field.
+                const bool limits = p.type == ParamType::limits;
+                tk::Var& field = limits ? w.limit_field(0) : w.field(p.key);
+                std::string label(limits ? p.limit_labels[0] : p.label);
+                while (label.back() == ':' || label.back() == ' ') label.pop_back();
+                const std::string before = field.get();
+                field.set(bad);
+                const Press pressed = press(w.form().plot_button());
+                EXPECT_EQ(w.form().status().text(), "vesiq: \"" + label + "\"" + says);
+                EXPECT_EQ(pressed.out, "");
+                EXPECT_TRUE(plots().viewers().empty());
+                field.set(before);
+                // vesiq-batch: the same value after the option.
+                V args = {VESIQ_BATCH, dir().string(), "--channel0", "CD81", "--channel1", "CD63"};
+                args.insert(args.end(), plot.begin(), plot.end());
+                args.insert(args.end(), {std::string(p.option), bad});
+                if (limits) args.resize(args.size() + p.limit_labels.size() - 1, "1");
+                const batch::testing::Outcome o = batch::testing::run_program(args, folder_.path());
+                EXPECT_EQ(o.status, 2);
+                EXPECT_NE(o.err.find(std::string(p.option) + says), std::string::npos) << o.err;
+                ++refused;
+            }
+    }
+    EXPECT_GE(refused, 10) << "the tables offer values to refuse";
 }
 
 TEST_F(PlotWindowsTest, TypedTextIsDataNeverScript) {
@@ -301,10 +377,10 @@ TEST_F(PlotWindowsTest, TypedTextIsDataNeverScript) {
     for (const std::string& text : hostile) {
         // Typed into the drop-down itself, as a user would.
         tk_->call(w.form().row_field(0), "set", text);
-        w.y_field().set("Circularity");
+        w.field("yAx").set("Circularity");
         const Press p = press(w.form().plot_button());
         EXPECT_NE(p.err.find(text), std::string::npos) << "the diagnostic quotes the parameter as typed: " << p.err;
-        EXPECT_EQ(w.x_field().get(), text);
+        EXPECT_EQ(w.field("xAx").get(), text);
     }
     // Every control of every window, typed into through its widget.
     press(w.form().skip_button());

@@ -206,14 +206,16 @@ TEST_F(DetailsTest, EveryGoStartsFromTheTableAsLoadedAndReadsThePathFieldAnew) {
     EXPECT_EQ(lanes_of(to_order_[1].clusters), (std::set<std::string>{"A1_", "B2_"}));
     EXPECT_EQ(to_order_[1].clusters.rows(), 8u);
 
-    // The path field as it reads at Go, not when the window opened.
+    // The folder the results came from, whatever the start window's path field reads at Go.
     const fs::path other = folder_.path() / "other";
     fs::create_directories(other);
     path_->set(other.string());
     EXPECT_EQ(press_go(w).err, "");
     ASSERT_EQ(to_order_.size(), 3u);
-    EXPECT_EQ(to_order_[2].folder, other.string());
-    EXPECT_EQ(read_file(other / "sample_name.csv"), ",Lane,Sample Name,Chip #\nA1_,A1_,,1\nB2_,B2_,,1\nC3_,C3_,,1\n");
+    EXPECT_EQ(to_order_[2].folder, folder_.text());
+    EXPECT_EQ(read_file(folder_.path() / "sample_name.csv"),
+              ",Lane,Sample Name,Chip #\nA1_,A1_,,1\nB2_,B2_,,1\nC3_,C3_,,1\n");
+    EXPECT_TRUE(fs::is_empty(other));
 }
 
 TEST_F(DetailsTest, WithATableSourceGoHandsTheTableOverAndALaterGoLoadsAgain) {
@@ -413,9 +415,10 @@ TEST_F(DetailsTest, LaterFailuresStopAtTheirStep) {
     EXPECT_EQ(read_file(sample_file()), ",Lane,Sample Name,Chip #\nA1_,A1_,,1\nB2_,B2_,S,1\n");
     EXPECT_TRUE(to_order_.empty() && to_run_.empty());
 
-    // A folder that cannot be written: nothing excluded, nothing handed on.
+    // A file that cannot be written (a folder stands in its place): nothing excluded, nothing handed on.
     tk_->call(w.include_box(0), "invoke");
-    path_->set((folder_.path() / "no such folder").string());
+    fs::remove(sample_file());
+    fs::create_directory(sample_file());
     r = press_go(w);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("sample_name.csv"), std::string::npos) << r.err;
@@ -429,7 +432,7 @@ TEST_F(DetailsTest, AWindowThatCannotBeBuiltLeavesNothingBehind) {
     const std::string commands_before = tk_->call("info", "commands", "::vesiq_cmd*");
     const std::string children_before = tk_->call("winfo", "children", ".");
     tk_->call("image", "delete", logo_->name());  // the logo is gone: the window cannot be built
-    EXPECT_THROW(SampleNameWindow(*tk_, load(), *path_, *logo_), tk::Error);
+    EXPECT_THROW(SampleNameWindow(*tk_, load(), *logo_), tk::Error);
     EXPECT_EQ(tk_->call("winfo", "children", "."), children_before);
     EXPECT_EQ(tk_->call("info", "commands", "::vesiq_cmd*"), commands_before);
 }

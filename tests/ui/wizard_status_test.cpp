@@ -143,9 +143,9 @@ TEST_F(WizardStatusTest, ARunFailingAtAFigureIsToldInTheWindowThatStartedIt) {
     // The scatter window the run opened: a Plot with a bad entry is told there.
     ASSERT_FALSE(wizard_->runs().plot_windows().scatter_windows().empty());
     ScatterWindow& scatter = *wizard_->runs().plot_windows().scatter_windows().back();
-    scatter.x_min_field().set("zero");
+    scatter.limit_field(0).set("zero");
     o = press(scatter.form().plot_button());
-    expect_shown(scatter.form().status(), o.err, "X Axis Min:");
+    expect_shown(scatter.form().status(), o.err, "\"X Axis Min\" needs a number, not 'zero'");
     EXPECT_EQ(details->status().text(), "");
     expect_all_usable();
 }
@@ -195,20 +195,21 @@ TEST_F(WizardStatusTest, ALargeRunShowsItsStepsAsItGoes) {
     details->resolution_field().set("40");
 
     struct Seen {
-        std::string step, text;
+        analysis::RunStep step;
+        std::string text;
         bool bar;
         double elapsed;
     };
     std::vector<Seen> seen;
     // From the first step on: the run's own clock started a little earlier.
     std::chrono::steady_clock::time_point began;
-    wizard_->runs().set_step_observer([&](std::string_view step, bool done) {
+    wizard_->runs().set_step_observer([&](analysis::RunStep step, bool done) {
         if (done) return;
         if (seen.empty()) began = std::chrono::steady_clock::now();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
         // What the window shows now, as painted: the label's own variable.
         const std::string shown = tk_->call("set", tk_->call(details->status().label(), "cget", "-textvariable"));
-        seen.push_back({std::string(step), shown, details->status().shows_progress(), elapsed.count()});
+        seen.push_back({step, shown, details->status().shows_progress(), elapsed.count()});
     });
     Output o = press(details->go_button());
     wizard_->runs().set_step_observer({});
@@ -224,8 +225,8 @@ TEST_F(WizardStatusTest, ALargeRunShowsItsStepsAsItGoes) {
 
     ASSERT_EQ(seen.size(), 8u);
     for (std::size_t i = 0; i < seen.size(); ++i) {
-        SCOPED_TRACE(seen[i].step);
-        EXPECT_EQ(seen[i].text, std::string(run_step_text(seen[i].step)) + " (step " + std::to_string(i + 1) +
+        SCOPED_TRACE(std::string(analysis::step_name(seen[i].step)));
+        EXPECT_EQ(seen[i].text, std::string(analysis::step_text(seen[i].step)) + " (step " + std::to_string(i + 1) +
                                     " of 9)");
         if (i > 0) {
             EXPECT_NE(seen[i].text, seen[i - 1].text);

@@ -49,14 +49,15 @@ TEST_F(WizardTest, GoLoadsTheFolderAndOpensTheDetailsWindow) {
     EXPECT_EQ(tk_->call("winfo", "exists", w->toplevel()), "1");
     EXPECT_EQ(tk_->call(w->logo_label(), "cget", "-image"), start_->logo().name());
 
-    // The window reads the start window's path field itself, at its own Go.
+    // The window's Go writes into the folder it loaded, whatever the start window's path field reads then.
     const fs::path other = folder_.path() / "elsewhere";
     fs::create_directories(other);
     start_->path_field().set(other.string());
     ::testing::internal::CaptureStderr();
     tk_->call(w->go_button(), "invoke");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(read_file(other / "sample_name.csv"), ",Lane,Sample Name,Chip #\nA1_,A1_,,1\nB2_,B2_,,1\n");
+    EXPECT_EQ(read_file(folder_.path() / "sample_name.csv"), ",Lane,Sample Name,Chip #\nA1_,A1_,,1\nB2_,B2_,,1\n");
+    EXPECT_TRUE(fs::is_empty(other));
 
     // A second Go opens a further window; the first stays open.
     start_->path_field().set(folder_.text());

@@ -1,0 +1,57 @@
+#include "analysis/custom_plot.hpp"
+
+#include <algorithm>
+
+#include "analysis/plot_vocabulary.hpp"
+#include "base/quoted_list.hpp"
+
+namespace vesiq::analysis {
+
+void check_choices(FigureKind kind, const EnteredValues& entered, const PlotContext& c) {
+    const figures::FigureKindInfo& k = figures::figure_kind(kind);
+    for (const figures::ParamInfo& p : k.params) {
+        const auto it = entered.find(p.key);
+        const std::string text = it != entered.end() ? it->second.text : "";
+        if (p.type == figures::ParamType::metric) {
+            if (c.data.has(text)) continue;
+            throw ChoiceError("no " + std::string(p.help) + " '" + figures::shortened(text) + "' (choices: " +
+                              base::quoted_list(plotting_parameters(c.channels, c.key_list)) + ")");
+        }
+        if (p.type != figures::ParamType::split || it == entered.end()) continue;
+        const std::vector<std::string> choices = split_parameters(k.splits, c.channels, c.key_list);
+        if (std::find(choices.begin(), choices.end(), text) != choices.end()) continue;
+        std::optional<figures::Split> split;
+        try {
+            split = figures::parse_split(text);
+        } catch (const std::exception&) {
+        }
+        if (split && split->divides() && c.data.has(split->column())) continue;
+        throw ChoiceError("no " + std::string(p.help) + " '" + figures::shortened(text) + "' (choices: " +
+                          base::quoted_list(choices) + ")");
+    }
+}
+
+std::optional<CustomPlotResult> draw_custom_figure(FigureKind kind, const EnteredValues& entered,
+                                                   const PlotContext& c) {
+    figures::check_values(kind, entered);  // the values typed first, as they stand in the form
+    check_choices(kind, entered, c);
+    switch (kind) {
+        case FigureKind::scatter:
+            return CustomPlotResult{
+                .png = figures::scatters(figures::read_request<figures::ScatterRequest>(entered, c.custom_run()))};
+        case FigureKind::violin: {
+            const figures::ViolinResult r =
+                figures::violin(figures::read_request<figures::ViolinRequest>(entered, c.custom_run()));
+            return CustomPlotResult{.png = r.png, .scale = r.scale};
+        }
+        case FigureKind::histogram: {
+            const std::optional<figures::HistResult> r =
+                figures::hists(figures::read_request<figures::HistRequest>(entered, c.custom_run()));
+            if (!r) return std::nullopt;
+            return CustomPlotResult{.png = r->png, .scale = r->scale};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace vesiq::analysis
