@@ -11,11 +11,13 @@ cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$here/build"
 if [[ -z "${DISPLAY:-}" ]]; then
   echo "vesiq: no display (DISPLAY is not set); running the analysis headless on examples/"
+  # Every file the run writes or rewrites is newer than this mark: the figures,
+  # their _data.csv files, the workbook, the run manifest and sample_name.csv.
+  mark=$(mktemp)
+  trap 'rm -f "$mark"' EXIT
   "$here/build/vesiq-batch" "$here/examples" --channel0 CD81 --channel1 CD63 --channel2 CD9 "$@"
-  echo "Outputs (figures and workbook) are in $here/examples:"
-  cd "$here/examples"
-  shopt -s nullglob
-  for f in *.png *.svg "Summary Statistics "*.xlsx; do echo "  $f"; done
+  echo "Written into $here/examples:"
+  find "$here/examples" -maxdepth 1 -type f -newer "$mark" -printf '  %f\n' | LC_ALL=C sort
   exit 0
 fi
 cd "$here/examples"

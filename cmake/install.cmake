@@ -2,7 +2,7 @@
 #   bin/vesiq, bin/vesiq-batch
 #   share/applications/vesiq.desktop
 #   share/icons/hicolor/<n>x<n>/apps/vesiq.png   (made from assets/logo.png at build time)
-#   share/man/man1/vesiq-batch.1
+#   share/man/man1/vesiq.1, share/man/man1/vesiq-batch.1
 include(GNUInstallDirs)
 
 set(VESIQ_ICON_SIZES 16 22 24 32 48 64 128 256 512)
@@ -22,4 +22,5 @@ add_custom_target(vesiq_icons ALL DEPENDS ${icon_files})
 install(TARGETS vesiq vesiq-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/assets/vesiq.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${icon_root} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${PROJECT_SOURCE_DIR}/doc/vesiq-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/vesiq.1 ${PROJECT_SOURCE_DIR}/doc/vesiq-batch.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -2,8 +2,9 @@
 //
 // Draws the program's logo with Cairo: a vesicle (a glowing sphere with a
 // double membrane) carrying three coloured marker dots, on the dark
-// background of the program's windows. Writes a 2540 x 2540, 8-bit RGB PNG
-// without alpha. The result is kept in assets/logo.png.
+// background of the program's windows. Writes a 512 x 512, 8-bit RGB PNG
+// without alpha: the largest desktop icon's size, about four times the 127 pixels
+// the windows show. The result is kept in assets/logo.png.
 
 #include <cairo.h>
 #include <png.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int size = 2540;
+constexpr int size = 512;
 constexpr double pi = std::numbers::pi;
 
 struct Rgb {

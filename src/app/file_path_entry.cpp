@@ -11,7 +11,9 @@ namespace {
 
 constexpr const char* title = "Choose File Path:";
 constexpr const char* chooser_title = "Browse Directory";
-constexpr double logo_scale = 0.05;
+// The logo's width in the windows, in pixels, whatever the size of the
+// picture built into the program (assets/logo.png, 512 pixels a side).
+constexpr int logo_width = 127;
 
 std::string working_directory() {
     std::error_code error;
@@ -21,10 +23,9 @@ std::string working_directory() {
 }
 
 tk::Image scaled_logo(const tk::Image& logo) {
-    // Each side becomes the whole part of 0.05 times the full size.
-    int width = static_cast<int>(logo_scale * logo.width);
-    int height = static_cast<int>(logo_scale * logo.height);
-    return tk::resize(logo, width, height);
+    // The height follows in proportion (a square logo gives 127 x 127).
+    const int height = static_cast<int>(static_cast<double>(logo_width) * logo.height / logo.width);
+    return tk::resize(logo, logo_width, height);
 }
 
 }  // namespace

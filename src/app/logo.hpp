@@ -7,7 +7,7 @@
 
 namespace vesiq::app {
 
-// The Base64 text of assets/logo.png (a 2540 x 2540 RGB PNG), generated
+// The Base64 text of assets/logo.png (a 512 x 512 RGB PNG), generated
 // from the file when the program is built.
 std::string_view logo_png_base64();
 

@@ -137,10 +137,10 @@ MarkerSprite sprite_of(cairo_surface_t* surface) {
 // uses: d * (255 - a) / 255 rounded as (t + (t >> 8)) >> 8 with t = d * (255 -
 // a) + 128, plus the source, saturated. Eight pixels at a time, then four,
 // then one. A clear source pixel leaves the one under it exactly as it is.
-// (The helpers pass 64-byte vectors by value; they are always inlined, so the
-// note that such arguments change the calling convention without AVX-512 does
-// not apply.)
-#pragma GCC diagnostic ignored "-Wpsabi"
+// (The helpers pass 64-byte vectors by value; they are always inlined, so
+// GCC's note that such arguments change the calling convention without AVX-512
+// does not apply. A pragma does not silence that note: CMakeLists.txt builds
+// this file with -Wno-psabi.)
 using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
 using Wide32 = std::uint16_t __attribute__((vector_size(64)));
 

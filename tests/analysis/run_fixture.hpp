@@ -21,8 +21,22 @@ namespace vesiq::analysis::testing {
 
 namespace fs = std::filesystem;
 
+// Copies the inputs of a results folder into `to` (created when missing): its
+// cluster result files and "sample_name.csv", nothing else. Figures, workbooks,
+// manifests and data files that an earlier run (./run.sh, a hand-run
+// vesiq-batch) left beside them stay behind, so a test sees the same folder
+// whatever lies in the source tree.
+inline void copy_inputs(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && (name.ends_with("results_batch.csv") || name == "sample_name.csv"))
+            fs::copy_file(e.path(), to / name);
+    }
+}
+
 inline void copy_fixture(const std::string& name, const fs::path& to) {
-    fs::copy(fs::path(VESIQ_FIXTURES) / "batch" / name, to, fs::copy_options::recursive);
+    copy_inputs(fs::path(VESIQ_FIXTURES) / "batch" / name, to);
 }
 
 // Width and height from a PNG file's header (the IHDR chunk right after the

@@ -21,15 +21,15 @@ std::uint32_t big_endian(const std::vector<std::uint8_t>& b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 
-TEST(Logo, AssetIsASquare2540PixelRgbPngWithoutAlpha) {
+TEST(Logo, AssetIsASquare512PixelRgbPngWithoutAlpha) {
     std::vector<std::uint8_t> png = asset();
     ASSERT_GT(png.size(), 33u);
     // Signature, then the IHDR chunk: width, height, bit depth, colour type.
     EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
               (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
     EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
-    EXPECT_EQ(big_endian(png, 16), 2540u);
-    EXPECT_EQ(big_endian(png, 20), 2540u);
+    EXPECT_EQ(big_endian(png, 16), 512u);
+    EXPECT_EQ(big_endian(png, 20), 512u);
     EXPECT_EQ(png[24], 8);  // bits per channel
     EXPECT_EQ(png[25], 2);  // truecolour, no alpha
 }
@@ -42,9 +42,9 @@ TEST(Logo, EmbeddedTextIsTheAssetInBase64) {
 
 TEST(Logo, DecodesToAnOpaqueSquarePicture) {
     tk::Image logo = decode_logo();
-    EXPECT_EQ(logo.width, 2540);
-    EXPECT_EQ(logo.height, 2540);
-    for (int at : {0, 1270, 2539}) EXPECT_EQ(logo.pixel(at, at)[3], 255);
+    EXPECT_EQ(logo.width, 512);
+    EXPECT_EQ(logo.height, 512);
+    for (int at : {0, 256, 511}) EXPECT_EQ(logo.pixel(at, at)[3], 255);
 }
 
 }  // namespace

@@ -40,8 +40,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 class CustomPlotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy(fs::path(VESIQ_SOURCE_DIR) / "examples", dir());
-        fs::remove(dir() / "README.md");
+        copy_inputs(fs::path(VESIQ_SOURCE_DIR) / "examples", dir());
         inputs_ = files_in(dir());
         // Old enough that a rewrite shows even when the bytes come out the same.
         fs::last_write_time(dir() / "sample_name.csv", stale_);

@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build tree BUILD into a fresh temporary prefix and checks what
 # arrived: both programs, a desktop entry that desktop-file-validate accepts,
-# the icon at every hicolor size (a PNG of that size), the man page, and that
-# the installed vesiq-batch runs.
+# the icon at every hicolor size (a PNG of that size), both man pages, and
+# that the installed vesiq-batch runs.
 #   cmake -DBUILD=<build dir> -DSIZES="16;32;..." -P check_install.cmake
 
 set(prefix ${BUILD}/install-check)
@@ -13,7 +13,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}): ${err}")
 endif()
 
-foreach(f bin/vesiq bin/vesiq-batch share/applications/vesiq.desktop share/man/man1/vesiq-batch.1)
+foreach(f bin/vesiq bin/vesiq-batch share/applications/vesiq.desktop share/man/man1/vesiq.1
+          share/man/man1/vesiq-batch.1)
   if(NOT EXISTS ${prefix}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
