@@ -379,7 +379,9 @@ TEST_F(PlotWindowsTest, TypedTextIsDataNeverScript) {
         tk_->call(w.form().row_field(0), "set", text);
         w.field("yAx").set("Circularity");
         const Press p = press(w.form().plot_button());
-        EXPECT_NE(p.err.find(text), std::string::npos) << "the diagnostic quotes the parameter as typed: " << p.err;
+        // Quoted as typed; a long text cut to its start.
+        EXPECT_NE(p.err.find("'" + figures::shortened(text) + "'"), std::string::npos)
+            << "the diagnostic quotes the parameter as typed: " << p.err;
         EXPECT_EQ(w.field("xAx").get(), text);
     }
     // Every control of every window, typed into through its widget.

@@ -408,11 +408,12 @@ TEST_F(OrderWizardTest, DetailsGoOpensThisWindowWhoseGoRunsWithTheContextOfThatM
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_EQ(wizard_->runs().viewers().size(), 2u);  // one channel, "Show Graphs?" as it was
 
-    // Another Go of Experiment Details opens a further window; the first
-    // stays open.
+    // Another Go of Experiment Details opens a further window, for the folder
+    // it loaded whatever the start window's path field reads; the first stays open.
     ASSERT_EQ(invoke(details->go_button()), "");
     ASSERT_NE(wizard_->newest_order(), order);
-    EXPECT_EQ(wizard_->newest_order()->context().folder, elsewhere.string());
+    EXPECT_EQ(wizard_->newest_order()->context().folder, run.string());
+    EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_EQ(tk_->call("winfo", "exists", order->toplevel()), "1");
 }
 
