@@ -127,14 +127,14 @@ TEST(TightLayout, ALegendBesideOnePanelNarrowsOnlyThatPanelAndCoversNoText) {
     EXPECT_FALSE(L[i].legend->outside && i != 1) << i;
   }
   EXPECT_TRUE(fig.canvas_box().contains(tall.frame));
-  // The other panels are as wide as when every legend fits inside.
+  // The other panels reach as far right as when every legend fits inside
+  // (their left edges, with the y tick labels of their heights, line up).
   const std::vector<AxesLayout> inside = legend_column(2).layouts();
   ASSERT_FALSE(inside[1].legend->outside);
   for (std::size_t i : {0u, 2u}) {
-    EXPECT_NEAR(L[i].area.x0, inside[i].area.x0, 1e-9) << i;
+    EXPECT_NEAR(L[i].area.x0, L[1].area.x0, 1e-9) << i;
     EXPECT_NEAR(L[i].area.x1, inside[i].area.x1, 1e-9) << i;
   }
-  EXPECT_NEAR(L[1].area.x0, L[0].area.x0, 1e-9);
   EXPECT_LT(L[1].area.x1, L[0].area.x1 - tall.frame.width());
 }
 
