@@ -259,17 +259,27 @@ plot::Figure draw_figure(const HistRequest& r, const Prepared& p, DrawnHist* rec
                     .dpi = static_cast<double>(r.run.resolution_dpi),
                     .style = &style});
   const std::vector<plot::Axes*> axes = fig.panel_column({.panels = layout.panels(), .share_x = false});
+  // A legend too tall for its panel goes beside it; only that panel gives up
+  // the room, the others keep their width.
+  const plot::TightLayoutOptions tight{.pad = layout.tight_margin, .legend_room_per_panel = true};
   if (r.split.divides()) {
     draw_split_panels(axes, r, p, record);
-    if (layout.tighten) fig.tight_layout(layout.tight_margin);
+    if (layout.tighten) fig.tight_layout(tight);
     return fig;
   }
   const auto colours = sample_colours(p.samples, r.run.palettes.sample);
   draw_sample_panels(axes, r, p, colours, record);
   // The combined panel comes after the layout was tightened, as its title
   // fits in the gap left for the x label above it.
-  if (layout.tighten) fig.tight_layout(layout.tight_margin);
-  if (layout.combined_panel) draw_combined_panel(*axes.back(), r, p, colours, record);
+  if (layout.tighten) fig.tight_layout(tight);
+  if (layout.combined_panel) {
+    draw_combined_panel(*axes.back(), r, p, colours, record);
+    // A legend of many samples may be too tall for the combined panel and go
+    // beside it: tightened once more, the gaps kept, that panel makes room.
+    const std::vector<plot::AxesLayout> now = fig.layouts();
+    if (layout.tighten && now.back().legend && now.back().legend->outside)
+      fig.tight_layout({.pad = layout.tight_margin, .keep_gaps = true, .legend_room_per_panel = true});
+  }
   return fig;
 }
 

@@ -222,9 +222,13 @@ plot::ScatterOptions point_style(double alpha) {
 }
 
 // Legend markers are drawn opaque, whatever the points' opacity, so that
-// their colours read clearly.
+// their colours read clearly: 6 pt with a 1 pt edge in their own colour, 7 pt
+// of colour in all. The points' white rim would leave 5.5 pt of colour, and a
+// white ring on the black background.
+constexpr double legend_marker_edge_width = 1;
+
 plot::LegendHandle point_handle(const plot::Color& colour) {
-  return plot::LegendHandle::marker(colour, point_size, point_edge, point_edge_width);
+  return plot::LegendHandle::marker(colour, point_size, colour, legend_marker_edge_width);
 }
 
 // A trend line: the mean Y in `bins` bins of X, broken at bins with fewer than

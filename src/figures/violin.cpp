@@ -301,8 +301,17 @@ private:
 
 void draw_panel(plot::Axes& ax, const PanelViolins& p, const ViolinRequest& req, DrawnViolins& record) {
   if (!p.values.empty()) {
+    // Every violin has the same area as the others of its row, the widest
+    // of the row reaching the full slot: a group of few clusters is drawn
+    // as large as one of many, so that shapes compare, never the counts.
+    // Without a split the rows are the samples, one violin each: all of them
+    // share one scale, every violin of the figure has the same area.
     const plot::ViolinArtist& violins =
-        ax.violins(p.values, {.row = p.row, .hue = p.level, .levels = p.levels, .log_values = req.log_scale});
+        ax.violins(p.values, {.row = p.row,
+                              .hue = p.level,
+                              .levels = p.levels,
+                              .log_values = req.log_scale,
+                              .area = req.split.divides() ? plot::ViolinArea::row : plot::ViolinArea::all});
     record.add(p, violins);
     if (req.legend) {
       ax.legend(violins.legend_entries(), {.title = req.split.divides() ? req.split.text : sample_name_label,

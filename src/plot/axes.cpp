@@ -288,6 +288,33 @@ Obstacles Axes::obstacles(const DataTransform& t) const {
   return o;
 }
 
+namespace {
+
+// A legend beside the plot area, on its right, may reach down (or up) to the
+// tick labels of the x axis, whose right-most label sticks out past the
+// area's corner: it moves right, `gap` clear of every tick label and
+// exponent text it would cover. A legend inside the area never meets them.
+void clear_axis_texts(LegendLayout& legend, const AxesLayout& L, double gap) {
+  if (legend.frame.x0 < L.area.x1) return;
+  std::vector<Box> texts;
+  for (const AxisLayout* axis : {&L.x, &L.y}) {
+    for (const PlacedText& t : axis->tick_labels) texts.push_back(t.box);
+    for (const PlacedText& t : axis->minor_tick_labels) texts.push_back(t.box);
+    texts.push_back(axis->offset_text.box);
+  }
+  // Moving right can bring a text further right into reach: until none is.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const Box& t : texts) {
+      if (t.empty() || !legend.frame.overlaps_strictly(Box{t.x0 - gap, t.y0, t.x1 + gap, t.y1})) continue;
+      legend = legend.moved(t.x1 + gap - legend.frame.x0, 0);
+      moved = true;
+    }
+  }
+}
+
+}  // namespace
+
 AxesLayout Axes::layout(const Box& area) const {
   AxesLayout out;
   out.area = area;
@@ -314,6 +341,7 @@ AxesLayout Axes::layout(const Box& area) const {
   if (legend_ && (!legend_->entries().empty() || !legend_->options().title.empty())) {
     const Obstacles obs = legend_->options().loc == Loc::best ? obstacles(out.transform) : Obstacles{};
     out.legend = legend_->layout(area, obs, s);
+    clear_axis_texts(*out.legend, out, s.legend_border_axes_pad * s.legend_font_size);
   }
   return out;
 }

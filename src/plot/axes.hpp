@@ -139,6 +139,9 @@ class Axes {
   void set_spines(Spines spines);
   void set_margins(double x, double y);
 
+  // The marks in drawing order of addition.
+  const std::vector<std::unique_ptr<Artist>>& artists() const { return artists_; }
+
   // --- legend ----------------------------------------------------------------
   // From the labelled marks (in drawing order, bar groups after the others).
   void legend(LegendOptions options = {});

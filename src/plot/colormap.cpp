@@ -359,7 +359,8 @@ std::vector<LegendEntry> colormap_legend_entries(std::span<const double> values,
   std::vector<LegendEntry> out;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const Color face = cmap(levels[i], range.min, range.max).faded(o.alpha);
-    out.push_back({labels[i], LegendHandle::marker(face, o.marker_size, o.edge_color.faded(o.alpha), o.edge_width)});
+    const Color edge = o.edge_color ? o.edge_color->faded(o.alpha) : face;
+    out.push_back({labels[i], LegendHandle::marker(face, o.marker_size, edge, o.edge_width)});
   }
   return out;
 }

@@ -8,6 +8,7 @@
 //   ax.scatter(x, y, {.colors = colors, .alpha = 0.5});
 //   ax.legend(plot::colormap_legend_entries(density, cmap), {.title = ""});
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,13 +47,15 @@ const Colormap& viridis();
 std::vector<double> brief_legend_levels(double vmin, double vmax);
 
 // One marker entry per brief level, in its colour, labelled as a plain
-// decimal ("0.0010"); `marker_size` in points, the white edge of the scatter
-// points included.
+// decimal ("0.0010"); `marker_size` in points. The edge defaults to the
+// marker's own colour, 1 pt wide, so that a legend marker shows the level's
+// colour over 7 pt (the thin white rim of the points themselves would leave
+// 5.5 pt of colour in a legend, and a white ring on a black background).
 struct ColormapLegendOptions {
   double marker_size = 6;
   double alpha = 1;
-  Color edge_color{1, 1, 1};
-  double edge_width = 0.48;
+  std::optional<Color> edge_color = {};  // default: the marker's colour
+  double edge_width = 1;
 };
 std::vector<LegendEntry> colormap_legend_entries(std::span<const double> values, const Colormap& cmap,
                                                  const ColormapLegendOptions& options = {});

@@ -232,12 +232,26 @@ PlacedText Figure::title_text() const {
 std::vector<AxesLayout> Figure::layouts() const {
   std::vector<AxesLayout> out;
   out.reserve(panels_.size());
-  for (const Panel& p : panels_) out.push_back(p.axes->layout(cell_box(p.cell)));
+  for (const Panel& p : panels_) {
+    Box cell = cell_box(p.cell);
+    cell.x1 -= p.right_inset;
+    out.push_back(p.axes->layout(cell));
+  }
   return out;
 }
 
 void Figure::tight_layout(TightLayoutOptions options) {
-  if (panels_.empty()) return;
+  if (!tight_layout_pass(options) || !options.legend_room_per_panel) return;
+  // Where a legend beside its panel goes depends on the layout: with the
+  // panels' final heights it may reach down to the tick labels and have to
+  // move right of them. Measured once more on the layout now, the panels
+  // that give up room for their legends give up enough.
+  const bool narrowed = std::any_of(panels_.begin(), panels_.end(), [](const Panel& p) { return p.right_inset > 0; });
+  if (narrowed) tight_layout_pass(options);
+}
+
+bool Figure::tight_layout_pass(const TightLayoutOptions& options) {
+  if (panels_.empty()) return false;
   const double pad = options.pad;
   const double W = width_in_ * 72, H = height_in_ * 72;
   const double pad_pt = pad * style_->font_size;
@@ -245,15 +259,35 @@ void Figure::tight_layout(TightLayoutOptions options) {
   // Overhangs beyond the plot areas, as figure fractions, per grid line.
   std::vector<std::vector<double>> hspaces(rows, std::vector<double>(cols + 1, 0.0));
   std::vector<std::vector<double>> vspaces(rows + 1, std::vector<double>(cols, 0.0));
+  // Measured on whole cells; the panels narrowed for their legends by an
+  // earlier layout get their insets anew below.
+  std::vector<double> old_insets;
+  for (Panel& p : panels_) {
+    old_insets.push_back(p.right_inset);
+    p.right_inset = 0;
+  }
+  const auto keep_old_insets = [&] {
+    for (std::size_t i = 0; i < panels_.size(); ++i) panels_[i].right_inset = old_insets[i];
+  };
+  // With legend_room_per_panel: how far each panel of the right-most column
+  // reaches right of its plot area with its legend, in points (0 for the others).
+  std::vector<double> legend_reach(panels_.size(), 0.0);
   const std::vector<AxesLayout> layouts_now = layouts();
   for (std::size_t i = 0; i < panels_.size(); ++i) {
     const AxesLayout& L = layouts_now[i];
     const Box tb = L.tight_box(true, *style_, panels_[i].axes->spines());
     const Box& ab = L.area;
     const GridCell& c = panels_[i].cell;
+    double right_reach = tb.x1 - ab.x1;
+    if (options.legend_room_per_panel && L.legend && c.col + c.col_span == grid_.cols) {
+      AxesLayout without_legend = L;
+      without_legend.legend.reset();
+      legend_reach[i] = right_reach;
+      right_reach = without_legend.tight_box(true, *style_, panels_[i].axes->spines()).x1 - ab.x1;
+    }
     for (int r = c.row; r < c.row + c.row_span; ++r) {
       hspaces[static_cast<std::size_t>(r)][static_cast<std::size_t>(c.col)] += (ab.x0 - tb.x0) / W;
-      hspaces[static_cast<std::size_t>(r)][static_cast<std::size_t>(c.col + c.col_span)] += (tb.x1 - ab.x1) / W;
+      hspaces[static_cast<std::size_t>(r)][static_cast<std::size_t>(c.col + c.col_span)] += right_reach / W;
     }
     for (int k = c.col; k < c.col + c.col_span; ++k) {
       vspaces[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(k)] += (ab.y0 - tb.y0) / H;
@@ -274,7 +308,8 @@ void Figure::tight_layout(TightLayoutOptions options) {
   if (!title_.empty()) top += title_text().box.height() / H + pad_pt / H;
   if (left + right >= 1 || top + bottom >= 1) {
     base::warn("tight layout not applied: the labels and legends leave no room for the plot area");
-    return;
+    keep_old_insets();
+    return false;
   }
   SubplotParams p = params_;
   p.left = left;
@@ -289,7 +324,8 @@ void Figure::tight_layout(TightLayoutOptions options) {
     const double panel = (1 - right - left - gap * (cols - 1)) / cols;
     if (panel < 0) {
       base::warn("tight layout not applied: the panels leave no room between them");
-      return;
+      keep_old_insets();
+      return false;
     }
     p.wspace = gap / panel;
   }
@@ -300,11 +336,28 @@ void Figure::tight_layout(TightLayoutOptions options) {
     const double panel = (1 - top - bottom - gap * (rows - 1)) / rows;
     if (panel < 0) {
       base::warn("tight layout not applied: the panels leave no room between them");
-      return;
+      keep_old_insets();
+      return false;
     }
     p.hspace = gap / panel;
   }
+  // The room right of the right-most column that its texts other than
+  // legends need (tight layout keeps pad_pt more), and per panel what its
+  // legend needs beyond that.
+  const double room = std::max(column_max(hspaces, cols), 0.0) * W;
+  const SubplotParams old_params = params_;
   params_ = p;
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    const double inset = std::max(legend_reach[i] - room, 0.0);
+    if (inset > 0 && inset >= cell_box(panels_[i].cell).width()) {
+      base::warn("tight layout not applied: a legend leaves no room for the plot area beside it");
+      params_ = old_params;
+      keep_old_insets();
+      return false;
+    }
+    panels_[i].right_inset = inset;
+  }
+  return true;
 }
 
 Box Figure::content_box() const { return content_box_of(layouts()); }

@@ -77,6 +77,11 @@ struct TightLayoutOptions {
   // Keep the gaps between panels (hspace, wspace) as they are; only the
   // margins around the grid change.
   bool keep_gaps = false;
+  // A legend beside a panel of the right-most column takes its room from
+  // that panel alone: the right margin fits the column's other texts, and a
+  // panel whose legend reaches further is narrowed by the difference, the
+  // others keeping their width. For panels that share no axis.
+  bool legend_room_per_panel = false;
 };
 
 struct GridCell {
@@ -183,8 +188,11 @@ class Figure {
   struct Panel {
     std::unique_ptr<Axes> axes;
     GridCell cell;
+    double right_inset = 0;  // points the plot area leaves of its cell on the right (tight layout)
   };
   Box cell_box(const GridCell& cell) const;
+  // One measuring and setting of the tight layout; false when not applied.
+  bool tight_layout_pass(const TightLayoutOptions& options);
   PlacedText title_text() const;
   Box output_box(const SaveOptions& options) const;
   Box output_box(const SaveOptions& options, const std::vector<AxesLayout>& layouts) const;

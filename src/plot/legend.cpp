@@ -153,6 +153,21 @@ LegendLayout Legend::layout(const Box& area, const Obstacles& obstacles, const S
   return out;
 }
 
+LegendLayout LegendLayout::moved(double dx, double dy) const {
+  LegendLayout out = *this;
+  const auto move_text = [&](PlacedText& t) {
+    t.origin = {t.origin.x + dx, t.origin.y + dy};
+    if (!t.box.empty()) t.box = t.box.moved(dx, dy);
+  };
+  out.frame = frame.moved(dx, dy);
+  move_text(out.title);
+  for (Row& row : out.rows) {
+    row.handle = row.handle.moved(dx, dy);
+    move_text(row.label);
+  }
+  return out;
+}
+
 void Legend::draw(Renderer& renderer, const LegendLayout& layout, const Style& style) const {
   if (options_.frame) {
     const double alpha = style.legend_frame_alpha;

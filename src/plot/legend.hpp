@@ -58,6 +58,9 @@ struct LegendLayout {
     PlacedText label;
   };
   std::vector<Row> rows = {};
+
+  // The same legend moved by (dx, dy) points.
+  LegendLayout moved(double dx, double dy) const;
 };
 
 class Legend {

@@ -22,9 +22,13 @@
 namespace vesiq::plot {
 namespace {
 
-// Length and thickness of the median mark across the box, in points.
-constexpr double kMedianLength = 4.6875;
-constexpr double kMedianWidth = 1.125;
+// Multiples of the line width: the quartile box's thickness, the median
+// dot's diameter; the dot's edge in points.
+constexpr double kBoxWidth = 3;
+constexpr double kMedianDot = 2;
+constexpr double kMedianEdge = 1;
+// The legend rectangles' outline, as a fraction of the line width.
+constexpr double kLegendEdge = 0.5;
 
 // The quartiles interpolate linearly between neighbouring order statistics,
 // as on sorted values: for q, the i-th and (i + 1)-th smallest values with
@@ -161,12 +165,11 @@ void ViolinArtist::draw(Renderer& renderer, const DataTransform& t) const {
     if (!inner_box_) continue;
     const ViolinBox& b = v.box;
     renderer.stroke_line(t(b.whisker_low, v.center), t(b.whisker_high, v.center),
-                         Stroke{line_color_, 1.5 * line_width_, Cap::projecting, Join::round});
+                         Stroke{line_color_, line_width_, Cap::projecting, Join::round});
     renderer.stroke_line(t(b.q1, v.center), t(b.q3, v.center),
-                         Stroke{line_color_, 4.5 * line_width_, Cap::projecting, Join::round});
-    const Point m = t(b.median, v.center);
-    renderer.stroke_line({m.x, m.y - kMedianLength / 2}, {m.x, m.y + kMedianLength / 2},
-                         Stroke{Color{1, 1, 1}, kMedianWidth, Cap::butt, Join::round});
+                         Stroke{line_color_, kBoxWidth * line_width_, Cap::projecting, Join::round});
+    const Stroke dot_edge{line_color_, kMedianEdge, Cap::butt, Join::round};
+    renderer.draw_circle(t(b.median, v.center), kMedianDot * line_width_ / 2, Color{1, 1, 1}, &dot_edge);
   }
 }
 
@@ -231,8 +234,15 @@ ViolinArtist& Axes::violins(std::span<const double> values, const ViolinOptions&
   const std::vector<Estimate> estimates = estimate_all(group_values, total, o);
 
   std::vector<ViolinShape> shapes;
-  std::vector<std::vector<double>> densities;
-  std::map<int, double> group_max;  // normalising maximum per hue level
+  std::map<int, double> group_max;  // normalising maximum per group of ViolinArea
+  const auto group_of = [&](const ViolinShape& s) {
+    switch (o.area) {
+      case ViolinArea::hue_level: return by_hue ? s.level : 0;
+      case ViolinArea::row: return s.row;
+      case ViolinArea::all: return 0;
+    }
+    return 0;
+  };
   std::size_t g = 0;
   for (const auto& [key, vals] : groups) {
     const Estimate& e = estimates[g++];
@@ -246,24 +256,23 @@ ViolinArtist& Axes::violins(std::span<const double> values, const ViolinOptions&
     s.box = {back(b.q1), back(b.median), back(b.q3), back(b.whisker_low), back(b.whisker_high)};
     if (!e.curve) {
       s.single_value = back(e.min);
-      densities.emplace_back();
     } else {
       for (double x : e.curve->x) s.value.push_back(back(x));
-      double& peak = group_max[by_hue ? s.level : 0];
+      double& peak = group_max[group_of(s)];
       for (double d : e.curve->density) peak = std::max(peak, d);
-      densities.push_back(e.curve->density);
+      s.density = e.curve->density;
     }
     shapes.push_back(std::move(s));
   }
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    const double peak = group_max[by_hue ? shapes[i].level : 0];
-    for (double d : densities[i]) shapes[i].half_width.push_back(peak > 0 ? slot_width / 2 * d / peak : 0.0);
+  for (ViolinShape& s : shapes) {
+    const double peak = group_max[group_of(s)];
+    for (double d : s.density) s.half_width.push_back(peak > 0 ? slot_width / 2 * d / peak : 0.0);
   }
 
   std::vector<LegendEntry> entries;
   if (by_hue)
     for (std::size_t k = 0; k < o.levels.size(); ++k)
-      entries.push_back({o.levels[k].label, LegendHandle::patch(desaturate(colors[k], o.saturation), grey, o.line_width)});
+      entries.push_back({o.levels[k].label, LegendHandle::patch(desaturate(colors[k], o.saturation), grey, kLegendEdge * o.line_width)});
   return static_cast<ViolinArtist&>(
       add(std::make_unique<ViolinArtist>(std::move(shapes), grey, o.line_width, o.inner_box, std::move(entries))));
 }

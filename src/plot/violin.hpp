@@ -3,15 +3,16 @@
 // and hue level, the Gaussian KDE of the values (Scott, grid of 100 points
 // running two bandwidths past the data), mirrored around the slot's centre
 // line, with an inner box (quartile box, whiskers to the furthest values
-// within 1.5 IQR, a white median mark).
+// within 1.5 IQR, a white dot at the median).
 //
 //   ax.violins(diameters, {.row = sample_codes, .hue = biotype_codes, .levels = biotypes});
 //   ax.set_yticks(rows, sample_names); ax.set_ylim(-0.5, n - 0.5); ax.set_y_inverted(true);
 //
 // Widths: each slot is `width` category units (`width` / k with k dodged hue
 // levels); a violin reaches the full slot at the largest density of its
-// normalising group: all violins of one hue level (across rows), or all of
-// them without hue. Every violin of a group so has the same area.
+// normalising group (ViolinArea), and the others of the group are scaled by
+// that same density: every violin of a group so has the same area, whatever
+// its number of values.
 
 #include <optional>
 #include <span>
@@ -22,6 +23,13 @@
 #include "plot/hue.hpp"
 
 namespace vesiq::plot {
+
+// Which violins share the density that reaches the full slot width.
+enum class ViolinArea {
+  hue_level,  // all violins of one hue level, across the rows (all of them without hue)
+  row,        // all violins of one category row (the levels dodged side by side in it)
+  all,        // every violin of the call
+};
 
 struct ViolinOptions {
   std::span<const int> row = {};  // category row per value; negative: not drawn; empty: all in row 0
@@ -36,7 +44,11 @@ struct ViolinOptions {
   double cut = 2;
   std::size_t grid_size = 100;
   bool log_values = false;  // estimate on log10 of the positive values, for a log value axis
-  double line_width = 1.25;  // outline; whiskers 1.5 x, box 4.5 x this
+  ViolinArea area = ViolinArea::hue_level;
+  // Outline and whiskers; the quartile box is 3 x this, the median dot 2 x
+  // this across (white, with a 1 pt edge in the line colour), and the legend
+  // rectangles' outline half of it.
+  double line_width = 1.5;
   std::optional<Color> line_color = {};  // default: 0.6 x the lowest lightness of the colours in use
   bool inner_box = true;
 };
@@ -51,6 +63,7 @@ struct ViolinShape {
   double slot_width = 0;  // category units
   std::vector<double> value = {};       // grid along the value axis (data units)
   std::vector<double> half_width = {};  // category units at each grid point
+  std::vector<double> density = {};     // the estimate at each grid point (per unit of the estimate's axis)
   // All values equal (or a single one): no body, a line across the slot here.
   std::optional<double> single_value = {};
   ViolinBox box;

@@ -207,6 +207,69 @@ TEST(Hists, PanelTitlesAndLegends) {
   EXPECT_EQ(bare.axes(0).yaxis().label(), "Percent");
 }
 
+// Every text of a panel: tick labels, axis labels, title, exponent texts.
+std::vector<plot::Box> text_boxes(const plot::AxesLayout& l) {
+  std::vector<plot::Box> out;
+  for (const plot::AxisLayout* axis : {&l.x, &l.y}) {
+    for (const auto* texts : {&axis->tick_labels, &axis->minor_tick_labels})
+      for (const plot::PlacedText& t : *texts) out.push_back(t.box);
+    out.push_back(axis->offset_text.box);
+    out.push_back(axis->label.box);
+  }
+  out.push_back(l.title.box);
+  return out;
+}
+
+// S1's legend lists six lanes, too many for its panel: it goes beside the
+// panel, where it covers neither a tick label (the right-most, "100", sticks
+// out past the corner) nor data, and only S1's panel gives up the room. On a
+// log axis too, whose right-most label is "10^2".
+TEST(Hists, ALegendBesidePanelCoversNoTextAndNarrowsOnlyItsPanel) {
+  std::vector<Cluster> cs;
+  for (int lane = 1; lane <= 6; ++lane)
+    for (int i = 0; i < 8; ++i) cs.push_back({.sample = "S1", .diameter = 25.0 + 6 * i + lane, .lane = "L" + std::to_string(lane)});
+  for (const char* s : {"S2", "S3"})
+    for (int i = 0; i < 8; ++i) cs.push_back({.sample = s, .diameter = 30.0 + 5 * i, .lane = "L1"});
+  const Table t = clusters(cs);
+  for (bool log_scale : {false, true}) {
+    SCOPED_TRACE(log_scale ? "log" : "linear");
+    HistRequest r = request(t, "/unused", parse_split("Lane"));
+    r.log_scale = log_scale;
+    const plot::Figure fig = hists_figure(r);
+    r.legend = false;
+    const plot::Figure bare = hists_figure(r);
+    const std::vector<plot::AxesLayout> L = fig.layouts(), B = bare.layouts();
+    ASSERT_EQ(L.size(), 3u);
+    ASSERT_TRUE(L[0].legend && L[0].legend->outside);
+    const plot::Box& beside = L[0].legend->frame;
+    EXPECT_GT(beside.y1, L[0].area.y1);  // it reaches down beside the tick labels
+    for (std::size_t i = 0; i < L.size(); ++i) {
+      EXPECT_FALSE(beside.overlaps_strictly(L[i].area)) << i;
+      for (const plot::Box& b : text_boxes(L[i])) EXPECT_FALSE(beside.overlaps_strictly(b)) << i;
+    }
+    EXPECT_TRUE(fig.canvas_box().contains(beside));
+    for (std::size_t i : {1u, 2u}) {
+      ASSERT_TRUE(L[i].legend && !L[i].legend->outside) << i;
+      EXPECT_NEAR(L[i].area.x0, L[0].area.x0, 1e-9) << i;
+      EXPECT_NEAR(L[i].area.x1, B[i].area.x1, 1e-9) << i;  // as far right as without any legend
+    }
+    EXPECT_LT(L[0].area.x1, L[1].area.x1 - beside.width());
+  }
+  // Without a split, the combined panel (drawn after the others are laid
+  // out) lists five samples: its legend beside it stays inside the figure too.
+  const plot::Figure none = hists_figure(request(samples_table(5), "/unused", parse_split("None")));
+  const std::vector<plot::AxesLayout> N = none.layouts();
+  ASSERT_TRUE(N.back().legend && N.back().legend->outside);
+  const plot::Box& combined = N.back().legend->frame;
+  EXPECT_TRUE(none.canvas_box().contains(combined));
+  for (const plot::AxesLayout& l : N) {
+    EXPECT_FALSE(combined.overlaps_strictly(l.area));
+    for (const plot::Box& b : text_boxes(l)) EXPECT_FALSE(combined.overlaps_strictly(b));
+  }
+  EXPECT_LT(N.back().area.x1, N.front().area.x1 - combined.width() / 2);  // only that panel gives up room
+  for (std::size_t i = 1; i + 1 < N.size(); ++i) EXPECT_NEAR(N[i].area.x1, N.front().area.x1, 1e-9) << i;
+}
+
 TEST(Hists, SvgBeforePngAndTheSameFilesOnASecondCall) {
   ScratchDir dir;
   const Table t = samples_table(2);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
@@ -288,6 +289,27 @@ TEST(Scatters, GroupsOutsideTheHueOrderAreNotDrawn) {
     const std::string png = run(t, dir, {.split = "A Positivity", .legend = true});
     EXPECT_GT(pixels_of(png, P[1]), kDrawn);
     EXPECT_EQ(pixels_of(png, P[0]), 0u);
+  }
+}
+
+// A legend marker shows its group's colour over 7 pt (6 pt with a 1 pt edge
+// in the same colour), opaque, and with no white rim on the black background.
+// The faint points (opacity 0.3) leave the pure colour to the legend and to
+// the marginal curves, which a figure without a legend has too.
+TEST(Scatters, LegendMarkersShowSevenPointsOfTheirColour) {
+  const Table t = clusters(join({cloud({.positivity = "Negative"}, 12), cloud({.positivity = "Positive", .diameter = 70}, 12)}));
+  for (ColorMode mode : {ColorMode::black, ColorMode::white}) {
+    std::size_t pure[2];
+    for (bool legend : {false, true}) {
+      ScratchDir dir;
+      const std::string png =
+          run(t, dir, {.split = "A Positivity", .legend = legend, .alpha = 0.3, .mode = mode, .dpi = 4 * kDpi});
+      pure[legend] = pixels_of(png, P[0]);
+    }
+    // A disc 7 pt (28 pixels) across, less its anti-aliased rim.
+    const double marker = static_cast<double>(pure[1]) - static_cast<double>(pure[0]);
+    EXPECT_GT(marker, std::numbers::pi * 13 * 13) << (mode == ColorMode::black ? "Black" : "White");
+    EXPECT_LT(marker, std::numbers::pi * 14 * 14) << (mode == ColorMode::black ? "Black" : "White");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "plot/axes.hpp"
 #include "plot/color_adjust.hpp"
 #include "plot/legend.hpp"
+#include "plot/violin.hpp"
 #include "base/diagnostics.hpp"
 
 namespace vesiq::figures {
@@ -243,6 +245,63 @@ TEST(Violin, StackedPanelsShareTheMetricAxisAndKeepLegendsOutside) {
   ViolinFigure bare = draw(three_samples(), {.split = "FOV", .legend = false});
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ((bare.figure).axes(i).current_legend(), nullptr);
   EXPECT_EQ(bare.file_stem, "Diameter (nm) by Sample Name with FOV split_Violin");
+}
+
+// The violins drawn in panel `i`.
+const std::vector<plot::ViolinShape>& violins_of(const ViolinFigure& v, std::size_t i) {
+  for (const auto& a : v.figure.axes(i).artists())
+    if (const auto* violins = dynamic_cast<const plot::ViolinArtist*>(a.get())) return violins->violins();
+  throw std::logic_error("no violins in panel " + std::to_string(i));
+}
+
+// Area of a violin in category units x metric units.
+double area_of(const plot::ViolinShape& s) {
+  double area = 0;
+  for (std::size_t k = 1; k < s.value.size(); ++k)
+    area += (s.value[k] - s.value[k - 1]) * (s.half_width[k] + s.half_width[k - 1]);
+  return area;
+}
+
+// Violins are scaled by area: without a split every violin of the figure has
+// the same area (one sample's narrow spread makes the others look thin); with
+// one, every violin of a sample's row (or panel) has the same area as the
+// others of the row, the widest of the row reaching the full slot.
+TEST(Violin, EveryViolinOfARowHasTheSameAreaAndWithoutASplitEveryViolin) {
+  // Spreads differ tenfold across samples and groups.
+  const Table t = clusters({
+      {.sample = "S1", .fov = "1", .positivity = "Negative", .centre = 40, .spread = 2},
+      {.sample = "S1", .fov = "2", .positivity = "Positive", .centre = 60, .spread = 6},
+      {.sample = "S2", .fov = "1", .positivity = "Negative", .centre = 50, .spread = 20},
+      {.sample = "S2", .fov = "2", .positivity = "Positive", .centre = 50, .spread = 12},
+      {.sample = "S3", .fov = "1", .positivity = "Positive", .centre = 45, .spread = 8},
+  });
+  const struct {
+    std::string split;
+    bool whole_figure;  // one scale for all, else one per row
+    std::size_t violins;
+  } cases[] = {{"None", true, 3}, {"A Positivity", false, 5}, {"FOV", false, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.split);
+    const ViolinFigure v = draw(t, {.split = c.split});
+    std::map<std::pair<std::size_t, int>, std::vector<const plot::ViolinShape*>> groups;
+    std::size_t drawn = 0;
+    for (std::size_t i = 0; i < v.figure.axes_count(); ++i)
+      for (const plot::ViolinShape& s : violins_of(v, i)) {
+        ASSERT_FALSE(s.single_value);
+        groups[c.whole_figure ? std::pair{std::size_t{0}, 0} : std::pair{i, s.row}].push_back(&s);
+        ++drawn;
+      }
+    EXPECT_EQ(drawn, c.violins);
+    for (const auto& [key, members] : groups) {
+      double widest = 0;
+      for (const plot::ViolinShape* s : members) {
+        widest = std::max(widest, *std::max_element(s->half_width.begin(), s->half_width.end()));
+        // The grid runs two bandwidths past the data: all but a sliver of each area.
+        EXPECT_NEAR(area_of(*s) / area_of(*members.front()), 1, 0.02) << "panel " << key.first << " row " << key.second;
+      }
+      EXPECT_NEAR(widest, members.front()->slot_width / 2, 1e-12) << "panel " << key.first << " row " << key.second;
+    }
+  }
 }
 
 // Colour of the rendered figure at a data point of panel `panel`.

@@ -58,12 +58,14 @@ TEST(ColormapLegend, BriefLevelsAreRoundValuesInsideTheDataRange) {
   std::vector<std::string> labels;
   for (const LegendEntry& e : entries) labels.push_back(e.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"0.0006", "0.0012", "0.0018", "0.0024", "0.0030"}));
-  // Each marker in the colour of its level, with the points' white edge and opacity.
+  // Each marker in the colour of its level at the given opacity, 6 pt with a
+  // 1 pt edge in the same colour: 7 pt of colour, no white rim.
   const LegendEntry& first = entries.front();
   EXPECT_EQ(first.handle.kind, LegendHandle::Kind::marker);
   EXPECT_EQ(first.handle.color, viridis()(0.0006, 0.0003, 0.0034).faded(0.5));
-  EXPECT_EQ(first.handle.edge_color, (Color{1, 1, 1, 0.5}));
-  EXPECT_DOUBLE_EQ(first.handle.edge_width, 0.48);
+  EXPECT_EQ(first.handle.edge_color, first.handle.color);
+  EXPECT_DOUBLE_EQ(first.handle.size, 6);
+  EXPECT_DOUBLE_EQ(first.handle.edge_width, 1);
   // Negative levels are written with a true minus sign.
   const std::vector<LegendEntry> negative = colormap_legend_entries(std::vector<double>{-2.5, 2.5}, viridis());
   ASSERT_FALSE(negative.empty());

@@ -88,6 +88,56 @@ TEST(TightLayout, PanelsOfAGridGetGapsForTheirLabels) {
   EXPECT_LT(L[0].x.label.box.y1 + 10, L[1].title.box.y0);
 }
 
+// A column of three histogram-like panels whose x axes end at a tick ("70",
+// sticking out past the corner); the middle panel's legend has `middle`
+// entries, the others one each.
+Figure legend_column(int middle) {
+  Figure fig({.width_in = 8, .height_in = 6.6, .dpi = 72});
+  const std::vector<Axes*> panels = fig.panel_column({.panels = 3, .share_x = false});
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    Axes& ax = *panels[i];
+    ax.bars(std::vector<double>{20, 40, 60}, std::vector<double>{3, 9, 4}, {.width = 8});
+    ax.set_xlim(0, 70);
+    ax.set_xlabel("Diameter (nm)");
+    ax.set_ylabel("Count");
+    ax.set_title("Sample " + std::to_string(i));
+    std::vector<LegendEntry> entries;
+    for (int k = 0; k < (i == 1 ? middle : 1); ++k)
+      entries.push_back({.label = "Lane " + std::to_string(k), .handle = LegendHandle::patch(Color{0, 0, 1})});
+    ax.legend(std::move(entries), {.title = "Lane"});
+  }
+  fig.tight_layout({.pad = 2.2, .legend_room_per_panel = true});
+  return fig;
+}
+
+// A legend too tall for its panel goes beside it: clear of every tick label
+// and of the data of every panel (the right-most x tick label sticks out past
+// the corner it hangs beside), and only its own panel gives up the room.
+TEST(TightLayout, ALegendBesideOnePanelNarrowsOnlyThatPanelAndCoversNoText) {
+  const Figure fig = legend_column(7);
+  const std::vector<AxesLayout> L = fig.layouts();
+  ASSERT_TRUE(L[1].legend);
+  const LegendLayout& tall = *L[1].legend;
+  ASSERT_TRUE(tall.outside);
+  ASSERT_GT(tall.frame.y1, L[1].area.y1);  // it reaches down to the tick labels
+  for (std::size_t i = 0; i < L.size(); ++i) {
+    EXPECT_FALSE(tall.frame.overlaps_strictly(L[i].area)) << "panel " << i;
+    for (const PlacedText& t : all_texts(L[i]))
+      EXPECT_FALSE(tall.frame.overlaps_strictly(t.box)) << "panel " << i << ": " << t.text;
+    EXPECT_FALSE(L[i].legend->outside && i != 1) << i;
+  }
+  EXPECT_TRUE(fig.canvas_box().contains(tall.frame));
+  // The other panels reach as far right as when every legend fits inside
+  // (their left edges, with the y tick labels of their heights, line up).
+  const std::vector<AxesLayout> inside = legend_column(2).layouts();
+  ASSERT_FALSE(inside[1].legend->outside);
+  for (std::size_t i : {0u, 2u}) {
+    EXPECT_NEAR(L[i].area.x0, L[1].area.x0, 1e-9) << i;
+    EXPECT_NEAR(L[i].area.x1, inside[i].area.x1, 1e-9) << i;
+  }
+  EXPECT_LT(L[1].area.x1, L[0].area.x1 - tall.frame.width());
+}
+
 TEST(CroppedSave, BoxIncludesALegendOutsideThePlot) {
   Figure fig({.width_in = 6, .height_in = 5, .dpi = 300});
   Axes& ax = fig.add_axes();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,57 @@ TEST(Violins, DodgedSlotCentresAndAreaWithinEachHueLevel) {
   EXPECT_EQ(a.legend_entries()[1].handle.color, desaturate(Color("#a48ad3"), 0.75));
   EXPECT_EQ(a.legend_entries()[1].handle.edge_color, a.line_color());
   EXPECT_NO_THROW(p.fig.render());
+}
+
+// Every violin's half width is (slot / 2) x its density / the largest density
+// of its normalising group, the densities as the estimate itself gives them:
+// the violins of a group then all have the same area, and the widest of them
+// reaches the half slot.
+TEST(Violins, WidthsFollowTheDensityOverTheMaximumOfTheNormalisingGroup) {
+  // Two rows, two levels each; every group spreads differently (peaks differ).
+  std::vector<double> values;
+  std::vector<int> row, hue;
+  std::vector<std::vector<double>> own(4);
+  for (int r = 0; r < 2; ++r)
+    for (int h = 0; h < 2; ++h)
+      for (int i = 0; i < 8 + 3 * h; ++i) {
+        const double v = 20 * h + i * (1 + r + 2 * h) + 0.4 * std::sin(i * 5.0 + r);
+        values.push_back(v);
+        row.push_back(r);
+        hue.push_back(h);
+        own[static_cast<std::size_t>(2 * r + h)].push_back(v);
+      }
+  const double half_slot = 0.4 / 3;  // three levels in kLevels: three slots a row
+  const struct {
+    ViolinArea area;
+    int (*group)(int row, int level);
+  } cases[] = {
+      {ViolinArea::hue_level, [](int, int level) { return level; }},
+      {ViolinArea::row, [](int r, int) { return r; }},
+      {ViolinArea::all, [](int, int) { return 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.area));
+    Panel p;
+    const auto& shapes = p.ax.violins(values, {.row = row, .hue = hue, .levels = kLevels, .area = c.area}).violins();
+    ASSERT_EQ(shapes.size(), 4u);
+    // The densities on each violin's grid, from the estimate of its own values.
+    std::vector<std::vector<double>> density;
+    std::map<int, double> peak;
+    for (std::size_t i = 0; i < 4; ++i) {
+      density.push_back(stats::GaussianKde1d(own[i]).evaluate(shapes[i].value));
+      double& m = peak[c.group(shapes[i].row, shapes[i].level)];
+      m = std::max(m, *std::max_element(density[i].begin(), density[i].end()));
+    }
+    std::map<int, double> widest_of_group;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const int g = c.group(shapes[i].row, shapes[i].level);
+      for (std::size_t k = 0; k < density[i].size(); ++k)
+        ASSERT_NEAR(shapes[i].half_width[k], half_slot * density[i][k] / peak[g], 1e-9) << i << "/" << k;
+      widest_of_group[g] = std::max(widest_of_group[g], widest(shapes[i]));
+    }
+    for (const auto& [g, w] : widest_of_group) EXPECT_NEAR(w, half_slot, 1e-12) << "group " << g;
+  }
 }
 
 TEST(Violins, OneLevelPerRowIsNotDodgedAndEachViolinHasItsOwnMaximum) {
@@ -219,7 +271,9 @@ TEST(Violins, SingleValueEqualValuesAndEmptyGroups) {
   EXPECT_NO_THROW(empty.fig.render());
 }
 
-TEST(Violins, DrawnBodyInTheDesaturatedColourWithAWhiteMedianMark) {
+// The inner box: a 4.5 pt quartile box along the centre line and a white dot
+// of 3 pt across at the median, its 1 pt edge in the line colour.
+TEST(Violins, DrawnBodyInTheDesaturatedColourWithAWhiteMedianDot) {
   Figure fig(FigureOptions{.width_in = 3, .height_in = 2, .dpi = 288});  // 4 pixels a point
   Axes& ax = fig.add_axes();
   const std::vector<double> values = {1, 2, 2.5, 3, 3.2, 3.5, 4, 5, 6};
@@ -233,13 +287,26 @@ TEST(Violins, DrawnBodyInTheDesaturatedColourWithAWhiteMedianMark) {
     const Point at = layout.transform(value, category);
     return img.pixel(static_cast<int>(4 * at.x), static_cast<int>(4 * at.y));
   };
-  const Color body = pixel(v.box.median, 0.15), expected = desaturate(Color("#2c8aaf"), 0.75);
-  EXPECT_NEAR(body.r, expected.r, 1.5 / 255);
-  EXPECT_NEAR(body.g, expected.g, 1.5 / 255);
-  EXPECT_NEAR(body.b, expected.b, 1.5 / 255);
-  const Color median = pixel(v.box.median, 0);
-  EXPECT_GT(median.r, 0.95);
-  EXPECT_GT(median.b, 0.95);
+  const auto expect_colour = [](const Color& got, const Color& want, const char* where) {
+    EXPECT_NEAR(got.r, want.r, 2.0 / 255) << where;
+    EXPECT_NEAR(got.g, want.g, 2.0 / 255) << where;
+    EXPECT_NEAR(got.b, want.b, 2.0 / 255) << where;
+  };
+  const Color fill = desaturate(Color("#2c8aaf"), 0.75), white{1, 1, 1};
+  expect_colour(pixel(v.box.median, 0.15), fill, "body");
+  // Around the median, in points: (along the value axis, across it).
+  const Point m = layout.transform(v.box.median, 0);
+  auto near_median = [&](double along, double across) {
+    return img.pixel(static_cast<int>(4 * (m.x + along)), static_cast<int>(4 * (m.y + across)));
+  };
+  expect_colour(near_median(0, 0), white, "dot centre");
+  expect_colour(near_median(0.7, 0), white, "dot, along the axis");
+  expect_colour(near_median(-0.7, 0), white, "dot, along the axis");
+  expect_colour(near_median(0, 1.5), a.line_color(), "dot edge, across");
+  expect_colour(near_median(0, -1.5), a.line_color(), "dot edge, across");
+  expect_colour(near_median(6, 2), a.line_color(), "quartile box");
+  expect_colour(near_median(0, 2.6), fill, "beyond the box");
+  expect_colour(near_median(0, -2.6), fill, "beyond the box");
   const Color outside = pixel(v.value.front() - 0.01, 0.45);  // beyond the violin: the white axes face
   EXPECT_EQ(to_hex(outside), "#ffffff");
 }
