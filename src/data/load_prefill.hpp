@@ -26,10 +26,11 @@ inline constexpr const char* sample_file_name = "sample_name.csv";
 // A few dozen bytes per lane; anything near this is not the program's file.
 inline constexpr std::size_t max_sample_file_bytes = 16u << 20;
 
-table::Table read_prefill(const std::filesystem::path& folder);
+// chips_as_written: "Chip #" too stays text as written (for writing the file again).
+table::Table read_prefill(const std::filesystem::path& folder, bool chips_as_written = false);
 
 // The same on the file's bytes; `source` names the file in messages.
-table::Table parse_prefill(std::string_view bytes, std::string_view source);
+table::Table parse_prefill(std::string_view bytes, std::string_view source, bool chips_as_written = false);
 
 // Whether the bytes are UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool is_utf8(std::string_view bytes);
