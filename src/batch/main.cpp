@@ -697,6 +697,7 @@ int run(const Command& command) {
     in.standard_outputs = o.standard_outputs;
     in.keep_cluster_table = !command.plots.empty();  // only the custom figures read it afterwards
     in.palettes = loaded.palettes;
+    in.inputs_as_read = loaded.inputs;
     in.choices = {.command = o.command, .excluded_lanes = out_lanes, .keep_lane_names = o.keep_lane_names};
     // "sample_name.csv" is written once classification has worked and the figures' and the
     // workbook's needs are checked: a run that cannot start leaves it as it was.
@@ -741,12 +742,14 @@ int run(const Command& command) {
         try {
             std::visit([&](const auto& p) { draw(p, text, result.graph_params); }, plot);
         } catch (const std::bad_alloc&) {
+            analysis::mark_run_failed(result.manifest, "out of memory");
             throw;
         } catch (const std::exception& e) {
             const std::string name = routine(plot);
             const std::string what = e.what();
-            throw std::runtime_error(what.starts_with(name + ":") || what.starts_with(text) ? what
-                                                                                              : name + ": " + what);
+            const std::string message = what.starts_with(name + ":") || what.starts_with(text) ? what : name + ": " + what;
+            analysis::mark_run_failed(result.manifest, message);
+            throw std::runtime_error(message);
         }
         steps.end(routine(plot));
     }

@@ -41,6 +41,7 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
       color_mode_(loaded.color_mode),
       svg_(loaded.svg),
       palettes_(std::move(loaded.palettes)),
+      inputs_as_read_(std::move(loaded.inputs)),
       show_graphs_(tk, "1"),
       keep_lane_names_(tk, "0"),
       choose_order_(tk, "1"),
@@ -273,6 +274,7 @@ void SampleNameWindow::on_go() {
     params.palettes = palettes_;
     params.choices = {.command = {}, .excluded_lanes = excluded, .keep_lane_names = keep_lane_names_.get_bool()};
 
+    if (holds_clusters_ || !table_source_) params.inputs_as_read = inputs_as_read_;
     params.clusters = clusters_for_go(excluded);
 
     // 4./5. The Sample Order window, or the run without a sample order.

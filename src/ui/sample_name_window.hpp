@@ -137,6 +137,7 @@ private:
     data::ColorMode color_mode_ = data::ColorMode::white;
     bool svg_ = false;
     data::Palettes palettes_;
+    std::vector<data::FileStamp> inputs_as_read_;  // of the table as loaded, not of a later load
     // The "sample_name.csv" that loading could not read; the first Go into
     // its folder keeps it as "sample_name.csv.bak" before writing a new one.
     std::string unreadable_sample_file_;
