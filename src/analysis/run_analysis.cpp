@@ -242,7 +242,8 @@ public:
     InputRecords(std::filesystem::path folder, std::vector<data::FileStamp> as_read)
         : folder_(std::move(folder)), as_read_(std::move(as_read)) {
         // Stamps of another folder (the path field changed since loading) tell nothing of this one.
-        if (std::any_of(as_read_.begin(), as_read_.end(), [&](const data::FileStamp& s) { return s.folder != folder_; }))
+        if (std::any_of(as_read_.begin(), as_read_.end(),
+                        [&](const data::FileStamp& s) { return s.folder != folder_; }))
             as_read_.clear();
         try {
             thread_ = std::thread([this] { work(); });
@@ -331,7 +332,8 @@ private:
     // Which input file is new or gone since loading read the folder, or "".
     std::string listing_change(const std::vector<std::string>& names) const {
         for (const std::string& name : names)
-            if (std::none_of(as_read_.begin(), as_read_.end(), [&](const data::FileStamp& s) { return s.name == name; }))
+            if (std::none_of(as_read_.begin(), as_read_.end(),
+                             [&](const data::FileStamp& s) { return s.name == name; }))
                 return "'" + (folder_ / name).string() + "' was added after the folder was loaded";
         for (const data::FileStamp& s : as_read_)
             if (std::find(names.begin(), names.end(), s.name) == names.end())

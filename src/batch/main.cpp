@@ -747,7 +747,8 @@ int run(const Command& command) {
         } catch (const std::exception& e) {
             const std::string name = routine(plot);
             const std::string what = e.what();
-            const std::string message = what.starts_with(name + ":") || what.starts_with(text) ? what : name + ": " + what;
+            const std::string message =
+                what.starts_with(name + ":") || what.starts_with(text) ? what : name + ": " + what;
             analysis::mark_run_failed(result.manifest, message);
             throw std::runtime_error(message);
         }

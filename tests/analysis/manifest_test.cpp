@@ -138,7 +138,8 @@ TEST(RunManifest, VerifyReadsNothingOutsideTheManifestsFolder) {
 TEST(RunManifest, VerifyRefusesANulByte) {
     vesiq::testing::TempFolder tmp;
     const fs::path manifest = tmp.path() / "Run Manifest nul.json";
-    std::ofstream(manifest, std::ios::binary) << std::string("{\"outputs\": []}\0{\"outputs\": [{\"name\": \"x\"}]}", 45);
+    const std::string text("{\"outputs\": []}\0{\"outputs\": [{\"name\": \"x\"}]}", 45);
+    std::ofstream(manifest, std::ios::binary) << text;
     EXPECT_THROW(verify_manifest(manifest), std::runtime_error);
 }
 

@@ -28,7 +28,8 @@ std::string slurp(const std::filesystem::path& p) {
 
 TEST(SampleFile, KeepsEarlierRowsAndColumnsAfterTheCurrentLanes) {
     // The current lanes A1_, B1_, C1_ as the window leaves them.
-    const std::vector<LaneEntry> entries = {{"A1_", true, "new a", "2"}, {"B1_", false, "=1+1", "1"}, {"C1_", true, "", "1"}};
+    const std::vector<LaneEntry> entries = {
+        {"A1_", true, "new a", "2"}, {"B1_", false, "=1+1", "1"}, {"C1_", true, "", "1"}};
     const std::string current = ",Lane,Sample Name,Chip #\nA1_,A1_,new a,2\nB1_,B1_,=1+1,1\nC1_,C1_,,1\n";
     const struct {
         const char* what;
@@ -71,8 +72,8 @@ TEST(SampleFile, KeepsEarlierRowsAndColumnsAfterTheCurrentLanes) {
         // Written again from what it now holds, the file stays as it is, and a
         // lane that comes back gets its names again.
         const table::Table prefill = read_prefill(dir.path());
-        write_sample_file(make_sample_table(prefilled_entries(std::vector<std::string>{"A1_", "B1_", "C1_"}, prefill), false),
-                          dir.text());
+        const std::vector<std::string> lanes = {"A1_", "B1_", "C1_"};
+        write_sample_file(make_sample_table(prefilled_entries(lanes, prefill), false), dir.text());
         EXPECT_EQ(slurp(dir.path() / "sample_name.csv"), c.written);
         capture.take();
     }
@@ -82,8 +83,8 @@ TEST(SampleFile, AnUnreadableEarlierFileIsLeftAsItIs) {
     TempFolder dir;
     const std::string broken = ",Lane,Sample Name\nA1_,A1_,a\n";  // no "Chip #"
     dir.write("sample_name.csv", broken);
-    EXPECT_THROW(write_sample_file(make_sample_table(std::vector<LaneEntry>{{"A1_", true, "a", "1"}}, false), dir.text()),
-                 table::TableError);
+    const std::vector<LaneEntry> entries = {{"A1_", true, "a", "1"}};
+    EXPECT_THROW(write_sample_file(make_sample_table(entries, false), dir.text()), table::TableError);
     EXPECT_EQ(slurp(dir.path() / "sample_name.csv"), broken);
 }
 
