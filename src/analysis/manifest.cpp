@@ -1,10 +1,14 @@
 #include "analysis/manifest.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "base/diagnostics.hpp"
 #include "base/json_depth.hpp"
 #include "base/read_file.hpp"
 #include "base/sha256.hpp"
@@ -69,6 +73,26 @@ std::string size_change(const json& record, const base::FileDigest& now) {
            record.value("sha256", std::string("?")) + " -> " + now.sha256;
 }
 
+// The file a manifest's name stands for, when it lies inside `folder` (a
+// canonical path) once every symbolic link on the way is followed; nothing
+// for an absolute name, a name with a ".." part or a NUL byte, or one that
+// leads out of the folder. A manifest may come from anyone: what lies
+// outside its folder is never read, so neither its size nor its hash can tell
+// anything about it.
+std::optional<fs::path> file_inside(const fs::path& folder, const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
+    const fs::path relative(name);
+    if (relative.has_root_path()) return std::nullopt;
+    for (const fs::path& part : relative)
+        if (part == "..") return std::nullopt;
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(folder / relative, ec);
+    if (ec) return std::nullopt;
+    const auto [stop, _] = std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end());
+    if (stop != folder.end() || resolved == folder) return std::nullopt;
+    return resolved;
+}
+
 }  // namespace
 
 std::string run_manifest_name(const fs::path& workbook) {
@@ -122,14 +146,30 @@ fs::path write_run_manifest(const RunRecord& record) {
                 {"sample_palette", in.palettes.sample},
                 {"sample_trendline_palette", in.palettes.trendline},
                 {"inputs", std::move(inputs)},
-                {"outputs", std::move(outputs)}};
+                {"outputs", std::move(outputs)},
+                {"failure", nullptr}};
     const fs::path file = folder / run_manifest_name(workbook::workbook_file_name(record.when));
     figures::write_json(doc, file);
     return file;
 }
 
+void mark_run_failed(const fs::path& manifest, std::string_view failure) {
+    if (manifest.empty()) return;
+    try {
+        json doc = json::parse(base::read_regular_file(manifest, max_manifest_bytes));
+        doc["failure"] = std::string(failure);
+        figures::write_json(doc, manifest);
+    } catch (const std::exception& e) {
+        base::warn("cannot mark the run manifest '" + manifest.string() + "' as failed: " + e.what());
+    }
+}
+
 VerifyResult verify_manifest(const fs::path& manifest) {
     const std::string text = base::read_regular_file(manifest, max_manifest_bytes);
+    // The JSON parser takes a NUL byte for the end of the text: whatever
+    // follows one would go unread, so such a text is no manifest.
+    if (text.find('\0') != std::string::npos)
+        throw std::runtime_error("manifest '" + manifest.string() + "' is not valid JSON: it holds a NUL byte");
     // A manifest nests a few levels; a hostile one must not overflow the stack.
     if (base::json_nesting_depth(text, max_manifest_depth) > max_manifest_depth)
         throw std::runtime_error("manifest '" + manifest.string() + "' nests lists or objects more than " +
@@ -143,7 +183,16 @@ VerifyResult verify_manifest(const fs::path& manifest) {
     if (!doc.is_object() || !doc.contains("outputs") || !doc["outputs"].is_array())
         throw std::runtime_error("'" + manifest.string() + "' is no manifest: it lists no \"outputs\"");
 
-    const fs::path folder = manifest.parent_path();
+    std::error_code ec;
+    const fs::path folder = fs::canonical(fs::absolute(manifest, ec).parent_path(), ec);
+    if (ec) throw std::runtime_error("cannot find the folder of manifest '" + manifest.string() + "': " + ec.message());
+    // Each file once, however often the manifest names it.
+    struct Found {
+        bool missing = false;
+        std::string unreadable;
+        base::FileDigest digest;
+    };
+    std::map<fs::path, Found> seen;
     VerifyResult out;
     for (const char* list : {"inputs", "outputs"}) {
         const json& records = doc.value(list, json::array());
@@ -160,21 +209,35 @@ VerifyResult verify_manifest(const fs::path& manifest) {
             std::string quoted = "'";  // appended: see in_quotes in figures/violin.cpp
             quoted.append(shown, 1, shown.size() - 3).append("'");
             ++out.checked;
-            std::error_code ec;
-            if (!fs::exists(folder / name, ec)) {
+            const std::optional<fs::path> file = file_inside(folder, name);
+            if (!file) {
+                out.problems.push_back("refused: " + quoted + " (not a file inside the manifest's folder)");
+                continue;
+            }
+            auto [at, first] = seen.try_emplace(*file);
+            Found& found = at->second;
+            if (first) {
+                if (!fs::exists(*file, ec)) {
+                    found.missing = true;
+                } else {
+                    try {
+                        found.digest = base::sha256_file(*file);
+                    } catch (const base::DigestError& e) {
+                        found.unreadable = e.what();
+                    }
+                }
+            }
+            if (found.missing) {
                 out.problems.push_back("missing: " + quoted);
                 continue;
             }
-            base::FileDigest now;
-            try {
-                now = base::sha256_file(folder / name);
-            } catch (const base::DigestError& e) {
-                out.problems.push_back("unreadable: " + quoted + ": " + e.what());
+            if (!found.unreadable.empty()) {
+                out.problems.push_back("unreadable: " + quoted + ": " + found.unreadable);
                 continue;
             }
-            const bool same = record.value("sha256", std::string()) == now.sha256 &&
-                              (!record.contains("size") || record["size"] == now.size);
-            if (!same) out.problems.push_back("changed: " + quoted + " (" + size_change(record, now) + ")");
+            const bool same = record.value("sha256", std::string()) == found.digest.sha256 &&
+                              (!record.contains("size") || record["size"] == found.digest.size);
+            if (!same) out.problems.push_back("changed: " + quoted + " (" + size_change(record, found.digest) + ")");
         }
     }
     return out;

@@ -14,7 +14,9 @@
 // sample order), the "sample_table", the palette ("palette_file" and the two
 // colour lists "sample_palette" and "sample_trendline_palette"), "inputs"
 // (name, size, SHA-256 of every result file, the palette file and
-// "sample_name.csv") and "outputs" (every file the run wrote). Files are named
+// "sample_name.csv"), "outputs" (every file the run wrote) and "failure":
+// null, or the message of what failed after the manifest was written (a
+// headless run's custom figure), so that a failed run's manifest says so. Files are named
 // relative to the manifest's folder, so a moved folder still verifies.
 //
 // The palette members sit at the top level, in the palette file's own form.
@@ -30,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -76,16 +79,27 @@ struct RunRecord {
 // the file that cannot be read or written.
 std::filesystem::path write_run_manifest(const RunRecord& record);
 
+// Marks a written run manifest as the record of a failed run: its "failure"
+// becomes the message. Never throws (the failure itself is what the caller
+// reports): a manifest that cannot be marked is told in a warning. An empty
+// path (no manifest written) does nothing.
+void mark_run_failed(const std::filesystem::path& manifest, std::string_view failure);
+
 struct VerifyResult {
     std::size_t checked = 0;
-    // One line per file that no longer matches: "missing: 'NAME'" or
+    // One line per file that no longer matches: "missing: 'NAME'",
+    // "refused: 'NAME' (...)" for a name that leads out of the manifest's
+    // folder (never read, so nothing about it is told), or
     // "changed: 'NAME' (size A -> B, SHA-256 X -> Y)".
     std::vector<std::string> problems;
     bool ok() const { return problems.empty(); }
 };
 
 // Re-hashes every file of the manifest's "inputs" and "outputs" (a run
-// manifest or a custom figure's). Throws std::runtime_error naming the
+// manifest or a custom figure's), each file once however often it is listed.
+// Only files inside the manifest's folder, symbolic links followed, are read:
+// an absolute name, a ".." part or a link out of the folder is refused.
+// Throws std::runtime_error naming the
 // manifest when it cannot be read or is not a manifest.
 VerifyResult verify_manifest(const std::filesystem::path& manifest);
 

@@ -29,6 +29,7 @@
 #include "figures/stacked_hists.hpp"
 #include "figures/staged_files.hpp"
 #include "plot/figure.hpp"
+#include "base/atomic_file.hpp"
 #include "base/diagnostics.hpp"
 #include "workbook/summary_stats.hpp"
 #include "workbook/workbook_writer.hpp"
@@ -238,7 +239,12 @@ private:
 // would list it later: nothing is written before the run asks for files().
 class InputRecords {
 public:
-    explicit InputRecords(std::filesystem::path folder) : folder_(std::move(folder)) {
+    InputRecords(std::filesystem::path folder, std::vector<data::FileStamp> as_read)
+        : folder_(std::move(folder)), as_read_(std::move(as_read)) {
+        // Stamps of another folder (the path field changed since loading) tell nothing of this one.
+        if (std::any_of(as_read_.begin(), as_read_.end(),
+                        [&](const data::FileStamp& s) { return s.folder != folder_; }))
+            as_read_.clear();
         try {
             thread_ = std::thread([this] { work(); });
         } catch (const std::system_error&) {
@@ -262,6 +268,15 @@ public:
         return files_;
     }
 
+    // With the stamps of the files as read: waits for the records and throws
+    // a RunError naming the first file that was written to, added or removed
+    // since it was read (the records would not be those of the bytes read).
+    void check_unchanged() {
+        if (as_read_.empty()) return;
+        if (thread_.joinable()) thread_.join();
+        if (!changed_.empty()) throw RunError(RunStep::manifest, changed_ + "; load the folder again");
+    }
+
     // Their records, or nothing when one could not be made: the manifest then
     // makes them itself and names the file it cannot read.
     std::optional<std::vector<nlohmann::ordered_json>> records() {
@@ -282,15 +297,53 @@ private:
         }
         listed_cv_.notify_all();
         if (list_error_) return;
+        std::vector<std::string> names = files_.results;
+        if (files_.palette) names.push_back(*files_.palette);
+        if (!as_read_.empty()) changed_ = listing_change(names);
+        // A file whose stamp is that of its reading both before and after it
+        // is hashed was hashed with the bytes that were read.
+        const auto stamps = [&] {
+            std::vector<std::optional<data::FileStamp>> out;
+            for (const std::string& name : names) out.push_back(data::stamp_of(folder_, name));
+            return out;
+        };
         try {
+            const auto before = as_read_.empty() ? decltype(stamps()){} : stamps();
             std::vector<nlohmann::ordered_json> r = input_file_records(folder_, files_, [this] { return stop_.load(); });
             if (!stop_) records_ = std::move(r);
+            if (changed_.empty() && !as_read_.empty() && !stop_) {
+                const auto after = stamps();
+                for (std::size_t i = 0; i < names.size() && changed_.empty(); ++i) {
+                    const auto read = std::find_if(as_read_.begin(), as_read_.end(),
+                                                   [&](const data::FileStamp& s) { return s.name == names[i]; });
+                    if (!before[i] || before[i] != after[i] || *before[i] != *read)
+                        changed_ = "'" + (folder_ / names[i]).string() + "' changed after it was read" +
+                                   (before[i] && before[i]->size != read->size
+                                        ? " (size " + std::to_string(read->size) + " -> " +
+                                              std::to_string(before[i]->size) + ")"
+                                        : std::string());
+                }
+            }
         } catch (...) {
             // left to the manifest, which tells the reason in its step
         }
     }
 
+    // Which input file is new or gone since loading read the folder, or "".
+    std::string listing_change(const std::vector<std::string>& names) const {
+        for (const std::string& name : names)
+            if (std::none_of(as_read_.begin(), as_read_.end(),
+                             [&](const data::FileStamp& s) { return s.name == name; }))
+                return "'" + (folder_ / name).string() + "' was added after the folder was loaded";
+        for (const data::FileStamp& s : as_read_)
+            if (std::find(names.begin(), names.end(), s.name) == names.end())
+                return "'" + (folder_ / s.name).string() + "' is gone since the folder was loaded";
+        return {};
+    }
+
     std::filesystem::path folder_;
+    std::vector<data::FileStamp> as_read_;
+    std::string changed_;  // set on the thread, read after it is joined
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable listed_cv_;
@@ -305,7 +358,8 @@ private:
 
 RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureObserver& on_figure) {
     RunResult out;
-    InputRecords input_records{std::filesystem::path(in.folder)};
+    const auto run_start = std::filesystem::file_time_type::clock::now();
+    InputRecords input_records{std::filesystem::path(in.folder), in.inputs_as_read};
 
     // 1. Classification: the classified cluster table, the dataset means
     // table, the population map and key_list.
@@ -335,6 +389,11 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     } catch (const std::exception& e) {
         throw RunError(RunStep::manifest, e.what());
     }
+    input_records.check_unchanged();
+    // What an earlier run killed outright (kill -9) left in the folder.
+    if (const std::size_t n = base::remove_stale_temp_files(in.folder, run_start))
+        base::note("removed " + std::to_string(n) + " temporary file" + (n == 1 ? "" : "s") +
+                   " that an interrupted earlier run left in '" + in.folder + "'");
     const auto when = std::chrono::system_clock::now();
     if (in.before_writing) in.before_writing();
 

@@ -16,6 +16,7 @@
 
 #include "data/channels.hpp"
 #include "data/color_mode.hpp"
+#include "data/load_files.hpp"
 #include "data/palettes.hpp"
 #include "table/table.hpp"
 
@@ -75,6 +76,11 @@ struct RunInputs {
     // file is written (the headless run writes "sample_name.csv" here).
     std::function<void()> before_writing;
     RunChoices choices;
+    // The input files as loading read them (data::LoadedResults::inputs). The run hashes the
+    // files for its manifest and compares: a file written to, added or removed since it was
+    // read stops the run before anything is written, so that the manifest never vouches for
+    // bytes that were not analysed. Empty: not known, the files are hashed as they are.
+    std::vector<data::FileStamp> inputs_as_read;
 };
 
 }  // namespace vesiq::analysis

@@ -3,6 +3,9 @@
 
 #include "base/atomic_file.hpp"
 
+#include "base/diagnostics.hpp"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -11,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,13 +53,37 @@ void release_slot(int i) {
     slots[i].state.store(0);
 }
 
+// What the handler writes for SIGXFSZ, made before any signal can come (a
+// handler may not allocate): the other signals come from the user or from a
+// closed pipe, which need no telling, but a file size limit hits silently.
+char size_limit_line[256];
+std::size_t size_limit_length = 0;
+
 void on_signal(int signal) {
     for (Slot& s : slots)
         if (s.state.load() == 2) ::unlink(s.path);
+    if (signal == SIGXFSZ && size_limit_length) {
+        const ssize_t ignored = ::write(STDERR_FILENO, size_limit_line, size_limit_length);
+        (void)ignored;
+    }
     ::_exit(128 + signal);
 }
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE: standard output or error read by a program that has ended
+// (`vesiq-batch ... 2>&1 | head`); SIGXFSZ: a file reached the size limit of
+// the process (`ulimit -f`). Both would end the program as the others do, but
+// without the cleanup.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+
+// ".NAME.tmp-XXXXXX": the name create_listed() makes, X one of its letters.
+bool is_temp_name(std::string_view name) {
+    constexpr std::string_view infix = ".tmp-";
+    if (name.size() < 1 + 1 + infix.size() + 6 || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - 6);
+    for (char c : tail)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return name.substr(name.size() - 6 - infix.size(), infix.size()) == infix;
+}
 
 // Creates a new file under `pattern` with its last six characters replaced by
 // a random name, listed in the table before it exists: a signal handled on any
@@ -165,11 +193,34 @@ void AtomicFile::commit() {
 }
 
 void install_signal_cleanup() {
+    const std::string line = diagnostic_line(
+        Severity::error, "stopped: a file reached the file size limit of the process (ulimit -f); the files being "
+                         "written were removed") + "\n";
+    size_limit_length = std::min(line.size(), sizeof size_limit_line);
+    std::memcpy(size_limit_line, line.data(), size_limit_length);
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     for (int s : kSignals) sigaddset(&action.sa_mask, s);
     for (int s : kSignals) ::sigaction(s, &action, nullptr);
+}
+
+std::size_t remove_stale_temp_files(const std::filesystem::path& folder, std::filesystem::file_time_type before) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (!is_temp_name(it->path().filename().string())) continue;
+        std::error_code e;
+        // Only plain files, never followed through a link, and only those
+        // last written before the run began: a write in progress now, of this
+        // program or of another run in the same folder, is younger.
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(it->path(), e))) continue;
+        const auto written = std::filesystem::last_write_time(it->path(), e);
+        if (e || written >= before) continue;
+        if (std::filesystem::remove(it->path(), e) && !e) ++removed;
+    }
+    return removed;
 }
 
 std::size_t temp_files_in_progress() {

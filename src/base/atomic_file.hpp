@@ -52,10 +52,20 @@ private:
     bool committed_ = false;
 };
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary
-// files of the writes in progress and end the program with status 128 + the
-// signal number. Call once at the start of a program.
+// Installs handlers for SIGINT, SIGTERM, SIGHUP, SIGPIPE and SIGXFSZ that
+// remove the temporary files of the writes in progress and end the program
+// with status 128 + the signal number (SIGXFSZ with a line on standard error
+// that tells the file size limit). Call once at the start of a program, after
+// base::set_program_name().
 void install_signal_cleanup();
+
+// Removes the temporary files that writes into `folder` left behind when
+// their program was killed outright (SIGKILL, a power cut): files named as
+// this class names them (".NAME.tmp-XXXXXX"), plain files only, last written
+// before `before` (the start of the run that cleans up, so that no write in
+// progress is touched). Returns how many were removed; what cannot be removed
+// stays.
+std::size_t remove_stale_temp_files(const std::filesystem::path& folder, std::filesystem::file_time_type before);
 
 // The temporary files of the writes in progress (for tests).
 std::size_t temp_files_in_progress();

@@ -634,6 +634,7 @@ int run(const Command& command) {
     analysis::RunInputs in = plan.inputs(std::move(loaded.clusters));
     loaded.clusters = table::Table();
     in.keep_cluster_table = !command.plots.empty();  // only the custom figures read it afterwards
+    in.inputs_as_read = loaded.inputs;  // the run hashes the inputs only if they are as they were read
     // "sample_name.csv" is written once classification has worked and the figures' and the
     // workbook's needs are checked: a run that cannot start leaves it as it was.
     in.before_writing = [&] { plan.write_sample_file(); };
@@ -656,12 +657,16 @@ int run(const Command& command) {
             // output; the run goes on with the next PLOT.
             analysis::draw_custom_figure(plot.kind, plot.entered, result.graph_params);
         } catch (const std::bad_alloc&) {
+            analysis::mark_run_failed(result.manifest, "out of memory");
             throw;
-        } catch (const analysis::ChoiceError& e) {
-            throw std::runtime_error(text + ": " + e.what());
         } catch (const std::exception& e) {
+            // The run manifest, already written, records the failure.
             const std::string what = e.what();
-            throw std::runtime_error(what.starts_with(routine + ":") ? what : routine + ": " + what);
+            const std::string message = dynamic_cast<const analysis::ChoiceError*>(&e) ? text + ": " + what
+                                        : what.starts_with(routine + ":")              ? what
+                                                                                       : routine + ": " + what;
+            analysis::mark_run_failed(result.manifest, message);
+            throw std::runtime_error(message);
         }
         steps.end(routine);
     }

@@ -5,6 +5,7 @@
 //   std::vector<fs::path> results = find_result_files(folder, names);
 //   std::optional<fs::path> palette = find_palette_file(folder, names);
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,5 +33,20 @@ bool is_manifest_file_name(std::string_view name);
 // if any, passing over vesiq's own manifests.
 std::optional<std::filesystem::path> find_palette_file(const std::filesystem::path& folder,
                                                        const std::vector<std::string>& listing);
+
+// What tells whether a file was written to, without reading it: its device and inode, its size
+// and the times of its last change (nanoseconds). Every write changes the size or the times, so
+// a file whose stamp is the same before and after it was read, and again before and after it
+// was hashed, was hashed with the bytes that were read.
+struct FileStamp {
+    std::filesystem::path folder;  // as given to stamp_of()
+    std::string name;              // in that folder
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of folder/name; nothing when the file cannot be looked at.
+std::optional<FileStamp> stamp_of(const std::filesystem::path& folder, const std::string& name);
 
 }  // namespace vesiq::data

@@ -101,7 +101,7 @@ std::string commas_for_semicolons(std::string_view in) {
     return out;
 }
 
-table::Table parse_prefill(std::string_view bytes, std::string_view source) {
+table::Table parse_prefill(std::string_view bytes, std::string_view source, bool chips_as_written) {
     std::string text;
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     if (!base::is_utf8(bytes) && bytes.find('\0') == std::string_view::npos) {
@@ -122,6 +122,7 @@ table::Table parse_prefill(std::string_view bytes, std::string_view source) {
         if (!t.has(name))
             throw LoadError("cannot read the sample names: '" + std::string(source) + "' has no column \"" +
                             name + "\"");
+    if (chips_as_written) return t;
     // Chip numbers as whole numbers when every cell is one.
     const auto& chips = t.col("Chip #").texts();
     std::vector<std::int64_t> numbers(chips.size());
@@ -134,7 +135,7 @@ table::Table parse_prefill(std::string_view bytes, std::string_view source) {
     return t;
 }
 
-table::Table read_prefill(const std::filesystem::path& folder) {
+table::Table read_prefill(const std::filesystem::path& folder, bool chips_as_written) {
     const std::filesystem::path file = folder / sample_file_name;
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(file, ec);
@@ -145,7 +146,7 @@ table::Table read_prefill(const std::filesystem::path& folder) {
     } catch (const base::FileReadError& e) {
         throw LoadError(std::string("cannot read the sample names: ") + e.what());
     }
-    return parse_prefill(bytes, file.string());
+    return parse_prefill(bytes, file.string(), chips_as_written);
 }
 
 }  // namespace vesiq::data

@@ -26,10 +26,11 @@ inline constexpr const char* sample_file_name = "sample_name.csv";
 // A few dozen bytes per lane; anything near this is not the program's file.
 inline constexpr std::size_t max_sample_file_bytes = 16u << 20;
 
-table::Table read_prefill(const std::filesystem::path& folder);
+// chips_as_written: "Chip #" too stays text as written (for writing the file again).
+table::Table read_prefill(const std::filesystem::path& folder, bool chips_as_written = false);
 
 // The same on the file's bytes; `source` names the file in messages.
-table::Table parse_prefill(std::string_view bytes, std::string_view source);
+table::Table parse_prefill(std::string_view bytes, std::string_view source, bool chips_as_written = false);
 
 // Windows-1252 bytes as UTF-8 (the five unassigned bytes become the C1 controls).
 std::string utf8_from_windows_1252(std::string_view bytes);

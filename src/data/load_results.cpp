@@ -180,6 +180,15 @@ LoadedResults load_results(const LoadRequest& request) {
     if (files.empty())
         throw LoadError("results folder '" + request.folder + "' holds no file ending in results_batch.csv");
 
+    // The files' stamps before they are read, compared with those after: a file still being
+    // copied or appended to would give a table of no one state of it.
+    LoadedResults out;
+    out.folder = request.folder;
+    const auto stamp = [&](const fs::path& file) {
+        if (auto s = stamp_of(folder, file.filename().string())) out.inputs.push_back(std::move(*s));
+    };
+    for (const fs::path& file : files) stamp(file);
+
     // 2. Read them all, rows appended in file order.
     std::vector<table::FileRows> file_rows;
     table::Table clusters;
@@ -204,13 +213,17 @@ LoadedResults load_results(const LoadRequest& request) {
         }
     }
 
-    LoadedResults out;
-    out.folder = request.folder;
     // 4. Palettes: the first *.json of the listing, else the built-in ones.
-    if (auto palette = find_palette_file(folder, listing))
+    if (auto palette = find_palette_file(folder, listing)) {
+        stamp(*palette);
         out.palettes = read_palette_file(*palette);
-    else
+    } else {
         out.palettes = builtin_palettes();
+    }
+    for (const FileStamp& before : out.inputs)
+        if (stamp_of(folder, before.name) != before)
+            throw LoadError("'" + (folder / before.name).string() +
+                            "' changed while it was read (it is still being written?); load the folder again");
 
     // 5. Sort by dataset name; the scheme is chosen by the row read first.
     check_dataset_names(clusters, origins);

@@ -27,6 +27,7 @@
 #include "data/channels.hpp"
 #include "data/color_mode.hpp"
 #include "data/load_error.hpp"
+#include "data/load_files.hpp"
 #include "data/palettes.hpp"
 #include "table/table.hpp"
 
@@ -55,6 +56,10 @@ struct LoadedResults {
     std::string prefill_problem;
     // Dataset names left as one dataset although they carry several ids (no field-of-view part).
     std::vector<std::string> unresolved_datasets;
+    // The result files and the palette file as they were read (unchanged while they were: a
+    // file written to meanwhile stops the loading). The run compares them with the files it
+    // hashes for its manifest (analysis::RunInputs::inputs_as_read).
+    std::vector<FileStamp> inputs;
 };
 
 LoadedResults load_results(const LoadRequest& request);

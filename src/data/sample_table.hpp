@@ -45,9 +45,27 @@ std::string clean_sample_name(std::string_view name);
 // Throws EntryError naming the lane when a chip field holds no number.
 table::Table make_sample_table(std::span<const LaneEntry> lanes, bool keep_lane_names);
 
+// The table to write over an earlier "sample_name.csv" (its prefill table),
+// losing nothing the user typed there: the current rows first, each with the
+// cells of the earlier file's extra columns (any beyond "", "Lane", "Sample
+// Name" and "Chip #") from the earlier first row of its lane; then, unchanged
+// and in their order, the earlier rows not used for a current lane: those of
+// lanes not in the results (a result file moved away for a while) and the
+// later rows of a lane written twice. With neither kept rows nor extra
+// columns, the current table as it is; else every column is text.
+struct MergedSamples {
+    table::Table table;
+    std::size_t absent_lanes = 0;  // rows kept of lanes not in the current table
+    std::size_t repeated = 0;      // rows kept that repeat a lane of the current table
+};
+MergedSamples merge_sample_rows(const table::Table& current, const table::Table& earlier);
+
 // Writes the table to folder + "/sample_name.csv" through a temporary file
 // in the same folder, so a failed write leaves an earlier file as it was.
-// Throws table::TableError naming the file when it cannot be written.
+// An earlier file's rows and columns are kept (merge_sample_rows), and a
+// warning tells how many rows were kept after the current ones. Throws
+// table::TableError naming the file when it cannot be written, or when the
+// earlier file cannot be read (it is then left as it is).
 void write_sample_file(const table::Table& samples, std::string_view folder);
 
 // The rows whose "Lane" is not among `excluded`, in their order.

@@ -52,6 +52,13 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text) {
 
 std::int64_t read_whole_number(std::string_view text, std::string_view field) {
     if (auto number = parse_whole_number(text)) return *number;
+    if (parse_real_number(text)) {
+        std::string message(field);
+        message += " is out of range: '";
+        message += text;
+        message += "' (a whole number lies between -9.2e18 and 9.2e18)";
+        throw EntryError(message);
+    }
     throw_not_a_number(text, field);
 }
 

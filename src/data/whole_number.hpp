@@ -28,7 +28,8 @@ public:
 std::optional<std::int64_t> parse_whole_number(std::string_view text);
 
 // The same, throwing EntryError "<field> is not a number: '<text>'" when the
-// text holds none. `field` names the entry for the user, e.g.
+// text holds none, and "<field> is out of range: '<text>' (...)" when it
+// holds a number beyond a 64-bit integer (about 9.2e18 in size). `field` names the entry for the user, e.g.
 // "the chip number of lane 'B3_'".
 std::int64_t read_whole_number(std::string_view text, std::string_view field);
 

@@ -33,7 +33,8 @@ table::Table DrawnBars::table(const std::string& series_column) const {
 
 std::string write_figure_data(const table::Table& drawn, std::string_view folder, std::string_view figure_name) {
   std::string path = figure_path(folder, data_csv_name(figure_name), "");
-  table::write_csv(drawn, path);
+  // Opened in spreadsheets, and its names come from the input: no text may run as a formula.
+  table::write_csv(drawn, path, {.guard_formulas = true});
   return path;
 }
 

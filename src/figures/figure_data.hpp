@@ -40,7 +40,8 @@ private:
   std::vector<double> mean_, sd_, bottom_;
 };
 
-// Writes the table as folder + "/" + data_csv_name(figure_name); returns that path.
+// Writes the table as folder + "/" + data_csv_name(figure_name), its texts guarded against
+// being taken for spreadsheet formulas (table::CsvWriteOptions); returns that path.
 std::string write_figure_data(const table::Table& drawn, std::string_view folder, std::string_view figure_name);
 
 }  // namespace vesiq::figures

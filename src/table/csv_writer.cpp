@@ -1,6 +1,7 @@
 #include "table/csv_writer.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,25 @@ void append_field(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// A text a spreadsheet would take for a formula: one that begins with "=", "+", "-", "@", a
+// tab or a carriage return, unless it is a plain number (a sign, then digits with an optional
+// point and exponent), which a spreadsheet reads as that number.
+bool formula_like(std::string_view text) {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) return false;
+    if (text.front() != '+' && text.front() != '-') return true;
+    const std::string_view number = text.substr(1);
+    if (number.empty() || !((number.front() >= '0' && number.front() <= '9') || number.front() == '.')) return true;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return ec != std::errc() || end != number.data() + number.size();
+}
+
+// The CSV field of a text cell.
+std::string text_field(std::string_view text, const CsvWriteOptions& options) {
+    if (options.guard_formulas && formula_like(text)) return csv_field("'" + std::string(text));
+    return csv_field(text);
+}
+
 }  // namespace
 
 std::string csv_field(std::string_view text) {
@@ -38,7 +58,7 @@ std::string csv_field(std::string_view text) {
 
 // A text column's distinct texts are quoted once each, and a formatted number is appended as it
 // is: figures of one point per cluster write tens of thousands of rows.
-std::string to_csv_text(const Table& table) {
+std::string to_csv_text(const Table& table, const CsvWriteOptions& options) {
     std::string out;
     out.reserve(table.rows() * table.column_count() * 12 + 256);
     // Text columns: their cells and the field of each dictionary text.
@@ -47,10 +67,10 @@ std::string to_csv_text(const Table& table) {
     for (std::size_t c = 0; c < table.column_count(); ++c) {
         const Column& column = table.at(c);
         if (c) out += ',';
-        append_field(out, column.name());
+        out += text_field(column.name(), options);
         if (column.type() == ColumnType::text) {
             texts.emplace_back(column.texts());
-            for (const std::string& value : texts.back()->dictionary()) fields[c].push_back(csv_field(value));
+            for (const std::string& value : texts.back()->dictionary()) fields[c].push_back(text_field(value, options));
         } else {
             texts.emplace_back();
         }
@@ -71,8 +91,8 @@ std::string to_csv_text(const Table& table) {
     return out;
 }
 
-void write_csv(const Table& table, const std::filesystem::path& file) {
-    const std::string text = to_csv_text(table);
+void write_csv(const Table& table, const std::filesystem::path& file, const CsvWriteOptions& options) {
+    const std::string text = to_csv_text(table, options);
     try {
         base::AtomicFile out(file);
         if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size())

@@ -36,6 +36,7 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
       lanes_(std::move(loaded.lanes)),
       source_(analysis::RunSource::of(loaded)),
       clusters_(std::move(loaded.clusters)),
+      inputs_as_read_(std::move(loaded.inputs)),
       show_graphs_(tk, "1"),
       keep_lane_names_(tk, "0"),
       choose_order_(tk, "1"),
@@ -249,8 +250,11 @@ void SampleNameWindow::on_go() {
     plan.announce_exclusions();
     const int resolution = read_resolution();
     plan.check_included();  // before the window's table is handed over
+    // The table of the first load, whose input files were stamped as they were read.
+    const bool as_loaded = holds_clusters_ || !table_source_;
     OrderParams params = plan.inputs(clusters_for_go());
     params.resolution_dpi = resolution;
+    if (as_loaded) params.inputs_as_read = inputs_as_read_;
 
     // 4./5. The Sample Order window, or the run without a sample order.
     if (choose_order_.get_bool()) {

@@ -134,6 +134,7 @@ private:
     table::Table clusters_;  // as loaded; every Go starts from it
     bool holds_clusters_ = true;  // false once handed over to a run
     TableSource table_source_;
+    std::vector<data::FileStamp> inputs_as_read_;  // of the table as loaded, not of a later load
     // The "sample_name.csv" that loading could not read; the first Go into
     // its folder keeps it as "sample_name.csv.bak" before writing a new one.
     std::string unreadable_sample_file_;

@@ -14,6 +14,7 @@
 #include "analysis/run_analysis.hpp"
 #include "analysis/run_fixture.hpp"
 #include "base/sha256.hpp"
+#include "figures/file_record.hpp"
 #include "table/csv_reader.hpp"
 
 namespace vesiq::analysis {
@@ -79,6 +80,95 @@ TEST(RunManifest, VerifyRefusesDeepNestingAndSpecialFiles) {
             << e.what();
     }
     EXPECT_THROW(verify_manifest("/dev/zero"), std::exception);
+}
+
+// A manifest may come from anyone: a name that leads out of its folder (an
+// absolute one, a ".." part, such a name in "name_bytes", a symbolic link to
+// outside) is refused by name alone, and the file is never read, so that its
+// size and hash cannot give its content away. A link that stays inside is
+// followed as before.
+TEST(RunManifest, VerifyReadsNothingOutsideTheManifestsFolder) {
+    vesiq::testing::TempFolder tmp;
+    const fs::path dir = tmp.path() / "run", outside = tmp.path() / "outside";
+    fs::create_directories(dir);
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "abc";
+    std::ofstream(dir / "inside.txt") << "inside";
+    fs::create_symlink("../outside/secret.txt", dir / "link_out");
+    fs::create_symlink(outside, dir / "dir_out");
+    fs::create_symlink("inside.txt", dir / "link_in");
+    const std::string secret = (outside / "secret.txt").string();
+    const std::string inside_sha = base::sha256_hex("inside");
+
+    struct Case {
+        nlohmann::json record;
+        std::string problem;  // "" when the file matches
+    };
+    const Case cases[] = {
+        {{{"name", secret}}, "refused: '" + secret + "'"},
+        {{{"name", "../outside/secret.txt"}}, "refused: '../outside/secret.txt'"},
+        {{{"name", "x"}, {"name_bytes", figures::hex_bytes("../outside/secret.txt")}},
+         "refused: '../outside/secret.txt'"},
+        {{{"name", "sub/../../outside/secret.txt"}}, "refused: 'sub/../../outside/secret.txt'"},
+        {{{"name", "link_out"}}, "refused: 'link_out'"},
+        {{{"name", "dir_out/secret.txt"}}, "refused: 'dir_out/secret.txt'"},
+        {{{"name", std::string("inside.txt\0/../../outside/secret.txt", 36)}},
+         "refused: 'inside.txt\\u0000/../../outside/secret.txt'"},
+        {{{"name", "link_in"}, {"size", 6}, {"sha256", inside_sha}}, ""},
+        {{{"name", "inside.txt"}, {"size", 6}, {"sha256", inside_sha}}, ""},
+        {{{"name", "gone.txt"}, {"size", 6}, {"sha256", inside_sha}}, "missing: 'gone.txt'"},
+    };
+    for (const Case& c : cases) {
+        const fs::path manifest = dir / "Run Manifest test.json";
+        std::ofstream(manifest) << nlohmann::json{{"outputs", {c.record}}}.dump();
+        const VerifyResult v = verify_manifest(manifest);
+        SCOPED_TRACE(c.record.dump());
+        if (c.problem.empty()) {
+            EXPECT_TRUE(v.ok()) << (v.problems.empty() ? "" : v.problems[0]);
+            continue;
+        }
+        ASSERT_EQ(v.problems.size(), 1u);
+        EXPECT_TRUE(v.problems[0].starts_with(c.problem)) << v.problems[0];
+        EXPECT_EQ(v.problems[0].find(base::sha256_hex("abc")), std::string::npos) << v.problems[0];
+    }
+}
+
+// The JSON parser stops at a NUL byte: a manifest with text after one is no
+// manifest, rather than one whose rest goes unread.
+TEST(RunManifest, VerifyRefusesANulByte) {
+    vesiq::testing::TempFolder tmp;
+    const fs::path manifest = tmp.path() / "Run Manifest nul.json";
+    const std::string text("{\"outputs\": []}\0{\"outputs\": [{\"name\": \"x\"}]}", 45);
+    std::ofstream(manifest, std::ios::binary) << text;
+    EXPECT_THROW(verify_manifest(manifest), std::runtime_error);
+}
+
+// A file listed many times is read once: a manifest of a few kilobytes cannot
+// make the check read a large file over and over. (The process's own count
+// of bytes read shows it.)
+TEST(RunManifest, VerifyHashesADuplicateEntryOnce) {
+    vesiq::testing::TempFolder tmp;
+    const std::string bytes(1 << 20, 'x');
+    std::ofstream(tmp.path() / "big.bin", std::ios::binary) << bytes;
+    nlohmann::json outputs = nlohmann::json::array();
+    for (int i = 0; i < 40; ++i)
+        outputs.push_back({{"name", "big.bin"}, {"size", bytes.size()}, {"sha256", base::sha256_hex(bytes)}});
+    const fs::path manifest = tmp.path() / "Run Manifest dup.json";
+    std::ofstream(manifest) << nlohmann::json{{"outputs", outputs}}.dump();
+    const auto bytes_read = [] {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        std::uint64_t value = 0;
+        while (io >> key >> value)
+            if (key == "rchar:") return value;
+        return std::uint64_t{0};
+    };
+    const std::uint64_t before = bytes_read();
+    const VerifyResult v = verify_manifest(manifest);
+    const std::uint64_t read = bytes_read() - before;
+    EXPECT_TRUE(v.ok());
+    EXPECT_EQ(v.checked, 40u);
+    EXPECT_LT(read, 3u * bytes.size()) << read << " bytes read";
 }
 
 TEST(RunManifest, NamedByTheWorkbooksTime) {

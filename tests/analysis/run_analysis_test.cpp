@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "analysis/manifest.hpp"
+#include "base/sha256.hpp"
 #include "analysis/run_analysis.hpp"
 #include "plot/style.hpp"
 #include "../plot/plot_test_util.hpp"
@@ -250,6 +255,53 @@ TEST_F(RunAnalysisTest, FailuresKnownBeforehandStopTheRunBeforeAnyFileIsWritten)
         }
         EXPECT_FALSE(about_to_write);
         EXPECT_EQ(files_in(dir()), fixture_files);
+    }
+}
+
+// The manifest vouches only for the bytes that were analysed: a result file
+// written to, or a result file added, between loading and the run's hashing
+// stops the run before anything is written. A stale temporary file of an
+// earlier run killed outright is removed by a run that goes through.
+TEST_F(RunAnalysisTest, InputsChangedSinceLoadingStopTheRunBeforeAnyFileIsWritten) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        std::string message;  // "" when the run goes through
+        std::set<std::string> files;
+    } cases[] = {
+        {"appended", [](const fs::path& d) { std::ofstream(d / "batch1_results_batch.csv", std::ios::app) << "\n"; },
+         "batch1_results_batch.csv' changed after it was read", fixture_files},
+        {"added",
+         [](const fs::path& d) { fs::copy_file(d / "batch1_results_batch.csv", d / "new_results_batch.csv"); },
+         "new_results_batch.csv' was added after the folder was loaded",
+         joined({fixture_files, {"new_results_batch.csv"}})},
+        {"unchanged", [](const fs::path&) {}, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        copy_fixture("three_lanes", dir());
+        const fs::path stale = dir() / ".Cluster Counts by FOV.png.tmp-Ab12Cd";
+        std::ofstream(stale) << "left by kill -9";
+        fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        RunInputs in = inputs_for(dir(), "CD81", "", "", {"a", "b", "c"});
+        c.change(dir());
+        if (c.message.empty()) {
+            const RunResult r = run_analysis(std::move(in));
+            EXPECT_FALSE(fs::exists(stale));
+            const nlohmann::json m = nlohmann::json::parse(plot::testing::read_file(r.manifest));
+            EXPECT_EQ(m["inputs"][0]["sha256"], base::sha256_file(dir() / "batch1_results_batch.csv").sha256);
+            continue;
+        }
+        try {
+            run_analysis(std::move(in));
+            ADD_FAILURE() << "the run went through";
+        } catch (const RunError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        std::set<std::string> expected = c.files;
+        expected.insert(stale.filename().string());
+        EXPECT_EQ(files_in(dir()), expected);
     }
 }
 

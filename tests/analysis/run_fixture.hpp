@@ -84,6 +84,7 @@ inline RunInputs inputs_for(const fs::path& folder, std::string c0, std::string 
     in.resolution_dpi = 50;  // small files, quick tests
     in.color_mode = data::ColorMode::white;
     in.palettes = loaded.palettes;
+    in.inputs_as_read = loaded.inputs;
     std::vector<std::string> names;
     std::vector<std::int64_t> chips;
     for (std::size_t i = 0; i < loaded.lanes.size(); ++i) {

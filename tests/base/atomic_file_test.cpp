@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -101,15 +102,20 @@ TEST(AtomicFile, AnUnwritableFolderNamesTheTarget) {
 }
 
 // A program interrupted in the middle of writes removes their temporary
-// files and ends with 128 + the signal number.
+// files and ends with 128 + the signal number: stopped by the user, by a
+// closed pipe on standard output or error, or by the file size limit, which
+// alone is told on standard error.
 TEST(AtomicFile, ASignalRemovesTheTemporaryFilesOfWritesInProgress) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    set_program_name("prog");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
         SCOPED_TRACE(signal);
         TempFolder dir;
+        const fs::path err = dir.path().string() + ".stderr";  // beside the folder, not in it
         std::ofstream(dir.path() / "kept.png") << "earlier";
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            if (std::FILE* f = std::fopen(err.c_str(), "w")) ::dup2(::fileno(f), STDERR_FILENO);
             install_signal_cleanup();
             AtomicFile a(dir.path() / "kept.png");
             AtomicFile b(dir.path() / "Cluster Counts by FOV.png");
@@ -124,7 +130,52 @@ TEST(AtomicFile, ASignalRemovesTheTemporaryFilesOfWritesInProgress) {
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
         EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"kept.png"}));
         EXPECT_EQ(slurp(dir.path() / "kept.png"), "earlier");
+        EXPECT_EQ(slurp(err), signal == SIGXFSZ ? "prog: stopped: a file reached the file size limit of the process "
+                                                  "(ulimit -f); the files being written were removed\n"
+                                                : "");
+        fs::remove(err);
     }
+    set_program_name("vesiq");
+}
+
+// The temporary files a killed program left (kill -9) are removed by a later
+// run: exactly the names AtomicFile makes, older than the run, plain files.
+// Everything else stays: other hidden files, a write begun after the run
+// started, a link or folder under such a name.
+TEST(AtomicFile, StaleTemporaryFilesOfAKilledRunAreRemoved) {
+    TempFolder dir;
+    const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto made = [&](const std::string& name, bool old) {
+        std::ofstream(dir.path() / name) << "x";
+        if (old) fs::last_write_time(dir.path() / name, old_time);
+    };
+    const struct {
+        const char* name;
+        bool old, removed;
+    } cases[] = {
+        {".Cluster Counts by FOV.png.tmp-a1B2c3", true, true},
+        {".sample_name.csv.tmp-ZZZZZZ", true, true},
+        {".sample_name.csv.tmp-ZZZZZZ.keep", true, false},
+        {".sample_name.csv.tmp-ZZZZ", true, false},
+        {".sample_name.csv.tmp-ZZ_ZZZ", true, false},
+        {"sample_name.csv.tmp-ZZZZZZ", true, false},
+        {".hidden", true, false},
+        {".tmp-ZZZZZZ", true, false},
+        {".fresh.png.tmp-abcdef", false, false},
+    };
+    for (const auto& c : cases) made(c.name, c.old);
+    fs::create_directory(dir.path() / ".folder.tmp-abcdef");
+    fs::create_symlink(dir.path() / ".hidden", dir.path() / ".link.tmp-abcdef");
+    fs::last_write_time(dir.path() / ".folder.tmp-abcdef", old_time);
+
+    const auto run_start = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::size_t expected = 0;
+    for (const auto& c : cases) expected += c.removed;
+    EXPECT_EQ(remove_stale_temp_files(dir.path(), run_start), expected);
+    std::set<std::string> left = {".folder.tmp-abcdef", ".link.tmp-abcdef"};
+    for (const auto& c : cases)
+        if (!c.removed) left.insert(c.name);
+    EXPECT_EQ(entries(dir.path()), left);
 }
 
 TEST(ReadRegularFile, RefusesWhatIsNoSmallRegularFile) {

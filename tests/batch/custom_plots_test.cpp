@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "analysis/run_fixture.hpp"
+#include <nlohmann/json.hpp>
+
 #include "program.hpp"
 
 namespace vesiq::batch {
@@ -159,7 +161,8 @@ TEST_F(CustomPlotTest, StandardOutputsAndPlotsTogether) {
 
 // An unknown plotting or split parameter names itself and the choices on
 // standard error, exit 1; the files of the PLOTs before it stay, and the
-// PLOTs after it are not drawn.
+// PLOTs after it are not drawn. The run manifest, written before the PLOTs,
+// says that the run failed and why.
 TEST_F(CustomPlotTest, AnUnknownParameterStopsAtItsPlot) {
     const std::string first = "Skew by Sample Name_legend_Violin.png";
     struct Case {
@@ -188,6 +191,13 @@ TEST_F(CustomPlotTest, AnUnknownParameterStopsAtItsPlot) {
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "one line: " << o.err;
         for (const std::string& part : c.says) EXPECT_NE(o.err.find(part), std::string::npos) << part << " in " << o.err;
         EXPECT_EQ(written(), std::set<std::string>{first});
+        std::string manifest;  // the newest: the names carry the time
+        for (const std::string& name : added())
+            if (name.starts_with("Run Manifest ")) manifest = std::max(manifest, name);
+        ASSERT_FALSE(manifest.empty());
+        const nlohmann::json m = nlohmann::json::parse(slurp(dir() / manifest));
+        ASSERT_TRUE(m["failure"].is_string()) << m["failure"];
+        EXPECT_NE(o.err.find(m["failure"].get<std::string>()), std::string::npos) << m["failure"];
     }
 }
 

@@ -76,6 +76,7 @@ TEST_F(ManifestTest, ListsEveryInputAndOutputWithTheHashOfSha256sum) {
     EXPECT_EQ(doc["palette_file"], nullptr);
     EXPECT_EQ(doc["sample_palette"].at(0), "#f6a971");  // the built-in palette
     EXPECT_FALSE(doc["sample_table"].empty());
+    EXPECT_EQ(doc["failure"], nullptr);  // the run went through
 
     // Every file of the folder is an input, an output or the manifest itself.
     std::set<std::string> listed;

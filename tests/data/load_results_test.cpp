@@ -107,6 +107,11 @@ TEST(LoadResults, FindsResultFilesDirectlyInTheFolderInListingOrder) {
 TEST(LoadResults, FolderFailuresNameTheFolder) {
     TempFolder dir;
     expect_mentions(load_error(dir.text() + "/absent"), {dir.text() + "/absent", "does not exist"});
+    // A loop of symbolic links exists, as a loop: its message says so.
+    std::filesystem::create_symlink("loop", dir.path() / "loop");
+    const std::string loop = load_error(dir.text() + "/loop");
+    expect_mentions(loop, {dir.text() + "/loop", "Too many levels of symbolic links"});
+    EXPECT_EQ(loop.find("does not exist"), std::string::npos) << loop;
     dir.write("other.csv", kHeader);
     expect_mentions(load_error(dir.text()), {dir.text(), "results_batch.csv"});
 }

@@ -282,6 +282,38 @@ TEST(FigureData, FileHoldsTheTableAsTheCsvWriterWritesIt) {
   EXPECT_NE(csv.find("\n\"a,b\",1.0,1,True\n"), std::string::npos) << csv;
 }
 
+// A name from the input that a spreadsheet would run as a formula is written
+// with a leading apostrophe in the figure data; numbers, in number columns or
+// as plain numeric texts, stay numbers.
+TEST(FigureData, TextsThatLookLikeFormulasGetAnApostrophe) {
+  const struct {
+    std::string text, field;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+1+cmd", "'+1+cmd"},
+      {"-2+3", "'-2+3"},
+      {"-cmd", "'-cmd"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTAB", "'\tTAB"},
+      {"\rCR", "\"'\rCR\""},
+      {"-5", "-5"},
+      {"+1.5e3", "+1.5e3"},
+      {"a=b", "a=b"},
+      {"", ""},
+  };
+  std::vector<std::string> texts;
+  for (const auto& c : cases) texts.push_back(c.text);
+  Table t({Column::text("Sample Name", texts), Column::real("Mean", std::vector<double>(texts.size(), -2.5))});
+  ScratchDir dir;
+  std::ifstream in(write_figure_data(t, dir.text(), "Guarded"), std::ios::binary);
+  const std::string csv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string expected = "Sample Name,Mean\n";
+  for (const auto& c : cases) expected += c.field + ",-2.5\n";
+  EXPECT_EQ(csv, expected);
+  // The plain writer (sample_name.csv is read back) keeps every text as typed.
+  EXPECT_EQ(table::to_csv_text(t).find('\''), std::string::npos);
+}
+
 TEST(FigureData, HostileSampleNamesStayValidCsvAndJson) {
   ScratchDir dir;
   const std::vector<std::string> names = {"a \"quoted\", name", "two\nlines", "bad \xff byte", "with/slash"};

@@ -54,11 +54,26 @@ TEST(WholeNumber, ParsesAndCutsTowardZero) {
 
 TEST(WholeNumber, ReadingNamesTheFieldAndTheText) {
     EXPECT_EQ(read_whole_number("4.99", "the chip number of lane 'A1_'"), 4);
-    try {
-        read_whole_number("abc", "the chip number of lane 'A1_'");
-        FAIL() << "no error";
-    } catch (const EntryError& e) {
-        EXPECT_STREQ(e.what(), "the chip number of lane 'A1_' is not a number: 'abc'");
+    // A number too large for the field is told as such, not as "not a number".
+    const struct {
+        const char* text;
+        std::string message;
+    } cases[] = {
+        {"abc", "the chip number of lane 'A1_' is not a number: 'abc'"},
+        {"inf", "the chip number of lane 'A1_' is not a number: 'inf'"},
+        {"9223372036854775807",
+         "the chip number of lane 'A1_' is out of range: '9223372036854775807' (a whole number lies between "
+         "-9.2e18 and 9.2e18)"},
+        {"-1e19", "the chip number of lane 'A1_' is out of range: '-1e19' (a whole number lies between -9.2e18 and "
+                  "9.2e18)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            read_whole_number(c.text, "the chip number of lane 'A1_'");
+            ADD_FAILURE() << "no error for '" << c.text << "'";
+        } catch (const EntryError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
     }
 }
 
