@@ -159,12 +159,13 @@ table::Table sorted_with_lanes(table::Table clusters, NamingScheme scheme, const
     renumbering = renumber_datasets(name_table, ranks);
     if (others_sorted.valid()) others_sorted.get();
 
+    // The other columns are taken in turn (`rest` kept their order): looking each up by name
+    // would be quadratic in the columns of a wide file.
     std::vector<table::Column> columns;
     columns.reserve(names.size() + 2);
-    for (const std::string& name : names) {
-        table::Table& from = name_table.has(name) ? name_table : rest_table;
-        columns.push_back(std::move(from.col(name)));
-    }
+    std::size_t next_rest = 0;
+    for (const std::string& name : names)
+        columns.push_back(std::move(name_table.has(name) ? name_table.col(name) : rest_table.at(next_rest++)));
     columns.push_back(std::move(name_table.col("Lane")));
     columns.push_back(std::move(name_table.col("FOV")));
     return table::Table(std::move(columns));

@@ -419,11 +419,7 @@ Table take_rows(const Table& t, const std::vector<std::size_t>& rows, Table* rel
   for (std::size_t i = 0; identity && i < rows.size(); ++i) identity = rows[i] == i;
   if (identity) {
     Table out = release ? std::move(*release) : t;  // the columns are shared, not copied
-    std::vector<std::string> skipped;
-    for (const Column& c : out) {
-      if (skip && skip(c)) skipped.push_back(c.name());
-    }
-    for (const std::string& name : skipped) out.drop(name);
+    if (skip) out.drop_if(skip);
     return out;
   }
   std::vector<Column> columns;
@@ -536,11 +532,7 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
 
   if (release && unread) {
     // A table handed over lets them go before the join's row lists take their memory.
-    std::vector<std::string> names;
-    for (const Column& c : *release) {
-      if (unread(c)) names.push_back(c.name());
-    }
-    for (const std::string& name : names) release->drop(name);
+    release->drop_if(unread);
   }
 
   // ---- Join with the sample table, then group the rows by the last channel's positivity:
@@ -699,13 +691,7 @@ PreProcessResult classify(const Table& clusters, const Table& samples, const Cha
       means.add(Column::real(merge_percent(channels[i]), std::move(percent)));
     }
   }
-  if (wanted) {
-    std::vector<std::string> unwanted;
-    for (const Column& c : data) {
-      if (!is_wanted(c.name())) unwanted.push_back(c.name());
-    }
-    for (const std::string& name : unwanted) data.drop(name);
-  }
+  if (wanted) data.drop_if([&](const Column& c) { return !is_wanted(c.name()); });
   return result;
 }
 

@@ -21,10 +21,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "figures/split.hpp"
 #include "table/column.hpp"
@@ -56,8 +58,10 @@ double limit_value(const Limit& limit);
 // "{plotting_title} by Sample Name" (no split) or "... with {split} split", then
 // "_legend" when the legend is on.
 std::string hist_title(std::string_view plotting_title, const Split& split, bool legend);
-// "{title}_xmin_{lower}_xmax_{upper}_Histogram", "_logscale_Histogram" on a log scale.
-std::string hist_file_stem(std::string_view title, const Limit& lower, const Limit& upper, bool log_scale);
+// "{title}_xmin_{lower}_xmax_{upper}_Histogram", "_logscale_Histogram" on a log
+// scale, the title from hist_title() (file stems: see fit_file_stem below).
+std::string hist_file_stem(std::string_view plotting_title, const Split& split, bool legend, const Limit& lower,
+                           const Limit& upper, bool log_scale);
 
 // The histogram guard's console message, with the data range written in full:
 // "Bin Size too large for dataset: Try again. Range of data: 0.5 - 150.25".
@@ -66,8 +70,9 @@ std::string bin_size_message(const Limit& smallest, const Limit& largest);
 // --- violin ---------------------------------------------------------------------------------
 
 std::string violin_title(std::string_view plotting_title, const Split& split, bool legend);
-// "{title}_Violin", "{title}_logscale_Violin" on a log scale.
-std::string violin_file_stem(std::string_view title, bool log_scale);
+// "{title}_Violin", "{title}_logscale_Violin" on a log scale, the title from
+// violin_title().
+std::string violin_file_stem(std::string_view plotting_title, const Split& split, bool legend, bool log_scale);
 
 // --- scatter --------------------------------------------------------------------------------
 
@@ -78,8 +83,10 @@ ScatterKind scatter_kind(const Split& split);
 // Heatmap" or "{yAx} vs. {xAx} for {sample}", by the split's figure kind.
 std::string scatter_title(std::string_view yAx, std::string_view xAx, std::string_view sample, const Split& split);
 // "{title}_xmin_{x0}_xmax{x1}_ymin{y0}_ymax{y1}", then "_legend" when the legend
-// is on (also for the unsplit joint plot, which draws none).
-std::string scatter_file_stem(std::string_view title, const std::array<Limit, 4>& limits, bool legend);
+// is on (also for the unsplit joint plot, which draws none), the title from
+// scatter_title().
+std::string scatter_file_stem(std::string_view yAx, std::string_view xAx, std::string_view sample, const Split& split,
+                              const std::array<Limit, 4>& limits, bool legend);
 
 inline constexpr const char* heatmap_message = "All Values Same: Cannot Generate Heatmap";
 
@@ -94,6 +101,21 @@ std::string scatter_y_label(std::string_view yAx, bool trendline);
 std::string legend_title(const Split& split);
 
 // --- file names -----------------------------------------------------------------------------
+
+// The longest file stem the custom figures write. Beside the figure a stem
+// gets " Manifest.json" and "_data.csv", and while one is written its hidden
+// temporary adds a "." and ".tmp-XXXXXX" (26 bytes at most in all); the rest
+// of the 255 bytes a file name may have is left to later companions.
+inline constexpr std::size_t max_stem_bytes = 200;
+
+// The stem `assemble` makes of `parts` (the user's texts and the limits it
+// is built from) when it has at most max_stem_bytes; otherwise the longest
+// parts are each cut to the same length, just short enough: the start of
+// the part (whole UTF-8 characters) followed by "~" and the first 8 hex
+// digits of the SHA-256 of the whole part, so that different long texts
+// still give different names. Ordinary names are left as they are.
+std::string fit_file_stem(std::vector<std::string> parts,
+                          const std::function<std::string(const std::vector<std::string>&)>& assemble);
 
 struct SafeName {
   std::string name;

@@ -3,8 +3,10 @@
 
 #include "figures/hists.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -24,6 +26,8 @@
 #include "plot/axes.hpp"
 #include "plot/figure.hpp"
 #include "plot/invalid_value.hpp"
+#include "stats/histogram.hpp"
+#include "stats/number_format.hpp"
 #include "table/text_codes.hpp"
 #include "base/diagnostics.hpp"
 
@@ -95,6 +99,39 @@ void check_inputs(const HistRequest& r) {
     throw FigureError("hists: the plotting parameter '" + r.plotting_Stat + "' holds text, not numbers");
   if (r.split.divides() && !r.run.data.has(r.split.column()))
     throw FigureError("hists: the split parameter '" + r.split.text + "' is not a column of the cluster table");
+}
+
+// The most bins one figure draws, over all its panels. A panel shows no more
+// bins than it has pixels across (a few thousand), and each bar of each layer
+// is a row of the figure's data table: far finer bins are a bin size meant
+// for other data, which would take minutes and gigabytes to draw.
+constexpr std::size_t max_figure_bins = 100'000;
+
+// Refuses a bin size that gives a figure more than max_figure_bins bins,
+// before anything is drawn: each panel's bins run from its smallest to its
+// largest value (plot::Axes::hist). Log scales have 30 bins a panel; a bin
+// size of 0 or less is the guard's.
+void check_bin_total(const HistRequest& r, const Prepared& p) {
+  if (r.log_scale || !(r.bin_size > 0) || !std::isfinite(r.bin_size)) return;
+  std::size_t total = 0;
+  const auto add_panel = [&](std::span<const std::size_t> rows) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (std::size_t row : rows)
+      if (const double v = p.values[row]; std::isfinite(v)) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    if (!(lo <= hi)) return;
+    total += stats::edge_count_by_width(lo, hi, r.bin_size) - 1;
+    if (total <= max_figure_bins) return;
+    const ColumnRange range = column_range(r.run.data.col(r.plotting_Stat), p.rows);
+    throw FigureError("hists: a bin size of " + stats::format_number(r.bin_size) + " gives more than " +
+                      stats::format_integer(max_figure_bins) +
+                      " bins in this figure, the most it draws; choose a larger bin size for '" + r.plotting_Stat +
+                      "' (values from " + format_limit(range.min) + " to " + format_limit(range.max) + ")");
+  };
+  for (const Rows& rows : rows_by_sample(r.run.data, p.rows, p.samples)) add_panel(rows);
+  if (!r.split.divides() && hist_layout(r.split, p.samples.size()).combined_panel) add_panel(p.rows);
 }
 
 // Preparation: grouping and sample order from the table as received, the
@@ -286,8 +323,8 @@ plot::Figure draw_figure(const HistRequest& r, const Prepared& p, DrawnHist* rec
 // The file name from the title text and the two limits; a "/" in a
 // name is no folder.
 std::string file_stem(const HistRequest& r, const Prepared& p) {
-  const std::string title = hist_title(r.plotting_Stat, r.split, r.legend);
-  const SafeName stem = safe_file_name(hist_file_stem(title, p.lower, p.upper, r.log_scale));
+  const SafeName stem =
+      safe_file_name(hist_file_stem(r.plotting_Stat, r.split, r.legend, p.lower, p.upper, r.log_scale));
   if (stem.changed) base::warn("hists: '/' is not a path separator in a title; the file is named '" + stem.name + "'");
   return stem.name;
 }
@@ -298,10 +335,15 @@ std::size_t scale_of(const HistRequest& r, const Prepared& p) {
 
 }  // namespace
 
-plot::Figure hists_figure(const HistRequest& request) { return draw_figure(request, prepare(request), nullptr); }
+plot::Figure hists_figure(const HistRequest& request) {
+  const Prepared prepared = prepare(request);
+  check_bin_total(request, prepared);
+  return draw_figure(request, prepared, nullptr);
+}
 
 std::optional<HistResult> hists(const HistRequest& request) {
   const Prepared prepared = prepare(request);
+  check_bin_total(request, prepared);
   const std::size_t scale = scale_of(request, prepared);
   try {
     DrawnHist drawn;

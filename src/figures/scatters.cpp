@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "figures/colours.hpp"
@@ -19,9 +20,11 @@
 #include "figures/sample_workers.hpp"
 #include "plot/colormap.hpp"
 #include "plot/figure.hpp"
+#include "plot/hist.hpp"
 #include "base/diagnostics.hpp"
 #include "stats/binned_means.hpp"
 #include "stats/gaussian_kde.hpp"
+#include "stats/histogram.hpp"
 #include "stats/natural_order.hpp"
 #include "stats/number_format.hpp"
 
@@ -289,13 +292,26 @@ void split_joint_plot(plot::Figure& fig, const ScatterRequest& req, const Sample
 }
 
 // The density of every point with both metrics, normalised to add up to 1,
-// and those points; no density when it cannot be estimated (fewer than two
-// points, or all on one line).
+// and those points; or, when it cannot be estimated, why not (fewer than two
+// points, one value on an axis, all on one line, values too far apart).
 struct Density {
   std::vector<double> x, y, value;
 };
 
-std::optional<Density> point_density(const SamplePoints& pts) {
+std::string singular_reason(const stats::SingularDataError& e, const ScatterRequest& req) {
+  using Reason = stats::SingularDataError::Reason;
+  switch (e.reason()) {
+    case Reason::too_few: return "fewer than two points have both values";
+    case Reason::one_x: return "all points have the same " + req.xAx;
+    case Reason::one_y: return "all points have the same " + req.yAx;
+    case Reason::on_a_line: return "all points lie on one straight line";
+    case Reason::all_equal:
+    case Reason::spread: break;
+  }
+  return "the spread of the points is out of the range of numbers";
+}
+
+std::variant<Density, std::string> point_density(const SamplePoints& pts, const ScatterRequest& req) {
   Density d;
   for (std::size_t i = 0; i < pts.x.size(); ++i)
     if (std::isfinite(pts.x[i]) && std::isfinite(pts.y[i])) {
@@ -304,12 +320,12 @@ std::optional<Density> point_density(const SamplePoints& pts) {
     }
   try {
     d.value = stats::GaussianKde2d(d.x, d.y).evaluate_at_data();
-  } catch (const stats::SingularDataError&) {
-    return std::nullopt;
+  } catch (const stats::SingularDataError& e) {
+    return singular_reason(e, req);
   }
   double sum = 0;
   for (double v : d.value) sum += v;
-  if (!(sum > 0) || !std::isfinite(sum)) return std::nullopt;
+  if (!(sum > 0) || !std::isfinite(sum)) return std::string("the density at the points is out of the range of numbers");
   for (double& v : d.value) v /= sum;
   return d;
 }
@@ -323,7 +339,8 @@ void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::st
   ax.set_ylabel(y_label(req));
   ax.set_title(sample);
 
-  const std::optional<Density> density = point_density(pts);
+  const std::variant<Density, std::string> estimate = point_density(pts, req);
+  const Density* density = std::get_if<Density>(&estimate);
   plot::ScatterOptions points = point_style(req.alpha);
   if (density) {
     const std::vector<plot::Color> colours = plot::viridis().map(density->value);
@@ -334,7 +351,9 @@ void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::st
     if (req.legend)
       ax.legend(plot::colormap_legend_entries(density->value, plot::viridis()), {});
   } else {
-    out.console.append(heatmap_message).append("\n");
+    // The fixed text first, then what is singular about this sample's points.
+    out.console.append(heatmap_message)
+        .append(" (sample '" + sample + "': " + std::get<std::string>(estimate) + ")\n");
     points.color = plot::Color(req.run.palettes.sample.front());
     ax.scatter(pts.x, pts.y, points);
     for (std::size_t i = 0; i < pts.x.size(); ++i) record.point(sample, pts.x[i], pts.y[i]);
@@ -342,32 +361,29 @@ void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::st
   if (req.trendline) trend_line(ax, pts.x, pts.y, req.bins, contrast, record, sample);
 }
 
-// The marginal histogram bins of numbers' "auto" rule: the smaller of the
-// Sturges and Freedman-Diaconis widths (Sturges alone without spread), as
-// many bins as that width needs, spread evenly from the smallest value to
-// the largest. Returned as the width the histogram mark steps by.
-std::optional<double> auto_bin_width(std::span<const double> values) {
+// The marginal histogram bins of numbers' "auto" rule (stats::auto_bin_count:
+// the smaller of the Sturges and Freedman-Diaconis widths, Sturges alone
+// without spread, the count capped), spread evenly from the smallest value to
+// the largest, in the sample's colour. None without a finite value.
+std::optional<plot::HistOptions> marginal_hist(std::span<const double> values, const plot::Color& colour) {
   std::vector<double> v;
   for (double x : values)
     if (std::isfinite(x)) v.push_back(x);
   if (v.empty()) return std::nullopt;
   std::sort(v.begin(), v.end());
-  const double n = static_cast<double>(v.size());
+  plot::HistOptions o{.bin_width = 1.0, .color = colour, .alpha = marginal_hist_alpha};
   const double range = v.back() - v.front();
-  if (!(range > 0)) return 1.0;
-  auto quantile = [&](double q) {
-    const double at = q * (n - 1);
-    const std::size_t lo = static_cast<std::size_t>(at);
-    const std::size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
-  };
-  const double iqr = quantile(0.75) - quantile(0.25);
-  double width = range / (std::log2(n) + 1);
-  if (iqr > 0) width = std::min(width, 2 * iqr * std::cbrt(1 / n));
-  const double bins = std::ceil(range / width);
+  if (!(range > 0)) return o;
+  if (!std::isfinite(range)) {
+    // Values near the largest double of both signs: no width can be stepped
+    // from the smallest one without overflowing; the same count evenly.
+    o.bins = plot::HistBins::automatic;
+    return o;
+  }
   // A hair wider than range / bins, so that stepping from the smallest value
   // ends on the largest and rounding adds no empty bin beyond it.
-  return range / bins * (1 + 1e-9);
+  o.bin_width = range / static_cast<double>(stats::auto_bin_count(v)) * (1 + 1e-9);
+  return o;
 }
 
 // Unsplit joint plot: the points and the two marginal histograms in the
@@ -380,11 +396,11 @@ void unsplit_joint_plot(plot::Figure& fig, const ScatterRequest& req, const std:
   points.color = colour;
   j.joint.scatter(pts.x, pts.y, points);
   for (std::size_t i = 0; i < pts.x.size(); ++i) record.point(sample, pts.x[i], pts.y[i]);
-  if (const auto w = auto_bin_width(pts.x))
-    j.top.hist(pts.x, {.bin_width = *w, .color = colour, .alpha = marginal_hist_alpha});
-  if (const auto w = auto_bin_width(pts.y))
-    j.right.hist(pts.y,
-                 {.bin_width = *w, .color = colour, .alpha = marginal_hist_alpha, .value_axis = plot::ValueAxis::y});
+  if (const auto o = marginal_hist(pts.x, colour)) j.top.hist(pts.x, *o);
+  if (auto o = marginal_hist(pts.y, colour)) {
+    o->value_axis = plot::ValueAxis::y;
+    j.right.hist(pts.y, *o);
+  }
   if (req.trendline) trend_line(j.joint, pts.x, pts.y, req.bins, contrast, record, sample);
 }
 
@@ -418,8 +434,8 @@ std::array<Limit, 4> name_limits(const ScatterRequest& req, const Rows& rows) {
 }
 
 std::string file_name(const ScatterRequest& req, const std::string& sample, const Rows& rows) {
-  const std::string title = scatter_title(req.yAx, req.xAx, sample, req.split);
-  const SafeName safe = safe_file_name(scatter_file_stem(title, name_limits(req, rows), req.legend));
+  const SafeName safe =
+      safe_file_name(scatter_file_stem(req.yAx, req.xAx, sample, req.split, name_limits(req, rows), req.legend));
   if (safe.changed)
     base::warn("scatters: '/' is not a path separator in a title; the file of sample '" + sample + "' is named '" +
                safe.name + "'");

@@ -358,8 +358,7 @@ plot::Figure draw_figure(const ViolinRequest& req, const Preparation& prep, cons
 // --- names ----------------------------------------------------------------------------------
 
 std::string file_stem(const ViolinRequest& req) {
-  const std::string title = violin_title(req.plotting_Stat, req.split, req.legend);
-  SafeName name = safe_file_name(violin_file_stem(title, req.log_scale));
+  SafeName name = safe_file_name(violin_file_stem(req.plotting_Stat, req.split, req.legend, req.log_scale));
   if (name.changed) base::warn("violin: '/' is no path separator here; the file is named " + in_quotes(name.name));
   return std::move(name.name);
 }

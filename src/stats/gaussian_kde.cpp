@@ -27,13 +27,14 @@ bool all_equal(std::span<const double> data) {
 GaussianKde1d::GaussianKde1d(std::span<const double> data) : data_(data.begin(), data.end()) {
   require_finite(data);
   if (data.size() < 2) {
-    throw SingularDataError("density estimate: needs at least two values");
+    throw SingularDataError(SingularDataError::Reason::too_few, "density estimate: needs at least two values");
   }
-  if (all_equal(data)) throw SingularDataError("density estimate: all values are equal");
+  if (all_equal(data))
+    throw SingularDataError(SingularDataError::Reason::all_equal, "density estimate: all values are equal");
   factor_ = std::pow(static_cast<double>(data.size()), -1.0 / 5.0);
   bandwidth_ = factor_ * std_sample(data);
   if (!(bandwidth_ > 0.0) || !std::isfinite(bandwidth_)) {
-    throw SingularDataError("density estimate: the spread of the values is out of range");
+    throw SingularDataError(SingularDataError::Reason::spread, "density estimate: the spread of the values is out of range");
   }
 }
 
@@ -54,10 +55,10 @@ GaussianKde2d::GaussianKde2d(std::span<const double> x, std::span<const double> 
   require_finite(x);
   require_finite(y);
   const std::size_t n = x.size();
-  if (n < 2) throw SingularDataError("density estimate: needs at least two points");
-  if (all_equal(x) || all_equal(y)) {
-    throw SingularDataError("density estimate: all points share one x or one y value");
-  }
+  if (n < 2)
+    throw SingularDataError(SingularDataError::Reason::too_few, "density estimate: needs at least two points");
+  if (all_equal(x)) throw SingularDataError(SingularDataError::Reason::one_x, "density estimate: all points share one x value");
+  if (all_equal(y)) throw SingularDataError(SingularDataError::Reason::one_y, "density estimate: all points share one y value");
 
   const double mx = mean(x);
   const double my = mean(y);
@@ -78,8 +79,12 @@ GaussianKde2d::GaussianKde2d(std::span<const double> x, std::span<const double> 
   // leaves a tiny positive value for exactly collinear points. Each factor is
   // scaled on its own so that very large or small values do not overflow.
   const double r = (sxy / std::sqrt(sxx)) / std::sqrt(syy);
+  if (!std::isfinite(r) || !std::isfinite(covariance_[0]) || !std::isfinite(covariance_[2])) {
+    throw SingularDataError(SingularDataError::Reason::spread,
+                            "density estimate: the spread of the points is out of range");
+  }
   if (!(1.0 - r * r >= 1e-10)) {
-    throw SingularDataError("density estimate: all points lie on one straight line");
+    throw SingularDataError(SingularDataError::Reason::on_a_line, "density estimate: all points lie on one straight line");
   }
 
   l11_ = std::sqrt(covariance_[0]);

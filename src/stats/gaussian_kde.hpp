@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "stats/kernel_sums.hpp"
@@ -18,10 +19,23 @@
 namespace vesiq::stats {
 
 /// The data give no usable kernel: fewer than two points, or a covariance that
-/// is singular (all values equal; in 2-D also all points on one straight line).
+/// is singular (all values equal; in 2-D also all points on one straight line)
+/// or out of the range of doubles. reason() tells which.
 class SingularDataError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Reason {
+    too_few,    // fewer than two values or points
+    all_equal,  // 1-D: one value
+    one_x,      // 2-D: all points share one x value
+    one_y,      // 2-D: all points share one y value
+    on_a_line,  // 2-D: all points on one straight line, neither axis constant
+    spread,     // the spread overflows or underflows a double
+  };
+  SingularDataError(Reason reason, const std::string& what) : std::runtime_error(what), reason_(reason) {}
+  Reason reason() const { return reason_; }
+
+ private:
+  Reason reason_;
 };
 
 class GaussianKde1d {

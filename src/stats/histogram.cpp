@@ -57,6 +57,30 @@ std::vector<double> log_bin_edges(double min, double max, std::size_t bins) {
   return edges;
 }
 
+std::size_t auto_bin_count(std::span<const double> sorted) {
+  const std::size_t size = sorted.size();
+  if (size < 2 || !(sorted.front() < sorted.back())) return 1;
+  // Halved values when the range itself overflows: every width below is then
+  // half its true size, and the count (range / width) stays the same.
+  const double half = std::isfinite(sorted.back() - sorted.front()) ? 1.0 : 0.5;
+  auto at = [&](std::size_t i) { return sorted[i] * half; };
+  const double n = static_cast<double>(size);
+  auto quantile = [&](double q) {
+    const double pos = q * (n - 1);
+    const std::size_t lo = static_cast<std::size_t>(pos);
+    const std::size_t hi = std::min(lo + 1, size - 1);
+    return at(lo) + (at(hi) - at(lo)) * (pos - static_cast<double>(lo));
+  };
+  const double range = at(size - 1) - at(0);
+  const double iqr = quantile(0.75) - quantile(0.25);
+  double width = range / (std::log2(n) + 1);
+  if (iqr > 0) width = std::min(width, 2 * iqr * std::cbrt(1 / n));
+  const double bins = std::ceil(range / width);
+  // Also a width that underflows to 0 (bins infinite) ends at the cap.
+  if (!(bins < static_cast<double>(max_auto_bins))) return max_auto_bins;
+  return bins < 1 ? 1 : static_cast<std::size_t>(bins);
+}
+
 std::vector<double> auto_bin_edges(std::span<const double> values) {
   std::vector<double> sorted;
   sorted.reserve(values.size());
@@ -70,23 +94,16 @@ std::vector<double> auto_bin_edges(std::span<const double> values) {
     first -= 0.5;
     last += 0.5;
   } else {
-    const double n = static_cast<double>(sorted.size());
-    auto quantile = [&](double q) {
-      const double pos = q * (n - 1);
-      const std::size_t i = static_cast<std::size_t>(pos);
-      if (i + 1 >= sorted.size()) return sorted.back();
-      return sorted[i] + (pos - static_cast<double>(i)) * (sorted[i + 1] - sorted[i]);
-    };
-    const double range = last - first;
-    const double sturges = range / (std::log2(n) + 1);
-    const double iqr = quantile(0.75) - quantile(0.25);
-    const double fd = 2 * iqr * std::pow(n, -1.0 / 3);
-    const double width = fd > 0 ? std::min(fd, sturges) : sturges;
-    bins = static_cast<std::size_t>(std::ceil(range / width));
+    bins = auto_bin_count(sorted);
   }
   std::vector<double> edges(bins + 1);
-  const double step = (last - first) / static_cast<double>(bins);
-  for (std::size_t i = 0; i <= bins; ++i) edges[i] = first + static_cast<double>(i) * step;
+  if (const double step = (last - first) / static_cast<double>(bins); std::isfinite(step)) {
+    for (std::size_t i = 0; i <= bins; ++i) edges[i] = first + static_cast<double>(i) * step;
+  } else {
+    // A range beyond the largest double: stepped in halved values.
+    const double half_step = (last * 0.5 - first * 0.5) / static_cast<double>(bins);
+    for (std::size_t i = 0; i <= bins; ++i) edges[i] = (first * 0.5 + static_cast<double>(i) * half_step) * 2;
+  }
   edges.back() = last;
   return edges;
 }

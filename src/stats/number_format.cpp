@@ -16,10 +16,11 @@ std::string non_finite(double value) {
 
 template <class... Format>
 std::string to_chars_text(double value, Format... format) {
-  std::array<char, 64> buffer{};
+  // Room for every double in every format used here: positional notation of
+  // the largest doubles takes 309 digits before the point.
+  std::array<char, 400> buffer{};
   const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                        format...);
-  // 64 characters hold every shortest double, so ec cannot signal overflow.
   (void)ec;
   return std::string(buffer.data(), end);
 }

@@ -109,6 +109,12 @@ void Table::drop(std::string_view name) {
     if (columns_.empty()) rows_ = 0;
 }
 
+std::size_t Table::drop_if(const std::function<bool(const Column&)>& unwanted) {
+    const std::size_t dropped = std::erase_if(columns_, [&](const Column& c) { return unwanted(c); });
+    if (columns_.empty()) rows_ = 0;
+    return dropped;
+}
+
 Table Table::take(std::span<const std::size_t> rows) const {
     Table out;
     for (const auto& c : columns_) out.columns_.push_back(c.take(rows));

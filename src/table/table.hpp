@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +91,9 @@ public:
     Column& set(Column column);
     void rename(std::string_view from, std::string to);
     void drop(std::string_view name);
+    // Drops every column `unwanted` says yes to, the rest keeping their order, in one pass
+    // (drop() one by one is quadratic). Returns how many were dropped.
+    std::size_t drop_if(const std::function<bool(const Column&)>& unwanted);
 
     // Row operations. take: the rows at the given indices, in that order (repeats allowed).
     // select: the rows whose flag is nonzero (keep.size() == rows()). reorder: in place, row i

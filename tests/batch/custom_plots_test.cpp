@@ -136,7 +136,10 @@ TEST_F(CustomPlotTest, EachPlotWithItsOwnOptions) {
     // The range of the example's circularities, written in full.
     const std::string guard = "Bin Size too large for dataset: Try again. Range of data: ";
     EXPECT_TRUE(out[0].starts_with(guard + "0.") && out[0].ends_with(" - 1.0")) << out[0];
-    for (std::size_t i = 1; i < out.size(); ++i) EXPECT_EQ(out[i], "All Values Same: Cannot Generate Heatmap");
+    for (std::size_t i = 1; i < out.size(); ++i)
+        EXPECT_TRUE(out[i].starts_with("All Values Same: Cannot Generate Heatmap (sample '") &&
+                    out[i].ends_with("': all points lie on one straight line)"))
+            << out[i];
 }
 
 // Without --no-standard the standard figures and the workbook come first, then

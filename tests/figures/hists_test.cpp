@@ -391,6 +391,42 @@ TEST(Hists, RejectedValuesPrintTheDataRangeAndWriteNothing) {
   }
 }
 
+TEST(Hists, BinsPerFigureAreCappedBeforeAnythingIsDrawn) {
+  // Two panels (S1 and S2 under a split), each with diameters over 60 nm.
+  const Table t = samples_table(2);
+  const struct {
+    const char* what;
+    double bin_size;
+    bool refused;
+  } cases[] = {
+      {"60,000 bins a panel: 120,000 in the figure", 0.001, true},
+      {"30,000 bins a panel: 60,000 in the figure", 0.002, false},
+      {"far more than a panel may have", 1e-9, true},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    HistRequest r = request(t, dir.text(), parse_split("A Positivity"));
+    r.bin_size = c.bin_size;  // the X limits stay 0 to 100: the bins still cover the data only
+    if (!c.refused) {
+      EXPECT_TRUE(run(r).result) << c.what;
+      continue;
+    }
+    ::testing::internal::CaptureStdout();
+    try {
+      hists(r);
+      ADD_FAILURE() << c.what << ": drawn";
+    } catch (const FigureError& e) {
+      const std::string what = e.what();
+      EXPECT_TRUE(what.starts_with("hists: ")) << what;
+      EXPECT_NE(what.find("100000 bins"), std::string::npos) << what;  // the limit
+      EXPECT_NE(what.find("from 20.0 to 81.0"), std::string::npos) << what;  // the data range
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.what;
+    EXPECT_TRUE(dir.files().empty()) << c.what;
+    EXPECT_THROW(hists_figure(r), FigureError) << c.what;
+  }
+}
+
 TEST(Hists, BadInputsAreErrorsNamingTheInputWithoutTheMessage) {
   const Table t = samples_table(2);
   const struct {

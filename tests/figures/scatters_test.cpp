@@ -343,21 +343,27 @@ TEST(Scatters, HeatmapFallsBackToTheFirstSampleColourWhenNoDensityCanBeHad) {
   std::vector<Cluster> line = cloud(base, 6);  // X and Y chosen equal below
   std::vector<Cluster> constant_x = cloud(base, 6);
   for (Cluster& c : constant_x) c.diameter = 60;
+  std::vector<Cluster> constant_y = cloud(base, 6);
+  for (Cluster& c : constant_y) c.circularity = 0.25;
+  // The fixed text first, then what is singular.
+  const std::string message = "All Values Same: Cannot Generate Heatmap (sample 'S1': ";
   const struct {
     const char* what;
     std::vector<Cluster> clusters;
     std::string y;
+    std::string why;
   } singular[] = {
-      {"a single cluster", {base}, "Circularity"},
-      {"the same metric on both axes", line, "Diameter (nm)"},
-      {"one X value", constant_x, "Circularity"},
+      {"a single cluster", {base}, "Circularity", "fewer than two points have both values"},
+      {"the same metric on both axes", line, "Diameter (nm)", "all points lie on one straight line"},
+      {"one X value", constant_x, "Circularity", "all points have the same Diameter (nm)"},
+      {"one Y value", constant_y, "Circularity", "all points have the same Circularity"},
   };
   for (const auto& c : singular) {
     for (bool legend : {false, true}) {
       ScratchDir dir;
       ::testing::internal::CaptureStdout();
       const std::string png = run(clusters(c.clusters), dir, {.split = "None - Heatmap", .legend = legend, .y = c.y});
-      EXPECT_EQ(::testing::internal::GetCapturedStdout(), "All Values Same: Cannot Generate Heatmap\n") << c.what;
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), message + c.why + ")\n") << c.what;
       EXPECT_GT(pixels_of(png, P[0]), kDrawn) << c.what;
     }
   }
@@ -369,9 +375,33 @@ TEST(Scatters, HeatmapFallsBackToTheFirstSampleColourWhenNoDensityCanBeHad) {
   ScratchDir dir;
   ::testing::internal::CaptureStdout();
   const std::string png = run(clusters(fine), dir, {.split = "None - Heatmap", .legend = true});
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "All Values Same: Cannot Generate Heatmap\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), message + "fewer than two points have both values)\n");
   EXPECT_GT(pixels_of(png, "#440154"), kDrawn);
   EXPECT_EQ(pixels_of(png, P[0]), 0u);
+}
+
+TEST(Scatters, OutliersLeaveTheUnsplitJointPlotDrawable) {
+  // One far value in a metric: the marginal's automatic bins are capped in
+  // number and their width does not overflow.
+  constexpr double big = 1.7e308;
+  const struct {
+    const char* what;
+    std::vector<double> far;  // diameters added to an ordinary cloud
+    std::string x, y;
+  } cases[] = {
+      {"one value of 1e8", {1e8}, "Diameter (nm)", "Circularity"},
+      {"one value near the largest double", {big}, "Diameter (nm)", "Circularity"},
+      {"a range beyond the largest double", {-big, big}, "Diameter (nm)", "Circularity"},
+      {"on the Y axis", {1e8}, "Circularity", "Diameter (nm)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Cluster> cs = cloud({}, 40);
+    for (double d : c.far) cs.push_back({.diameter = d});
+    ScratchDir dir;
+    std::string png;
+    ASSERT_NO_THROW(png = run(clusters(cs), dir, {.split = "None", .x = c.x, .y = c.y})) << c.what;
+    EXPECT_GT(pixels_of(png, P[0]), kDrawn) << c.what;
+  }
 }
 
 TEST(Scatters, TrendLinesInTheContrastColourOfEachMode) {
@@ -446,7 +476,7 @@ TEST(Scatters, MessagesOfManySamplesComeInSampleOrder) {
     const std::string name = "a/" + std::to_string(s);
     if (s % 3 == 0) {
       all.push_back({.sample = name});  // a single cluster: no density
-      expected_stdout += "All Values Same: Cannot Generate Heatmap\n";
+      expected_stdout += "All Values Same: Cannot Generate Heatmap (sample '" + name + "': fewer than two points have both values)\n";
     } else {
       for (Cluster& c : cloud({.sample = name}, 30)) all.push_back(c);
     }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,85 @@ TEST(Beeswarm, PointsNeverOverlap) {
   // Well-separated values stay on the centre line.
   const std::vector<double> apart = {0, 10, 20, 30};
   for (double d : beeswarm_offsets(apart, 2.5)) EXPECT_EQ(d, 0);
+}
+
+// The beeswarm rule done the plain way, every candidate checked against every
+// neighbour: the placement must stay exactly this, however it is found.
+std::vector<double> plain_offsets(const std::vector<double>& values, double radius) {
+  std::vector<double> result(values.size(), 0.0);
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (std::isfinite(values[i])) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] > values[b]; });
+  struct Placed {
+    double x, y;
+  };
+  std::vector<Placed> swarm;
+  const double sep = 2 * radius;
+  for (std::size_t i : order) {
+    const double y = -values[i];
+    std::vector<Placed> neighbours;  // the newest first
+    for (auto it = swarm.rbegin(); it != swarm.rend() && y - it->y < sep; ++it) neighbours.push_back(*it);
+    std::vector<double> candidates{0.0};
+    for (std::size_t j = 0; j < neighbours.size(); ++j) {
+      const double dy = y - neighbours[j].y;
+      const double dx = std::sqrt(std::max(sep * sep - dy * dy, 0.0)) * 1.05;
+      const double left = neighbours[j].x - dx, right = neighbours[j].x + dx;
+      candidates.push_back(j % 2 == 0 ? left : right);
+      candidates.push_back(j % 2 == 0 ? right : left);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
+    double chosen = candidates.back();
+    for (double c : candidates) {
+      const bool free = std::none_of(neighbours.begin(), neighbours.end(), [&](const Placed& p) {
+        const double dx = p.x - c, dy = p.y - y;
+        return dx * dx + dy * dy < sep * sep;
+      });
+      if (free) {
+        chosen = c;
+        break;
+      }
+    }
+    swarm.push_back({chosen, y});
+    result[i] = chosen;
+  }
+  return result;
+}
+
+TEST(Beeswarm, PlacesEveryPointExactlyAsThePlainRule) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> count(40, 60);
+  std::normal_distribution<double> spread(200, 30);
+  std::vector<double> counts, reals, clumps, equal(300, 120.0);
+  for (int i = 0; i < 400; ++i) counts.push_back(2.5 * count(random));  // fields of view: few distinct values
+  for (int i = 0; i < 400; ++i) reals.push_back(spread(random));
+  for (int i = 0; i < 300; ++i) clumps.push_back(100 + (i % 5) * 1.3 + (i % 11 == 0 ? 0.01 * i : 0));
+  std::vector<double> odd = counts;
+  odd[3] = std::nan("");
+  odd[10] = std::numeric_limits<double>::infinity();
+  odd.push_back(-0.0);
+  odd.push_back(0.0);
+  const struct {
+    const char* what;
+    std::vector<double> values;
+    double radius;
+  } cases[] = {
+      {"one value", equal, 2.5},
+      {"whole-number counts", counts, 2.5},
+      {"spread values", reals, 2.5},
+      {"clumps a hair apart", clumps, 3},
+      {"gaps wider than a diameter", reals, 0.2},
+      {"no finite position, signed zeros", odd, 2.5},
+      {"no radius", counts, 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<double> got = beeswarm_offsets(c.values, c.radius);
+    const std::vector<double> want = plain_offsets(c.values, c.radius);
+    ASSERT_EQ(got.size(), want.size()) << c.what;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want[i]))
+          << c.what << ": point " << i << " at " << got[i] << ", not " << want[i];
+  }
 }
 
 TEST(Swarm, LaidOutAtTheFinalSizeWithoutOverlapPerCategory) {

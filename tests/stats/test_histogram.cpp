@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -74,6 +75,42 @@ TEST(AutoBinEdges, SmallerOfSturgesAndFreedmanDiaconis) {
   EXPECT_EQ(fd.back(), 50);
   EXPECT_EQ(auto_bin_edges(std::vector<double>{3, 3, 3}), (std::vector<double>{2.5, 3.5}));
   EXPECT_TRUE(auto_bin_edges(std::vector<double>{}).empty());
+}
+
+TEST(AutoBinEdges, OutliersAndHugeRangesGiveFewFiniteBins) {
+  constexpr double big = 1.7e308;  // twice it overflows
+  std::vector<double> hundreds;
+  for (int i = 0; i < 1000; ++i) hundreds.push_back(i);
+  std::vector<double> outlier = hundreds;
+  outlier.push_back(1e12);  // Freedman-Diaconis alone would ask for 20 thousand million bins
+  std::vector<double> narrow;
+  for (double v : hundreds) narrow.push_back(v / 1000);
+  narrow.push_back(big);  // range / width overflows to infinity
+  const struct {
+    const char* what;
+    std::vector<double> values;
+    std::size_t bins;
+  } cases[] = {
+      {"ordinary (Sturges)", hundreds, 11},
+      {"one far outlier", outlier, max_auto_bins},
+      {"an outlier near the largest double", narrow, max_auto_bins},
+      {"a range beyond the largest double", {-big, 0, big}, 3},
+      {"huge values of one sign", {big, big / 2, 0}, 3},
+      {"the largest doubles of both signs", {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> sorted = c.values;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(auto_bin_count(sorted), c.bins) << c.what;
+    const std::vector<double> edges = auto_bin_edges(c.values);
+    ASSERT_EQ(edges.size(), c.bins + 1) << c.what;
+    EXPECT_EQ(edges.front(), sorted.front()) << c.what;
+    EXPECT_EQ(edges.back(), sorted.back()) << c.what;
+    for (std::size_t i = 1; i < edges.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(edges[i])) << c.what << " edge " << i;
+      ASSERT_LT(edges[i - 1], edges[i]) << c.what << " edge " << i;
+    }
+  }
 }
 
 TEST(BinIndex, HalfOpenBinsWithTheLastClosed) {

@@ -77,6 +77,12 @@ TEST(NumberFormat, OnePlaceRoundsTheExactValueHalvesToEven) {
       {150.0, "150.0"},  {1e20, "100000000000000000000.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_one_place(c.value), c.text) << c.value;
+  // Huge values: every digit of the exact value in positional notation (309 of
+  // them for the largest doubles), not a text cut short.
+  EXPECT_EQ(format_one_place(1e70), "10000000000000000725314363815292351261583744096465219555182101554790400.0");
+  const std::string huge = format_one_place(-1.7e308);
+  EXPECT_EQ(huge.size(), 312u) << huge;
+  EXPECT_TRUE(huge.starts_with("-16999999999999999388") && huge.ends_with(".0")) << huge;
   EXPECT_EQ(format_one_place(std::numeric_limits<double>::quiet_NaN()), "nan");
   EXPECT_EQ(format_one_place(-std::numeric_limits<double>::infinity()), "-inf");
 }

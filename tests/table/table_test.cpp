@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "table/csv_writer.hpp"
 #include "table/table.hpp"
@@ -67,6 +70,25 @@ TEST(Table, AddRenameDropAndSetCheckNamesAndLengths) {
     EXPECT_EQ(t.col("first").number(3), 9.0);
     t.drop("first");
     EXPECT_EQ(t.column_count(), 4u);
+}
+
+TEST(Table, DropIfDropsEveryMatchingColumnAndKeepsTheOrderOfTheRest) {
+    const struct {
+        const char* what;
+        std::function<bool(const Column&)> unwanted;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"none", [](const Column&) { return false; }, {"name", "x", "n", "flag"}},
+        {"first and last", [](const Column& c) { return c.name() == "name" || c.name() == "flag"; }, {"x", "n"}},
+        {"every other", [](const Column& c) { return c.name() == "x" || c.name() == "flag"; }, {"name", "n"}},
+        {"all", [](const Column&) { return true; }, {}},
+    };
+    for (const auto& c : cases) {
+        Table t = sample();
+        EXPECT_EQ(t.drop_if(c.unwanted), 4 - c.left.size()) << c.what;
+        EXPECT_EQ(t.names(), c.left) << c.what;
+        EXPECT_EQ(t.rows(), c.left.empty() ? 0u : 4u) << c.what;
+    }
 }
 
 TEST(Table, TakeSelectAndReorderKeepCellsAndMissingTogether) {
