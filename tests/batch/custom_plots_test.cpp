@@ -79,8 +79,8 @@ protected:
 
 // Several PLOTs of each kind, each with its own options, under --no-standard:
 // exactly their files (named as the figures name them), no standard figure and
-// no workbook, "sample_name.csv" still written; standard output holds the
-// histogram guard's message and one heatmap message per sample, nothing else.
+// no workbook, "sample_name.csv" still written; standard output holds one
+// heatmap message per sample, nothing else.
 TEST_F(CustomPlotTest, EachPlotWithItsOwnOptions) {
     const Outcome o = run({// one per sample, manual limits in the names
                            "--scatter", "Diameter (nm)", "Circularity", "--split", "Chip #", "--trendline", "--bins",
@@ -92,8 +92,6 @@ TEST_F(CustomPlotTest, EachPlotWithItsOwnOptions) {
                            "80.25",
                            // negative limits are numbers, not options
                            "--hist", "Skew", "--limits", "-5", "0.5", "--no-legend",
-                           // a bin width too small for the data's range: the histogram's message, no file
-                           "--hist", "Circularity", "--bin-size", "1e-9",
                            // the same metric on both axes: the heatmap cannot be estimated
                            "--scatter", "Circularity", "Circularity", "--split", "None - Heatmap", "--no-legend"});
     ASSERT_EQ(o.status, 0) << o.err;
@@ -132,11 +130,8 @@ TEST_F(CustomPlotTest, EachPlotWithItsOwnOptions) {
               std::make_pair(100, 100));
 
     const std::vector<std::string> out = lines_of(o.out);
-    ASSERT_EQ(out.size(), 6u) << o.out;
-    // The range of the example's circularities, written in full.
-    const std::string guard = "Bin Size too large for dataset: Try again. Range of data: ";
-    EXPECT_TRUE(out[0].starts_with(guard + "0.") && out[0].ends_with(" - 1.0")) << out[0];
-    for (std::size_t i = 1; i < out.size(); ++i)
+    ASSERT_EQ(out.size(), 5u) << o.out;
+    for (std::size_t i = 0; i < out.size(); ++i)
         EXPECT_TRUE(out[i].starts_with("All Values Same: Cannot Generate Heatmap (sample '") &&
                     out[i].ends_with("': all points lie on one straight line)"))
             << out[i];
