@@ -35,11 +35,12 @@ TEST(Var, HoldsAnyTextExactlyAndSharesItWithAnEntry) {
     }
 }
 
-// Characters beyond U+FFFF as Tcl itself makes them (two surrogate halves
-// inside Tcl), and Tcl's own form of NUL, come out as standard UTF-8.
+// Characters beyond U+FFFF as Tcl itself holds them (two surrogate halves,
+// as a typed emoji arrives), and Tcl's own form of NUL, come out as standard
+// UTF-8.
 TEST(Var, CharactersTclMakesComeOutAsUtf8) {
     Interp tk;
-    EXPECT_EQ(tk.call("format", "%c%c%c", 0x1F600, 0x4E2D, 0xE9), "\U0001F600\u4E2D\u00E9");
+    EXPECT_EQ(tk.call("format", "%c%c%c%c", 0xD83D, 0xDE00, 0x4E2D, 0xE9), "\U0001F600\u4E2D\u00E9");
     Var var(tk);
     tk.call("set", var.name(), tk.call("format", "a%cb", 0));
     EXPECT_EQ(var.get(), std::string("a\0b", 3));
