@@ -13,9 +13,12 @@ void check_choices(FigureKind kind, const EnteredValues& entered, const PlotCont
         const auto it = entered.find(p.key);
         const std::string text = it != entered.end() ? it->second.text : "";
         if (p.type == figures::ParamType::metric) {
-            if (c.data.has(text)) continue;
+            // Only the listed parameters: a column the list leaves out (a position, the counts of
+            // a channel that was not named) is no metric of the run.
+            const std::vector<std::string> metrics = plotting_parameters(c.channels, c.key_list);
+            if (std::find(metrics.begin(), metrics.end(), text) != metrics.end() && c.data.has(text)) continue;
             throw ChoiceError("no " + std::string(p.help) + " '" + figures::shortened(text) + "' (choices: " +
-                              base::quoted_list(plotting_parameters(c.channels, c.key_list)) + ")");
+                              base::quoted_list(metrics) + ")");
         }
         if (p.type != figures::ParamType::split || it == entered.end()) continue;
         const std::vector<std::string> choices = split_parameters(k.splits, c.channels, c.key_list);

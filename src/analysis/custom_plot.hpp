@@ -29,8 +29,9 @@ public:
 };
 
 // Throws ChoiceError naming the parameter and the run's choices: "no split
-// parameter 'Chips' (choices: 'None', 'Chip #', ...)". A split the windows
-// do not offer still works when the cluster table has its column.
+// parameter 'Chips' (choices: 'None', 'Chip #', ...)". A plotting parameter
+// must be one of the listed ones; a split the windows do not offer still
+// works when the cluster table has its column.
 void check_choices(FigureKind kind, const EnteredValues& entered, const PlotContext& context);
 
 struct CustomPlotResult {

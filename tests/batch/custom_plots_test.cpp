@@ -171,6 +171,8 @@ TEST_F(CustomPlotTest, AnUnknownParameterStopsAtItsPlot) {
         {{"--hist", "Diameter"},
          {"--hist 'Diameter': no plotting parameter 'Diameter'", "'Diameter (nm)'", "'Counts in Channel 2 (CD9)'"}},
         {{"--scatter", "Skew", "diameter (nm)"}, {"no Y axis parameter 'diameter (nm)'", "'Number of localizations'"}},
+        // A column of the table that is no listed plotting parameter.
+        {{"--violin", "X (nm)"}, {"--violin 'X (nm)': no plotting parameter 'X (nm)'"}},
         {{"--violin", "Skew", "--split", "Chips"},
          {"no split parameter 'Chips'", "'None', 'Biotype', 'Chip #', 'Lane', 'FOV', 'CD81 Positivity'"}},
         // The heatmap is the scatter window's only.
