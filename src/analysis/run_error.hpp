@@ -2,7 +2,6 @@
 // A step of the analysis run that failed: its message names the step first,
 // e.g. "clusterCount: no column 'Chip #' in the table".
 
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -12,19 +11,14 @@ namespace vesiq::analysis {
 
 class RunError : public std::runtime_error {
 public:
-    RunError(RunStep step, const std::string& message) : RunError(std::string(step_name(step)), message) {
-        run_step_ = step;
-    }
+    RunError(RunStep step, const std::string& message) : RunError(std::string(step_name(step)), message) {}
     // A failure beside the steps, e.g. "plot viewer \"Cluster Counts\"".
     RunError(std::string step, const std::string& message)
         : std::runtime_error(step + ": " + message), step_(std::move(step)) {}
     const std::string& step() const { return step_; }
-    // The run's step that failed, when it was one.
-    std::optional<RunStep> run_step() const { return run_step_; }
 
 private:
     std::string step_;
-    std::optional<RunStep> run_step_;
 };
 
 }  // namespace vesiq::analysis

@@ -54,8 +54,6 @@ public:
     RunPlan(RunSource source, RunPlanRequest request);
 
     const std::string& folder() const { return source_.folder; }
-    // Every lane, included or not, as "sample_name.csv" stores it.
-    const table::Table& sample_file_table() const { return all_samples_; }
     // The lanes left out, in lane order.
     const std::vector<std::string>& excluded() const { return excluded_; }
     // The sample names of the included lanes, each once, in lane order.

@@ -397,8 +397,6 @@ json manifest_of(const R& r) {
 
 }  // namespace
 
-const ParamInfo& FigureKindInfo::param(std::string_view key) const { return params[index(key)]; }
-
 std::size_t FigureKindInfo::index(std::string_view key) const {
     for (std::size_t i = 0; i < params.size(); ++i)
         if (params[i].key == key) return i;

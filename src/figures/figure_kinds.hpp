@@ -105,7 +105,6 @@ struct FigureKindInfo {
     std::vector<std::string> default_texts = {};
     std::vector<std::string> limit_default_texts = {};  // the limit entries' defaults
 
-    const ParamInfo& param(std::string_view key) const;
     std::size_t index(std::string_view key) const;
 };
 
