@@ -21,6 +21,7 @@
 #include <string>
 
 #include "data/load_files.hpp"
+#include "data/load_renumber.hpp"
 #include "data/load_results.hpp"
 #include "table/csv_reader.hpp"
 #include "table/csv_writer.hpp"
@@ -124,7 +125,36 @@ void BM_WideHeader(benchmark::State& state) {
     state.SetComplexityN(static_cast<std::int64_t>(n));
 }
 
+// N fields of view in one lane, each acquired twice under its dataset name (two "dataset id"s):
+// every second acquisition is renumbered. Must stay near-linear in N.
+void BM_RenumberRepeated(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<std::string> names, lanes, fovs;
+    std::vector<std::int64_t> ids;
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t copy = 0; copy < 2; ++copy) {
+            names.push_back("L_FOV" + std::to_string(j));
+            fovs.push_back(std::to_string(j));
+            lanes.push_back("L_");
+            ids.push_back(static_cast<std::int64_t>(j + copy * n));
+        }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<vesiq::table::Column> cols;
+        cols.push_back(vesiq::table::Column::text("dataset", names));
+        cols.push_back(vesiq::table::Column::whole("dataset id", ids));
+        cols.push_back(vesiq::table::Column::text("Lane", lanes));
+        cols.push_back(vesiq::table::Column::text("FOV", fovs));
+        vesiq::table::Table t(std::move(cols));
+        state.ResumeTiming();
+        auto r = vesiq::data::renumber_datasets(t);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetComplexityN(static_cast<std::int64_t>(n));
+}
+
 BENCHMARK(BM_WideHeader)->RangeMultiplier(4)->Range(1 << 12, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RenumberRepeated)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_LoadResults)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadConcatSort)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

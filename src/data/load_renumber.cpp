@@ -1,6 +1,7 @@
 #include "data/load_renumber.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <unordered_map>
 
@@ -78,15 +79,54 @@ Renumbering renumber_datasets(table::Table& clusters, const table::Ranks& names)
     std::vector<std::string> original;
     for (std::uint32_t k = 0; k < names.distinct; ++k) original.push_back(dataset.text(names.first_row[k]));
 
-    // The acquisitions of each name as it stands now (ascending), kept up to date as names change.
+    // The acquisitions of each name as it stands now (ascending), kept up to date as names change,
+    // and per lane what the search for a free field-of-view number asks: how many of the lane's
+    // "FOV" texts end in each digit, and which names and "FOV" texts the lane uses. Each renaming
+    // then costs the size of its acquisition group, not of the whole folder (a folder with 100,000
+    // repeated acquisitions used to take minutes here).
     std::unordered_map<std::string, std::vector<std::size_t>> by_name;
-    for (std::size_t a = 0; a < acqs.size(); ++a) by_name[acqs[a].name].push_back(a);
-    const auto rename = [&](std::size_t a, std::string name) {
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_id;
+    struct LaneIndex {
+        std::array<std::size_t, 10> last_digits{};
+        std::unordered_map<std::string, std::size_t> names;
+        std::unordered_map<std::string, std::size_t> fovs;
+        void add(const Acquisition& a) {
+            ++names[a.name];
+            if (!a.fov) return;
+            ++fovs[*a.fov];
+            if (int d = last_digit(*a.fov); d >= 0) ++last_digits[std::size_t(d)];
+        }
+        void remove(const Acquisition& a) {
+            if (--names[a.name] == 0) names.erase(a.name);
+            if (!a.fov) return;
+            if (--fovs[*a.fov] == 0) fovs.erase(*a.fov);
+            if (int d = last_digit(*a.fov); d >= 0) --last_digits[std::size_t(d)];
+        }
+        int largest_digit() const {
+            for (int d = 9; d >= 0; --d)
+                if (last_digits[std::size_t(d)] > 0) return d;
+            return -1;
+        }
+        bool uses(const std::string& name, const std::string& fov) const {
+            return names.contains(name) || fovs.contains(fov);
+        }
+    };
+    std::unordered_map<std::string, LaneIndex> lanes;
+    for (std::size_t a = 0; a < acqs.size(); ++a) {
+        by_name[acqs[a].name].push_back(a);
+        by_id[acqs[a].id].push_back(a);
+        lanes[acqs[a].lane].add(acqs[a]);
+    }
+    const auto rename = [&](std::size_t a, std::string name, std::optional<std::string> fov) {
+        LaneIndex& lane = lanes[acqs[a].lane];
+        lane.remove(acqs[a]);
         std::vector<std::size_t>& from = by_name[acqs[a].name];
         from.erase(std::find(from.begin(), from.end(), a));
         std::vector<std::size_t>& to = by_name[name];
         to.insert(std::lower_bound(to.begin(), to.end(), a), a);
         acqs[a].name = std::move(name);
+        acqs[a].fov = std::move(fov);
+        lane.add(acqs[a]);
     };
     for (const std::string& N : original) {
         std::vector<std::size_t> of_name;
@@ -101,29 +141,19 @@ Renumbering renumber_datasets(table::Table& clusters, const table::Ranks& names)
                 if (result.unresolved.empty() || result.unresolved.back() != N) result.unresolved.push_back(N);
                 continue;
             }
-            const std::string lane = target.lane;
+            const LaneIndex& lane = lanes[target.lane];
             const std::uint32_t id = target.id;
-            int largest = -1;
-            for (const auto& a : acqs)
-                if (a.lane == lane && a.fov) largest = std::max(largest, last_digit(*a.fov));
-            int k = largest + 1;
+            int k = lane.largest_digit() + 1;
             const std::string name_stem = without_last_char(target.name);
             const std::string fov_stem = without_last_char(*target.fov);
-            auto taken = [&](int kk) {
-                const std::string name = name_stem + std::to_string(kk);
-                const std::string fov = fov_stem + std::to_string(kk);
-                for (const auto& a : acqs)
-                    if (a.lane == lane && (a.name == name || (a.fov && *a.fov == fov))) return true;
-                return false;
-            };
-            while (taken(k)) ++k;
+            while (lane.uses(name_stem + std::to_string(k), fov_stem + std::to_string(k))) ++k;
             const std::string kt = std::to_string(k);
             std::string id_text = id_col.format(target.first_row);
-            for (std::size_t x = 0; x < acqs.size(); ++x) {
+            for (std::size_t x : by_id[id]) {
                 Acquisition& a = acqs[x];
-                if (a.id != id) continue;
-                rename(x, without_last_char(a.name) + kt);
-                if (a.fov) a.fov = without_last_char(*a.fov) + kt;
+                std::optional<std::string> fov;
+                if (a.fov) fov = without_last_char(*a.fov) + kt;
+                rename(x, without_last_char(a.name) + kt, std::move(fov));
                 a.renamed = true;
             }
             result.renamed.push_back(Renaming{N, std::move(id_text), acqs[of_name[f]].name, k});
