@@ -8,8 +8,8 @@
 //   fig.tight_layout();
 //   fig.save(folder / "chart.png", {.crop = true});
 //
-// The style (light or dark) is the one given in the options, or else the one
-// of the process-wide switch when the figure is created. Several panels:
+// The style (light or dark) is the one given in the options, copied when the
+// figure is created; the light one when none is given. Several panels:
 // set_grid({.rows = 3, .height_ratios = {1, 1, 2}}) and add_axes({.row = i}),
 // or the ready-made arrangements:
 //

@@ -14,7 +14,7 @@
 //   artist.hpp   the Artist interface: bounds, drawing, legend entry
 //   renderer.hpp the Cairo renderer of primitives
 //   text.hpp     Pango text measurement and placement
-//   style.hpp    light and dark styles, the process-wide dark switch
+//   style.hpp    the light and dark styles
 //   color.hpp    colour texts
 //   raster_strips.hpp  raster output in strips and tiles (PNGs up to 65,535 px a side)
 //
