@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -473,6 +474,27 @@ TEST_F(BatchTest, HelpDescribesEveryOption) {
                                "--auto-scale", "--limits XMIN XMAX YMIN YMAX", "--limits XMIN XMAX", "--alpha A",
                                "--no-legend", "--log", "--stat T", "--bin-size B", "sample_name.csv", "Exit status"})
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
+}
+
+// The manual page is written by hand: every option --help names must be in it
+// (a new switch added to the program and not to the page fails here).
+TEST_F(BatchTest, ManualPageNamesEveryOptionOfTheHelp) {
+    const Outcome o = run({"--help"});
+    ASSERT_EQ(o.status, 0);
+    const std::string page = slurp(fs::path(VESIQ_SOURCE_DIR) / "doc/vesiq-batch.1");
+    ASSERT_FALSE(page.empty());
+    std::set<std::string> options;
+    for (std::size_t at = o.out.find("--"); at != std::string::npos; at = o.out.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < o.out.size() && (std::isalnum(static_cast<unsigned char>(o.out[end])) || o.out[end] == '-')) ++end;
+        if (end > at + 2) options.insert(o.out.substr(at, end - at));
+    }
+    EXPECT_GT(options.size(), 20u);  // the scan found the options, not nothing
+    for (const std::string& option : options) {
+        std::string escaped;  // as roff writes it: every '-' as "\-"
+        for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(page.find(escaped), std::string::npos) << option << " is not in doc/vesiq-batch.1";
+    }
 }
 
 TEST_F(BatchTest, TimingsGoToStandardErrorOnly) {
