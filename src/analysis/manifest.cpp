@@ -63,6 +63,7 @@ json choices_json(const RunInputs& in) {
             {"color_mode", data::color_mode_text(in.color_mode)},
             {"resolution_dpi", in.resolution_dpi},
             {"svg", in.svg},
+            {"sample_statistics", in.sample_statistics},
             {"excluded_lanes", in.choices.excluded_lanes},
             {"keep_lane_names", in.choices.keep_lane_names},
             {"sample_order", in.order ? json(*in.order) : json(nullptr)}};

@@ -18,6 +18,7 @@
 
 #include "analysis/lanelens.hpp"
 #include "analysis/manifest.hpp"
+#include "analysis/sample_statistics.hpp"
 #include "data/preprocess.hpp"
 #include "figures/cluster_count.hpp"
 #include "figures/colours.hpp"
@@ -491,6 +492,15 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
         return workbook::write_summary(sheets, in.folder, when);
     });
     if (!out.workbook.empty()) out.outputs.push_back(out.workbook.filename().string());
+
+    // The tests between samples, beside the workbook and with its time.
+    if (in.standard_outputs && in.sample_statistics) {
+        out.sample_statistics = step(observer, RunStep::sampleStatistics, [&] {
+            return sampleStatistics(with_norm, classified.populations, in.channels, classified.key_list, in.samples,
+                                    in.order, in.folder, when);
+        });
+        if (!out.sample_statistics.empty()) out.outputs.push_back(out.sample_statistics.filename().string());
+    }
 
     // 6. The plot context; the classified table moves into it.
     step(observer, RunStep::graph_params, [&] {

@@ -7,6 +7,9 @@
 //   4. stackedHists    "Biotype Distribution by Sample" and its normalised
 //                      version; adds the " Norm" columns to the means table
 //   5. summaryStats    the workbook "Summary Statistics {date time}.xlsx"
+//      sampleStatistics  "Sample Statistics {date time}.xlsx", the tests
+//                      between samples (sample_statistics.hpp), unless
+//                      RunInputs::sample_statistics is off
 //   6. graph_params    the plot context for the plot parameter windows
 //   7. mergedHists     "Marker Positivity by Sample" and its normalised
 //                      version, with two or three channels only
@@ -55,6 +58,7 @@ struct RunResult {
     std::string biotype_png;         // step 4, the normalised figure
     std::string marker_png;          // step 7, the normalised figure; "" with one channel
     std::filesystem::path workbook;  // step 5
+    std::filesystem::path sample_statistics;  // after step 5; empty when not written
     PlotContext graph_params;        // step 6
     std::filesystem::path manifest;  // written last
     std::vector<std::string> outputs;  // names of the files written, in the results folder

@@ -63,6 +63,10 @@ struct RunInputs {
     // them the run classifies and builds the plot context only, for custom
     // figures (vesiq-batch --no-standard); before_writing is still called.
     bool standard_outputs = true;
+    // "Sample statistics": the tests between samples, "Sample Statistics
+    // {date time}.xlsx", written with the standard outputs when the run has
+    // two samples or more.
+    bool sample_statistics = true;
     // The classified cluster table kept for custom figures after the run
     // (RunResult::graph_params.data). A headless run without custom figures
     // keeps none: only the columns the workbook reads are made, and they are

@@ -69,6 +69,7 @@ RunInputs RunPlan::inputs(table::Table clusters) const {
     in.logo = request_.logo;
     in.show_graphs = request_.show_graphs;
     in.standard_outputs = request_.standard_outputs;
+    in.sample_statistics = request_.sample_statistics;
     in.palettes = source_.palettes;
     in.order = order_;
     in.choices = {.command = request_.command,

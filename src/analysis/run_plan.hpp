@@ -43,6 +43,7 @@ struct RunPlanRequest {
     int resolution_dpi = 300;
     bool show_graphs = true;
     bool standard_outputs = true;
+    bool sample_statistics = true;
     std::vector<std::string> command = {};  // a headless run's command line, for the run manifest
     std::string logo = {};                  // the windows' logo image, handed on to the plot windows
 };

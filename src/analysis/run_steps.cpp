@@ -15,6 +15,7 @@ constexpr StepWords words[] = {
     {"clusterCount", "Drawing Cluster Counts by FOV"},
     {"stackedHists", "Drawing Biotype Distribution by Sample"},
     {"summaryStats", "Writing the summary workbook"},
+    {"sampleStatistics", "Comparing the samples"},
     {"graph_params", "Preparing the plot windows"},
     {"mergedHists", "Drawing Marker Positivity by Sample"},
     {"manifest", "Writing the run manifest"},

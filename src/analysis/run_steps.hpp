@@ -16,6 +16,7 @@ enum class RunStep {
     clusterCount,  // "Cluster Counts by FOV"
     stackedHists,  // "Biotype Distribution by Sample" and its normalised version
     summaryStats,  // the summary workbook
+    sampleStatistics,  // "Sample Statistics {date time}.xlsx", tests between samples
     graph_params,  // the plot context for the plot parameter windows
     mergedHists,   // "Marker Positivity by Sample", two or three channels only
     manifest,      // the run manifest
@@ -24,8 +25,8 @@ enum class RunStep {
 
 // The computing steps, in the order a run takes them.
 inline constexpr RunStep run_steps[] = {RunStep::preProcess,   RunStep::lanelens,     RunStep::clusterCount,
-                                        RunStep::stackedHists, RunStep::summaryStats, RunStep::graph_params,
-                                        RunStep::mergedHists,  RunStep::manifest};
+                                        RunStep::stackedHists, RunStep::summaryStats, RunStep::sampleStatistics,
+                                        RunStep::graph_params, RunStep::mergedHists,  RunStep::manifest};
 
 // The routine's name: "preProcess", "clusterCount", ..., "windows".
 std::string_view step_name(RunStep step);

@@ -57,14 +57,15 @@ using namespace vesiq;
 
 // The help up to the PLOTs.
 constexpr const char* usage_head =
-    R"usage(Usage: vesiq-batch FOLDER [run options] [--no-standard] [PLOT [plot options]]...
+    R"usage(Usage: vesiq-batch FOLDER [run options] [--no-standard] [--no-stats] [PLOT [plot options]]...
        vesiq-batch --verify MANIFEST
 
 Runs the whole analysis on the results folder FOLDER without windows: classifies
 every cluster, writes the standard figures ("Cluster Counts by FOV", both
 "Biotype Distribution by Sample" figures and, with two or three channels, both
 "Marker Positivity by Sample" figures) as PNG, and the summary workbook
-"Summary Statistics {date time}.xlsx", all into FOLDER. Then draws each PLOT,
+"Summary Statistics {date time}.xlsx", with two samples or more the tests
+between samples "Sample Statistics {date time}.xlsx", all into FOLDER. Then draws each PLOT,
 in the order given, as the plot parameter windows draw it. Beside every figure
 goes a CSV of the numbers it draws ("..._data.csv") and beside each PLOT's
 figure its manifest ("... Manifest.json"); last comes the run manifest
@@ -98,6 +99,7 @@ Run options:
                           ordered naturally (S1, S2, S10)
   --no-standard         classify only: no standard figure and no workbook
                           (sample_name.csv is still written); for PLOTs
+  --no-stats            no "Sample Statistics {date time}.xlsx"
   --timings             after each step, write its time and memory to
                           standard error
   --progress            say what each step does on standard error as it
@@ -136,6 +138,7 @@ struct RunOptions {
     bool keep_lane_names = false;
     std::vector<std::string> order;
     bool standard_outputs = true;
+    bool sample_statistics = true;
     bool timings = false;
     bool progress = false;
     std::vector<std::string> command;  // the arguments as given, for the run manifest
@@ -401,7 +404,7 @@ struct RunPart {
     Part part{"vesiq-batch"};
     std::vector<std::string> folders;
     std::string color_mode, dpi;
-    bool help = false, version = false, no_standard = false;  // --help, --version: answered before parsing
+    bool help = false, version = false, no_standard = false, no_stats = false;  // --help, --version: answered before parsing
 
     explicit RunPart(RunOptions& o) {
         part.text("--channel0", o.channel[0]);
@@ -414,6 +417,7 @@ struct RunPart {
         part.flag("--keep-lane-names", o.keep_lane_names);
         part.texts("--order", o.order);
         part.flag("--no-standard", no_standard);
+        part.flag("--no-stats", no_stats);
         part.flag("--timings", o.timings);
         part.flag("--progress", o.progress);
         part.flag("--version", version);
@@ -508,6 +512,7 @@ Command parse_command(int argc, char** argv) {
         o.dpi = static_cast<int>(*dpi);
     }
     o.standard_outputs = !run.no_standard;
+    o.sample_statistics = !run.no_stats;
 
     for (PlotArgs& args : plot_args) {
         const std::string where(args.word->word);
@@ -614,6 +619,7 @@ int run(const Command& command) {
                                     .resolution_dpi = o.dpi,
                                     .show_graphs = false,
                                     .standard_outputs = o.standard_outputs,
+                                    .sample_statistics = o.sample_statistics,
                                     .command = o.command});
     plan.announce_exclusions();
     // Every lane without a sample name: the run pools them all into one unnamed sample, as the

@@ -26,10 +26,15 @@ std::string timestamp_text(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-std::string workbook_file_name(std::chrono::system_clock::time_point when) {
-  std::string name = "Summary Statistics " + timestamp_text(when) + ".xlsx";
+std::string timestamped_file_name(std::string_view stem, std::chrono::system_clock::time_point when,
+                                  std::string_view extension) {
+  std::string name = std::string(stem) + " " + timestamp_text(when) + std::string(extension);
   std::replace(name.begin(), name.end(), ':', '-');
   return name;
+}
+
+std::string workbook_file_name(std::chrono::system_clock::time_point when) {
+  return timestamped_file_name("Summary Statistics", when, ".xlsx");
 }
 
 }  // namespace vesiq::workbook

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace vesiq::workbook {
 
@@ -14,5 +15,10 @@ namespace vesiq::workbook {
 std::string timestamp_text(std::chrono::system_clock::time_point when);
 
 std::string workbook_file_name(std::chrono::system_clock::time_point when);
+
+// "{stem} {timestamp}{extension}" with every ":" replaced by "-": the name of
+// any file that carries the run's time as the summary workbook does.
+std::string timestamped_file_name(std::string_view stem, std::chrono::system_clock::time_point when,
+                                  std::string_view extension);
 
 }  // namespace vesiq::workbook

@@ -37,7 +37,8 @@ const std::set<std::string> markers = {"Marker Positivity by Sample.png",
 // The names less the workbooks and run manifests, whose names carry the time.
 std::set<std::string> without_workbooks(std::set<std::string> names) {
     std::erase_if(names, [](const std::string& n) {
-        return n.starts_with("Summary Statistics ") || n.starts_with("Run Manifest ");
+        return n.starts_with("Summary Statistics ") || n.starts_with("Sample Statistics ") ||
+               n.starts_with("Run Manifest ");
     });
     return names;
 }
@@ -98,6 +99,9 @@ TEST_F(RunAnalysisTest, WritesTheStandardFiguresAndOneWorkbookPerChannelCount) {
         EXPECT_EQ(manifests_in(dir()), 1u);
         EXPECT_EQ(r.manifest.filename().string(), run_manifest_name(r.workbook));
         EXPECT_EQ(r.workbook.filename().string(), workbooks_in(dir())[0]);
+        // The statistics between samples beside it, with the same time.
+        EXPECT_EQ(r.sample_statistics.filename().string(), "Sample" + workbooks_in(dir())[0].substr(7));
+        EXPECT_TRUE(fs::is_regular_file(r.sample_statistics));
         EXPECT_EQ(r.cluster_counts_png, file("Cluster Counts by FOV.png"));
         EXPECT_EQ(r.biotype_png, file("Normalized Biotype Distribution by Sample.png"));
         EXPECT_EQ(r.marker_png, c.markers ? file("Normalized Marker Positivity by Sample.png") : "");
@@ -141,7 +145,7 @@ TEST_F(RunAnalysisTest, StepsRunInTheirOrder) {
         });
         std::vector<std::string> want;
         for (const char* step : {"preProcess", "lanelens", "clusterCount", "stackedHists", "summaryStats",
-                                 "graph_params", "mergedHists", "manifest"}) {
+                                 "sampleStatistics", "graph_params", "mergedHists", "manifest"}) {
             if (std::string(step) == "mergedHists" && *c1 == '\0') continue;  // one channel
             want.push_back(std::string("begin ") + step);
             want.push_back(std::string("end ") + step);

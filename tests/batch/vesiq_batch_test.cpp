@@ -69,6 +69,7 @@ TEST_F(BatchTest, OneTwoAndThreeChannels) {
         std::vector<std::string> sheets;
         std::string sample_file;
         std::string out;
+        bool sample_statistics = true;  // "Sample Statistics {date time}.xlsx" beside the workbook
     };
     const std::vector<std::string> one = {"Key Stats", "Sample Parameters", "Overall Cluster Stats", "Dataset Means"};
     const std::string three_lanes_file =
@@ -101,9 +102,9 @@ TEST_F(BatchTest, OneTwoAndThreeChannels) {
           "Cluster Stats by Biotype", "Cluster Stats by Marker", "Dataset Means"},
          three_lanes_file,
          "deleting lane Chip1_LaneC1_\n"},
-        {"three channels",
+        {"three channels, no statistics between samples",
          "three_lanes",
-         {"--channel0", "CD81", "--channel1", "CD63", "--channel2", "CD9", "--dpi", "40"},
+         {"--channel0", "CD81", "--channel1", "CD63", "--channel2", "CD9", "--dpi", "40", "--no-stats"},
          {{"Cluster Counts by FOV.png", {180, 200}},
           {"Biotype Distribution by Sample.png", {0, 0}},
           {"Normalized Biotype Distribution by Sample.png", {0, 0}},
@@ -112,7 +113,8 @@ TEST_F(BatchTest, OneTwoAndThreeChannels) {
          {"Key Stats", "Sample Parameters", "Overall Cluster Stats", "CD81 Stats", "CD63 Stats", "CD9 Stats",
           "Cluster Stats by Biotype", "Cluster Stats by Marker", "Dataset Means"},
          three_lanes_file,
-         ""},
+         "",
+         false},
         // A folder whose files hold two channels; names longer than 15
         // characters make the figures 8 inches high. The names of the file
         // are cleaned as Go cleans them and written back so.
@@ -153,6 +155,7 @@ TEST_F(BatchTest, OneTwoAndThreeChannels) {
         const std::vector<std::string> workbooks = workbooks_in(dir());
         ASSERT_EQ(workbooks.size(), 1u);
         want.insert(workbooks[0]);
+        if (c.sample_statistics) want.insert("Sample" + workbooks[0].substr(7));  // with the same time
         // The run manifest, named with the workbook's time.
         want.insert("Run Manifest " + workbooks[0].substr(19, workbooks[0].size() - 19 - 5) + ".json");
         EXPECT_EQ(files_in(dir()), want);
@@ -469,7 +472,7 @@ TEST_F(BatchTest, HelpDescribesEveryOption) {
     EXPECT_EQ(o.err, "");
     EXPECT_TRUE(o.out.starts_with("Usage: vesiq-batch FOLDER")) << o.out;
     for (const char* option : {"--channel0", "--channel1", "--channel2", "--color-mode", "--svg", "--dpi", "--exclude",
-                               "--keep-lane-names", "--order", "--timings", "--progress", "--no-standard", "--version",
+                               "--keep-lane-names", "--order", "--timings", "--progress", "--no-standard", "--no-stats", "--version",
                                "--scatter X Y", "--violin P", "--hist P", "--split S", "--trendline", "--bins N",
                                "--auto-scale", "--limits XMIN XMAX YMIN YMAX", "--limits XMIN XMAX", "--alpha A",
                                "--no-legend", "--log", "--stat T", "--bin-size B", "sample_name.csv", "Exit status"})
