@@ -7,7 +7,10 @@ Runs each vesiq-batch on its own copy of FOLDER (result files linked, small file
 options --channel0 CD81 --channel1 CD63 --channel2 CD9), then compares every figure's pixels
 (PNG decoded: size, mode and every pixel), every workbook cell (openpyxl: every sheet, its name
 and order, every value and the merged ranges; a run with --no-standard writes no workbook), every
-figure's _data.csv and the rewritten sample_name.csv byte for byte.
+figure's _data.csv and the rewritten sample_name.csv byte for byte. The statistics between
+samples ("Sample Statistics {date time}.xlsx") are compared cell by cell when both builds write
+them; when only one does (a build from before they existed, or --no-stats on one side) the file
+is named and left out of the comparison.
 Prints one line per output and exits 1 when anything differs.
 """
 import os
@@ -38,8 +41,13 @@ def run(batch, folder, options):
 
 def outputs(folder):
     names = sorted(os.listdir(folder))
-    return ([n for n in names if n.endswith(".png")], [n for n in names if n.endswith(".xlsx")],
+    return ([n for n in names if n.endswith(".png")],
+            [n for n in names if n.endswith(".xlsx") and not n.startswith("Sample Statistics ")],
             [n for n in names if n.endswith("_data.csv")])
+
+
+def statistics_books(folder):
+    return [n for n in sorted(os.listdir(folder)) if n.startswith("Sample Statistics ") and n.endswith(".xlsx")]
 
 
 def same_bytes(a, b):
@@ -101,6 +109,16 @@ def main():
                     if (ta, ra, ma) != (tb, rb, mb):
                         print(f"  first difference in sheet {ta!r} / {tb!r}")
                         break
+        stats_a, stats_b = statistics_books(a), statistics_books(b)
+        if stats_a and stats_b:
+            ca, cb = cells(os.path.join(a, stats_a[0])), cells(os.path.join(b, stats_b[0]))
+            equal = ca == cb
+            same &= equal
+            print(f"{'same' if equal else 'DIFFERENT'} cells: sample statistics ({len(ca)} sheets, "
+                  f"{sum(len(rows) for _, rows, _ in ca)} rows)")
+        elif stats_a or stats_b:
+            print(f"not compared, written by one build only: {(stats_a or stats_b)[0]} "
+                  f"({'before' if stats_a else 'after'})")
         equal = same_bytes(os.path.join(a, "sample_name.csv"), os.path.join(b, "sample_name.csv"))
         same &= equal
         print(f"{'same' if equal else 'DIFFERENT'} bytes: sample_name.csv")

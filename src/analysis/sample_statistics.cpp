@@ -227,7 +227,7 @@ std::filesystem::path sampleStatistics(const table::Table& means, const data::Po
                                        const std::string& folder, std::chrono::system_clock::time_point when) {
     const std::vector<std::string> samples = figures::sample_order(means, order);
     if (const std::string why = why_no_sample_statistics(samples.size()); !why.empty()) {
-        base::note(why);
+        base::warn(why);
         return {};
     }
     const Replicates r = replicate_values(means, populations, channels, key_list, sample_table, samples);

@@ -77,7 +77,7 @@ std::filesystem::path write_sample_statistics(const std::vector<workbook::SheetT
 
 // The step of the analysis run: the replicate values of the dataset means
 // table (with its " Norm" columns), the tests and the file. With a single
-// sample nothing is written: a note says why and the path is empty.
+// sample nothing is written: a warning says why and the path is empty.
 // `order`: the user's sample order, or none (natural order).
 std::filesystem::path sampleStatistics(const table::Table& data_mean_by_dataset,
                                        const data::PopulationMap& populations, const data::ChannelMap& channels,

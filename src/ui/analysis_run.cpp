@@ -79,9 +79,10 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
 
     BusyCursor busy(tk_);
     const bool show_graphs = inputs.show_graphs;
-    // The computing steps (the marker figure only with two or three
-    // channels), the run manifest, then the windows.
-    const int steps = 6 + (inputs.channels.size() > 1 ? 1 : 0) + 1 + 1;
+    // The computing steps (the statistics between samples when asked for,
+    // the marker figure only with two or three channels), the run manifest,
+    // then the windows.
+    const int steps = 6 + (inputs.sample_statistics ? 1 : 0) + (inputs.channels.size() > 1 ? 1 : 0) + 1 + 1;
     RunProgress progress(status, steps);
     const analysis::StepObserver observe = [&](analysis::RunStep step, bool done) {
         if (!done) progress.start(step);

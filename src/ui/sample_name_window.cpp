@@ -40,7 +40,8 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
       show_graphs_(tk, "1"),
       keep_lane_names_(tk, "0"),
       choose_order_(tk, "1"),
-      resolution_(tk, std::to_string(resolution_default)) {
+      resolution_(tk, std::to_string(resolution_default)),
+      sample_statistics_(tk, "1") {
     if (!loaded.prefill_problem.empty()) {
         base::report(loaded.prefill_problem + "; the sample names start empty, and Go keeps the old file as " +
                      data::sample_file_name + ".bak");
@@ -52,7 +53,7 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
         build_lane_list(loaded.prefill);
         build_options();
         // 7.-8. The logo and Go at the right edge.
-        frame_.add_logo_and_go(logo_, 6, [this] { on_go(); });
+        frame_.add_logo_and_go(logo_, 7, [this] { on_go(); });
         tk_.call("focus", go_button());
     } catch (...) {
         // No half-built window, and no command left pointing at this object.
@@ -190,6 +191,7 @@ void SampleNameWindow::build_options() {
         {show_graphs_box(), "Show Graphs?", show_graphs_},
         {keep_lane_names_box(), "Keep Lane Names as Sample Names", keep_lane_names_},
         {choose_order_box(), "Choose Sample Order: (Alphabetical otherwise)", choose_order_},
+        {sample_statistics_box(), "Sample statistics", sample_statistics_},
     };
     int row = 2;
     for (const Box& b : boxes) {
@@ -232,6 +234,7 @@ void SampleNameWindow::on_go() {
     analysis::RunPlan plan(source_, {.lanes = entries(),
                                      .keep_lane_names = keep_lane_names_.get_bool(),
                                      .show_graphs = show_graphs_.get_bool(),
+                                     .sample_statistics = sample_statistics_.get_bool(),
                                      .logo = logo_});
 
     // 2. "sample_name.csv", every lane included, in the folder loaded.

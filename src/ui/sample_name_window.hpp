@@ -91,6 +91,7 @@ public:
     std::string show_graphs_box() const { return content() + ".show_graphs"; }
     std::string keep_lane_names_box() const { return content() + ".keep_lane_names"; }
     std::string choose_order_box() const { return content() + ".choose_order"; }
+    std::string sample_statistics_box() const { return content() + ".sample_statistics"; }
     std::string resolution_label() const { return content() + ".resolution.label"; }
     std::string resolution_entry() const { return content() + ".resolution.entry"; }
     std::string logo_label() const { return frame_.logo_label(); }
@@ -108,6 +109,7 @@ public:
     tk::Var& show_graphs_field() { return show_graphs_; }
     tk::Var& keep_lane_names_field() { return keep_lane_names_; }
     tk::Var& choose_order_field() { return choose_order_; }
+    tk::Var& sample_statistics_field() { return sample_statistics_; }
     tk::Var& resolution_field() { return resolution_; }
 
 private:
@@ -141,6 +143,7 @@ private:
 
     std::vector<LaneFields> rows_;
     tk::Var show_graphs_, keep_lane_names_, choose_order_, resolution_;
+    tk::Var sample_statistics_;  // "Sample statistics": the tests between samples
     std::unique_ptr<ScrollList> list_;
     std::string aligned_;  // the column sizes align_fields() set last
     int lane_column_width_ = -1;  // the lane names' column as they need it, once known

@@ -73,13 +73,15 @@ TEST_F(DetailsTest, LayoutTextsAndDefaults) {
     EXPECT_EQ(winfo("rooty", w.lane_label(1)) - winfo("rooty", w.lane_label(0)),
               winfo("rooty", w.lane_label(2)) - winfo("rooty", w.lane_label(1)));
 
-    // The four run options and their defaults.
+    // The run options and their defaults.
     EXPECT_EQ(cget(w.show_graphs_box(), "-text"), "Show Graphs?");
     EXPECT_EQ(cget(w.keep_lane_names_box(), "-text"), "Keep Lane Names as Sample Names");
     EXPECT_EQ(cget(w.choose_order_box(), "-text"), "Choose Sample Order: (Alphabetical otherwise)");
     EXPECT_EQ(w.show_graphs_field().get(), "1");
     EXPECT_EQ(w.keep_lane_names_field().get(), "0");
     EXPECT_EQ(w.choose_order_field().get(), "1");
+    EXPECT_EQ(cget(w.sample_statistics_box(), "-text"), "Sample statistics");
+    EXPECT_EQ(w.sample_statistics_field().get(), "1");
     EXPECT_EQ(cget(w.resolution_label(), "-text"), "Resolution (DPI)");
     EXPECT_EQ(cget(w.resolution_label(), "-width"), "30");
     EXPECT_EQ(tk_->call(w.resolution_entry(), "get"), "300");
@@ -159,6 +161,7 @@ TEST_F(DetailsTest, GoWritesTheFilePrintsExclusionsAndHandsOnTheRest) {
     EXPECT_TRUE(p.svg);
     EXPECT_EQ(p.logo, logo_->name());
     EXPECT_TRUE(p.show_graphs);
+    EXPECT_TRUE(p.sample_statistics);
     EXPECT_EQ(p.palettes, data::builtin_palettes());
 
     // The window stays as it was, ready for another Go.
@@ -174,6 +177,7 @@ TEST_F(DetailsTest, OptionsShapeTheHandOver) {
     tk_->call(w.keep_lane_names_box(), "invoke");
     tk_->call(w.show_graphs_box(), "invoke");
     tk_->call(w.choose_order_box(), "invoke");
+    tk_->call(w.sample_statistics_box(), "invoke");
     type(w.resolution_entry(), "150.9");
 
     GoResult r = press_go(w);
@@ -190,6 +194,7 @@ TEST_F(DetailsTest, OptionsShapeTheHandOver) {
     EXPECT_EQ(texts(p.samples, "Sample Name"), (V{"A1-B-2_", "C3_"}));
     EXPECT_EQ(p.resolution_dpi, 150);
     EXPECT_FALSE(p.show_graphs);
+    EXPECT_FALSE(p.sample_statistics);
     EXPECT_EQ(p.color_mode, data::ColorMode::white);
     EXPECT_EQ(p.clusters.rows(), 8u);
 }

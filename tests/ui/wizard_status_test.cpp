@@ -223,11 +223,11 @@ TEST_F(WizardStatusTest, ALargeRunShowsItsStepsAsItGoes) {
         last_warning = line;
     }
 
-    ASSERT_EQ(seen.size(), 8u);
+    ASSERT_EQ(seen.size(), 9u);
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(std::string(analysis::step_name(seen[i].step)));
         EXPECT_EQ(seen[i].text, std::string(analysis::step_text(seen[i].step)) + " (step " + std::to_string(i + 1) +
-                                    " of 9)");
+                                    " of 10)");
         if (i > 0) {
             EXPECT_NE(seen[i].text, seen[i - 1].text);
         }
@@ -237,7 +237,7 @@ TEST_F(WizardStatusTest, ALargeRunShowsItsStepsAsItGoes) {
             EXPECT_TRUE(seen[i].bar) << seen[i].elapsed;
         }
     }
-    EXPECT_EQ(seen.front().text, "Classifying the clusters (step 1 of 9)");
+    EXPECT_EQ(seen.front().text, "Classifying the clusters (step 1 of 10)");
     // Afterwards the steps are gone; a warning of the run stays in view.
     EXPECT_EQ(details->status().text(), last_warning);
     EXPECT_EQ(details->status().shows_problem(), !last_warning.empty());
