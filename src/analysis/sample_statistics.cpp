@@ -216,7 +216,9 @@ std::filesystem::path write_sample_statistics(const std::vector<workbook::SheetT
                                               const std::string& folder,
                                               std::chrono::system_clock::time_point when) {
     const std::filesystem::path target = std::filesystem::path(folder) / sample_statistics_file_name(when);
-    workbook::write_workbook(target, sheets);
+    // Tens of thousands of pairs with many samples: row by row, the cells
+    // need not be held in memory until the file is closed.
+    workbook::write_workbook_row_by_row(target, sheets);
     return target;
 }
 

@@ -190,7 +190,11 @@ class TemporaryFile {
 // Owns the libxlsxwriter workbook until it is closed; an unclosed one is freed unwritten.
 class Workbook {
  public:
-  explicit Workbook(const std::filesystem::path& file) : wb_(workbook_new(file.c_str())) {}
+  explicit Workbook(const std::filesystem::path& file, bool row_by_row = false) {
+    lxw_workbook_options options{};
+    options.constant_memory = row_by_row ? LXW_TRUE : LXW_FALSE;
+    wb_ = row_by_row ? workbook_new_opt(file.c_str(), &options) : workbook_new(file.c_str());
+  }
   ~Workbook() {
     if (wb_) lxw_workbook_free(wb_);
   }
@@ -210,9 +214,11 @@ class Workbook {
 
 }  // namespace
 
-void write_workbook(const std::filesystem::path& target, const std::vector<SheetTable>& sheets) {
+namespace {
+
+void write(const std::filesystem::path& target, const std::vector<SheetTable>& sheets, bool row_by_row) {
   TemporaryFile temp(target);
-  Workbook wb(temp.path());
+  Workbook wb(temp.path(), row_by_row);
   if (!wb.get()) temp.fail("out of memory");
 
   lxw_format* heading = workbook_add_format(wb.get());
@@ -243,6 +249,19 @@ void write_workbook(const std::filesystem::path& target, const std::vector<Sheet
   const lxw_error closed = wb.close();
   if (closed != LXW_NO_ERROR) temp.fail(lxw_strerror(closed));
   temp.rename_into_place();
+}
+
+}  // namespace
+
+void write_workbook(const std::filesystem::path& target, const std::vector<SheetTable>& sheets) {
+  write(target, sheets, false);
+}
+
+void write_workbook_row_by_row(const std::filesystem::path& target, const std::vector<SheetTable>& sheets) {
+  for (const SheetTable& sheet : sheets)
+    if (sheet.two_row_header() || sheet.merge_first_label)
+      throw WorkbookError("the sheet '" + sheet.name + "' merges cells, which cannot be written row by row");
+  write(target, sheets, true);
 }
 
 }  // namespace vesiq::workbook

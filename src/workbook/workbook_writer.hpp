@@ -21,6 +21,11 @@ namespace vesiq::workbook {
 // (an unwritable folder, a sheet name the format refuses, a text over 32767 characters).
 void write_workbook(const std::filesystem::path& target, const std::vector<SheetTable>& sheets);
 
+// The same for large sheets of one header row and no merged cells: each row
+// goes to disk as it is written instead of being held until the end (texts
+// are then stored in their cells rather than shared).
+void write_workbook_row_by_row(const std::filesystem::path& target, const std::vector<SheetTable>& sheets);
+
 // The longest text a cell holds, in characters.
 inline constexpr std::size_t max_cell_text = 32767;
 // Characters (code points) of a UTF-8 text, as the cell limit counts them.
