@@ -341,7 +341,7 @@ TEST_F(DetailsTest, HostileTextIsShownAndWrittenExactly) {
     write_results(lanes);
     SampleNameWindow& w = open();
     ASSERT_EQ(w.lanes().size(), 4u);
-    const V names = {"[exit 3]", "{unbalanced \\ $x", "a \"b\", c", "Größe–𝛼"};
+    const V names = {"[exit 3]", "{unbalanced \\ $x", "a \"b\", c", "Größe–𝛼 😀 中文"};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(cget(w.lane_label(i), "-text"), w.lanes()[i]);
         type(w.name_entry(i), names[i]);
