@@ -1,6 +1,6 @@
 # probe_waits.tcl: how long the windows keep a request waiting while work runs.
 #
-#   wish bench/probe_waits.tcl FOLDER [HEATMAP_X] [HEATMAP_Y]     # on the display of a running vesiq
+#   wish bench/probe_waits.tcl FOLDER [SHOW_GRAPHS=1] [HEATMAP_X] [HEATMAP_Y]   # on the display of a running vesiq
 #
 # Drives a running vesiq through Tk's `send` as a user would, from the start
 # window: sets the folder and three channel names and presses Go (loading is
@@ -10,14 +10,17 @@
 # 50 ms and notes how long each waits for its answer, from the press until
 # the Scatter Plot Generator is there, and until the heatmap's viewer is.
 # Prints per phase the number of requests, the worst and the median wait (ms).
-# The presses themselves are sent without waiting for them (send -async).
+# The presses themselves are sent without waiting for them (send -async),
+# each as an `after 0` in the program, so that it runs from the event loop as
+# a click does rather than inside the handling of a request.
 
 package require Tk
 wm withdraw .
 
 set folder [lindex $argv 0]
-set xparam [expr {[llength $argv] > 1 ? [lindex $argv 1] : "Area (nm^2)"}]
-set yparam [expr {[llength $argv] > 2 ? [lindex $argv 2] : "Number of localizations"}]
+set show_graphs [expr {[llength $argv] > 1 ? [lindex $argv 1] : 1}]
+set xparam [expr {[llength $argv] > 2 ? [lindex $argv 2] : "Area (nm^2)"}]
+set yparam [expr {[llength $argv] > 3 ? [lindex $argv 3] : "Number of localizations"}]
 set app vesiq
 
 proc now_ms {} { return [expr {[clock microseconds] / 1000.0}] }
@@ -63,15 +66,16 @@ ask {.content.buttons.go invoke}
 set details [ask {lindex [lsort [lsearch -all -inline [winfo children .] .details*]] end}]
 if {$details eq ""} { puts stderr "no Experiment Details window"; exit 1 }
 
-# Experiment Details: run directly, no sample order, no viewers of the standard figures.
+# Experiment Details: run directly, no sample order; the viewers of the
+# standard figures as SHOW_GRAPHS says.
 if {[ask [list set [ask [list $details.content.choose_order cget -variable]]]]} {
     ask [list $details.content.choose_order invoke]
 }
-if {[ask [list set [ask [list $details.content.show_graphs cget -variable]]]]} {
+if {[ask [list set [ask [list $details.content.show_graphs cget -variable]]]] != $show_graphs} {
     ask [list $details.content.show_graphs invoke]
 }
 set before [ask {llength [lsearch -all [winfo children .] .scatter*]}]
-send -async $app [list $details.content.go invoke]
+send -async $app [list after 0 [list $details.content.go invoke]]
 report "Go to Scatter Plot Generator" [probe "expr {\[llength \[lsearch -all \[winfo children .] .scatter*]] > $before}" 1800]
 
 # Scatter Plot Generator: a density heatmap.
@@ -79,9 +83,12 @@ set scatter [ask {lindex [lsort [lsearch -all -inline [winfo children .] .scatte
 ask [list $scatter.content.row0.field set $xparam]
 ask [list $scatter.content.row1.field set "None - Heatmap"]
 ask [list $scatter.content.row2.field set $yparam]
-set toplevels [ask {llength [winfo children .]}]
-send -async $app [list $scatter.content.buttons.plot invoke]
-set waits [probe "expr {\[llength \[winfo children .]] > $toplevels}" 1800]
+# Viewers are the toplevels .viewer1, .viewer2, ... (busy windows, named
+# after what they cover, do not count).
+set viewers_script {llength [lsearch -all -regexp [winfo children .] {^\.viewer[0-9]+$}]}
+set viewers [ask $viewers_script]
+send -async $app [list after 0 [list $scatter.content.buttons.plot invoke]]
+set waits [probe "expr {\[$viewers_script] > $viewers}" 1800]
 # The viewer is made before its picture is shown: go on for a second.
 set tail_end [expr {[now_ms] + 1000}]
 while {[now_ms] < $tail_end} {
