@@ -19,7 +19,7 @@ namespace vesiq::base {
 
 class Cancelled : public std::runtime_error {
 public:
-    Cancelled() : std::runtime_error("cancelled") {}
+    Cancelled() : std::runtime_error("cancelled by the user") {}
 };
 
 class CancelScope {

@@ -31,6 +31,7 @@ TEST_F(DetailsTest, LayoutTextsAndDefaults) {
     SampleNameWindow& w = open();
 
     EXPECT_EQ(tk_->call("wm", "title", w.toplevel()), "Experiment Details");
+    EXPECT_EQ(tk_->call("winfo", "class", w.toplevel()), "Vesiq");
     EXPECT_EQ(cget(w.heading_group(), "-text"), "Enter Sample Name and Chip #:");
     EXPECT_EQ(cget(w.heading_group(), "-padding"), "15");
     const char* headings[] = {"Lane", "Sample Name", "Chip #"};
