@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "tk/theme.hpp"
+#include "ui/background_work.hpp"
+#include "ui/window_frame.hpp"
 
 namespace vesiq::app {
 
@@ -14,6 +16,22 @@ constexpr const char* chooser_title = "Browse Directory";
 // The logo's width in the windows, in pixels, whatever the size of the
 // picture built into the program (assets/logo.png, 512 pixels a side).
 constexpr int logo_width = 127;
+
+// Where the folder chooser starts: the typed path when it is a folder, else
+// the nearest folder above it; "" when there is none (the chooser's own
+// choice then).
+std::string initial_folder(const std::string& typed) {
+    if (typed.empty()) return {};
+    std::error_code error;
+    std::filesystem::path p(typed);
+    for (int up = 0; up < 64 && !p.empty(); ++up) {
+        if (std::filesystem::is_directory(p, error)) return p.string();
+        const std::filesystem::path parent = p.parent_path();
+        if (parent == p) break;
+        p = parent;
+    }
+    return {};
+}
 
 std::string working_directory() {
     std::error_code error;
@@ -54,6 +72,22 @@ FilePathEntry::FilePathEntry(tk::Interp& tk, const tk::Image& logo)
     build_buttons();
 
     tk_.call("focus", go_button);
+    // Enter presses Go, Escape Cancel; the window opens in the middle of the screen.
+    for (const char* key : {"<Return>", "<KP_Enter>"})
+        commands_.push_back(tk_.bind(".", key, [this] { press(go_button); }));
+    commands_.push_back(tk_.bind(".", "<Escape>", [this] {
+        if (ui::BackgroundWork* work = ui::BackgroundWork::running()) work->cancel();
+        else press(cancel_button);
+    }));
+    if (tk_.call("winfo", "ismapped", ".") == "0") {
+        tk_.call("wm", "withdraw", ".");
+        ui::place_window(tk_, ".", "");
+    }
+}
+
+void FilePathEntry::press(const char* button) {
+    if (ui::BackgroundWork::running() || tk_.call(button, "instate", "disabled") == "1") return;
+    tk_.call(button, "invoke");
 }
 
 FilePathEntry::~FilePathEntry() {
@@ -127,11 +161,12 @@ void FilePathEntry::build_example_table() {
     tk_.call("grid", examples_table, "-row", 6, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 10);
 }
 
-// Rows 8 and 9: the color mode (typed text allowed) and the SVG option.
+// Rows 8 and 9: the color mode (one of the list) and the SVG option.
 void FilePathEntry::build_color_mode() {
     tk_.call("ttk::label", color_mode_label, "-text", "Choose color mode: ");
+    // Only the two listed modes are valid: the list takes no typed text.
     tk_.call("ttk::combobox", color_mode_box, "-textvariable", color_mode_.name(), "-values",
-             tk::list({"Black", "White"}));
+             tk::list({"Black", "White"}), "-state", "readonly");
     tk_.call("grid", color_mode_label, "-row", 7, "-column", 0, "-sticky", "w");
     tk_.call("grid", color_mode_box, "-row", 7, "-column", 1, "-sticky", "w");
 
@@ -180,9 +215,14 @@ void FilePathEntry::on_go() {
 }
 
 void FilePathEntry::on_browse() {
-    std::string chosen = folder_chooser_
-                             ? folder_chooser_(chooser_title)
-                             : tk_.call("tk_chooseDirectory", "-title", chooser_title, "-parent", ".");
+    const std::string start = initial_folder(path_.get());
+    std::string chosen;
+    if (folder_chooser_)
+        chosen = folder_chooser_(chooser_title, start);
+    else if (start.empty())
+        chosen = tk_.call("tk_chooseDirectory", "-title", chooser_title, "-parent", ".");
+    else
+        chosen = tk_.call("tk_chooseDirectory", "-title", chooser_title, "-parent", ".", "-initialdir", start);
     // An empty answer is a cancelled chooser: the field stays as it was.
     if (!chosen.empty()) path_.set(chosen);
 }

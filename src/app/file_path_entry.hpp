@@ -29,7 +29,7 @@ class FilePathEntry {
 public:
     using GoHandler = std::function<void(const StartInputs&)>;
     // Asks the user for a folder; returns "" when the user cancels.
-    using FolderChooser = std::function<std::string(std::string_view title)>;
+    using FolderChooser = std::function<std::string(std::string_view title, std::string_view initial_folder)>;
 
     // Paths of the widgets that tests and later windows look at.
     static constexpr const char* content = ".content";
@@ -111,6 +111,7 @@ private:
     void build_color_mode();
     void build_logo();
     void build_buttons();
+    void press(const char* button);  // a key's press of a button, unless work runs
     std::string command(std::function<void()> fn);
     // A button's command that runs fn as an action of the status line.
     std::string action(std::function<void()> fn);

@@ -3,6 +3,7 @@
 
 #include "base/atomic_file.hpp"
 
+#include "base/cancel.hpp"
 #include "base/diagnostics.hpp"
 
 #include <algorithm>
@@ -165,6 +166,9 @@ void AtomicFile::close_stream() {
 
 void AtomicFile::commit() {
     if (committed_) throw std::logic_error("AtomicFile::commit called twice");
+    // A cancelled piece of work keeps its target as it was: the temporary
+    // file goes with this object.
+    cancellation_point();
     int fd;
     bool own_fd = false;
     if (file_) {

@@ -3,6 +3,8 @@
 
 #include "figures/hists.hpp"
 
+#include "base/console.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -363,7 +365,7 @@ std::optional<HistResult> hists(const HistRequest& request) {
     // A value the drawing rejects (a bin width of zero or less, an opacity
     // outside 0 to 1) ends the call with the data range on standard output.
     const ColumnRange range = column_range(request.run.data.col(request.plotting_Stat), prepared.rows);
-    std::cout << bin_size_message(range.min, range.max) << std::endl;
+    base::console(bin_size_message(range.min, range.max) + "\n");
     return std::nullopt;
   }
 }

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/cancel.hpp"
+#include "base/console.hpp"
 #include "base/diagnostics.hpp"
 #include "plot/kept_buffers.hpp"
 
@@ -40,6 +42,7 @@ void for_each_sample(std::size_t count, const SampleWork& work, const SampleWork
       Outcome& o = outcomes[s];
       base::DiagnosticCapture capture;
       try {
+        base::cancellation_point();  // a cancelled Plot starts no further sample
         work(s, o.output);
       } catch (...) {
         o.error = std::current_exception();
@@ -58,7 +61,7 @@ void for_each_sample(std::size_t count, const SampleWork& work, const SampleWork
   for (Outcome& o : outcomes) {
     if (!o.ran) break;  // after a failure: not started
     base::write_all(o.diagnostics);
-    if (!o.output.console.empty()) std::cout << o.output.console << std::flush;
+    if (!o.output.console.empty()) base::console(o.output.console);
     if (o.error) std::rethrow_exception(o.error);
   }
 }

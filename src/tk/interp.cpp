@@ -98,6 +98,7 @@ struct Dispatch {
 
 Interp::Interp() : alive_(std::make_shared<bool>(true)) {
     Tcl_FindExecutable(nullptr);
+    thread_ = reinterpret_cast<void*>(Tcl_GetCurrentThread());
     interp_ = Tcl_CreateInterp();
     // Tk reads its options from argv; the program takes none.
     Tcl_SetVar2Ex(interp_, "argv0", nullptr, Tcl_NewStringObj("vesiq", -1), TCL_GLOBAL_ONLY);
@@ -202,6 +203,39 @@ void Interp::run() {
 }
 
 void Interp::update() { call("update"); }
+
+bool Interp::has_main_window() { return Tk_GetNumMainWindows() > 0; }
+
+void Interp::handle_events_until(const std::function<bool()>& done) {
+    // The handlers reached from here are outermost again: a failure of one
+    // of them is reported by its own dispatcher, not passed to the handler
+    // that waits.
+    const int depth = depth_;
+    depth_ = 0;
+    struct Restore {
+        int& d;
+        int v;
+        ~Restore() { d = v; }
+    } restore{depth_, depth};
+    while (!done() && Tk_GetNumMainWindows() > 0) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+}
+
+namespace {
+
+// An event that only ends the wait of Tcl_DoOneEvent; the waiting loop then
+// looks at what the other thread left for it.
+int wake_event(Tcl_Event*, int) { return 1; }
+
+}  // namespace
+
+void Interp::wake() const {
+    auto* event = reinterpret_cast<Tcl_Event*>(Tcl_Alloc(sizeof(Tcl_Event)));
+    event->proc = &wake_event;
+    event->nextPtr = nullptr;
+    const auto thread = reinterpret_cast<Tcl_ThreadId>(thread_);
+    Tcl_ThreadQueueEvent(thread, event, TCL_QUEUE_TAIL);
+    Tcl_ThreadAlert(thread);
+}
 
 double Interp::scale_to_96dpi() {
     std::string scaling = call("tk", "scaling");

@@ -106,6 +106,17 @@ public:
     bool quit_requested() const { return quit_requested_; }
     // Handles every pending event and idle task, then returns (Tcl "update").
     void update();
+    // Handles events, waiting for each, until `done` returns true (asked
+    // after every event) or no main window remains. Handlers run from here
+    // as from the event loop: each reports its own failure. Used by a handler
+    // that waits for work on another thread, which calls wake() when there
+    // is something to see.
+    void handle_events_until(const std::function<bool()>& done);
+    // Makes the thread that waits in handle_events_until (or run) ask its
+    // `done` again. The one call of this class that any thread may make.
+    void wake() const;
+    // True while a main window exists.
+    static bool has_main_window();
 
     // The display's resolution relative to 96 dots per inch ("tk scaling"
     // is pixels per point; 96 dpi is 4/3 pixels per point).
@@ -148,6 +159,7 @@ private:
     unsigned long next_id_ = 0;
     int depth_ = 0;
     bool quit_requested_ = false;
+    void* thread_ = nullptr;  // the Tcl thread id of the interpreter's thread
 
     std::shared_ptr<bool> alive_;
 };

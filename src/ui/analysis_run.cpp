@@ -5,26 +5,48 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <utility>
 
+#include "base/cancel.hpp"
+#include "ui/background_work.hpp"
+#include "ui/scatter_window.hpp"
+#include "ui/window_frame.hpp"
+
 namespace vesiq::ui {
 
-BusyCursor::BusyCursor(tk::Interp& tk) : tk_(tk) {
+BusyCursor::BusyCursor(tk::Interp& tk, const std::string& keep_free) : tk_(tk) {
+    std::string free_top, free_parent;
+    if (!keep_free.empty() && tk_.call("winfo", "exists", keep_free) == "1") {
+        free_top = tk_.call("winfo", "toplevel", keep_free);
+        free_parent = tk_.call("winfo", "parent", keep_free);
+    }
     std::vector<std::string> windows = {"."};
     for (const std::string& w : tk_.split_list(tk_.call("winfo", "children", ".")))
         if (tk_.call("winfo", "toplevel", w) == w) windows.push_back(w);
     try {
         for (const std::string& w : windows) {
             if (tk_.call("winfo", "exists", w) != "1") continue;
+            if (w == free_top) {
+                for (const std::string& c : tk_.split_list(tk_.call("winfo", "children", free_parent))) {
+                    if (c == keep_free || tk_.call("winfo", "toplevel", c) != free_top) continue;
+                    tk_.call("tk", "busy", "hold", c);
+                    held_.push_back(c);
+                }
+                if (free_top != ".") {
+                    tk_.call(free_top, "configure", "-cursor", "watch");
+                    cursor_window_ = free_top;
+                }
+                continue;
+            }
             tk_.call("tk", "busy", "hold", w);
             held_.push_back(w);
         }
-        // Show the busy windows now: the run keeps the event loop away until
-        // it ends. Only idle tasks run here, so no queued click can start a
-        // second Go inside this one. Asking the display where the pointer is
-        // waits for its answer, and so sends it every request queued before,
-        // the new cursor among them.
+        // Show the busy windows now. Only idle tasks run here, so no queued
+        // click can start a second Go inside this one. Asking the display
+        // where the pointer is waits for its answer, and so sends it every
+        // request queued before, the new cursor among them.
         tk_.call("update", "idletasks");
         tk_.call("winfo", "pointerxy", ".");
     } catch (...) {
@@ -44,6 +66,12 @@ void BusyCursor::release() noexcept {
         }
     }
     held_.clear();
+    try {
+        if (!cursor_window_.empty() && tk_.call("winfo", "exists", cursor_window_) == "1")
+            tk_.call(cursor_window_, "configure", "-cursor", "");
+    } catch (const std::exception&) {
+    }
+    cursor_window_.clear();
 }
 
 namespace {
@@ -77,16 +105,30 @@ AnalysisRun::AnalysisRun(tk::Interp& tk) : tk_(tk), plots_(tk) {}
 SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* status) {
     std::erase_if(viewers_, [](const auto& v) { return !v->is_open(); });
 
-    BusyCursor busy(tk_);
+    BusyCursor busy(tk_, status ? status->path() : std::string());
+    BackgroundWork work(tk_);
+    if (status) status->show_cancel([&work] { work.cancel(); });
+    struct HideCancel {
+        StatusLine* status;
+        ~HideCancel() {
+            if (status) status->hide_cancel();
+        }
+    } hide_cancel{status};
     const bool show_graphs = inputs.show_graphs;
     // The computing steps (the statistics between samples when asked for,
     // the marker figure only with two or three channels), the run manifest,
     // then the windows.
     const int steps = 6 + (inputs.sample_statistics ? 1 : 0) + (inputs.channels.size() > 1 ? 1 : 0) + 1 + 1;
     RunProgress progress(status, steps);
+    // Told on the worker; shown on the Tk thread. A cancelled run stops
+    // before its next step.
     const analysis::StepObserver observe = [&](analysis::RunStep step, bool done) {
-        if (!done) progress.start(step);
-        if (observer_) observer_(step, done);
+        if (!done) base::cancellation_point();
+        if (work_observer_) work_observer_(step, done);
+        work.post([&, step, done] {
+            if (!done) progress.start(step);
+            if (observer_) observer_(step, done);
+        });
     };
     // Each figure is read, decoded and resized for its viewer on a thread of
     // its own as soon as it is written, while the run goes on; the windows
@@ -100,17 +142,19 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
         GenericPlotWindow::Loaded* into = &loaded.back().second;
         loaders.emplace_back([into, png] { *into = GenericPlotWindow::load(png, viewer_zoom); });
     };
-    analysis::RunResult result =
-        analysis::run_analysis(std::move(inputs), observe, show_graphs ? load : analysis::FigureObserver{});
+    std::optional<analysis::RunResult> result;
+    work.run([&] {
+        result = analysis::run_analysis(std::move(inputs), observe, show_graphs ? load : analysis::FigureObserver{});
+        for (std::jthread& t : loaders) t.join();
+        // The run's working tables are gone; give their memory back before
+        // the viewers' pictures are made, rather than keep it beside them.
+        malloc_trim(0);
+    });
     progress.start(analysis::RunStep::windows);
-    for (std::jthread& t : loaders) t.join();
-    // The run's working tables are gone; give their memory back before the
-    // viewers' pictures are made, rather than keep it beside them.
-    malloc_trim(0);
     if (show_graphs) {
-        const std::pair<const std::string*, const char*> figures[] = {{&result.cluster_counts_png, cluster_counts_title},
-                                                                      {&result.biotype_png, biotype_title},
-                                                                      {&result.marker_png, marker_title}};
+        const std::pair<const std::string*, const char*> figures[] = {{&result->cluster_counts_png, cluster_counts_title},
+                                                                      {&result->biotype_png, biotype_title},
+                                                                      {&result->marker_png, marker_title}};
         for (const auto& [png, title] : figures) {
             if (png->empty()) continue;
             auto it = std::find_if(loaded.begin(), loaded.end(), [&](const auto& l) { return l.first == *png; });
@@ -119,9 +163,27 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
     }
     // Last, whether or not the figures were shown: the scatter parameter
     // window with the plot context, which the windows of its Skip chain share.
-    auto context = std::make_shared<const analysis::PlotContext>(std::move(result.graph_params));
-    plots_.open_scatter(context);
+    auto context = std::make_shared<const analysis::PlotContext>(std::move(result->graph_params));
+    open_scatter(context);
     return context;
+}
+
+// One scatter parameter window per results folder: a later run on the same
+// folder hands its context to the open window and raises it, unless the
+// channels differ (the window's lists would be wrong): then that window
+// makes way for a new one in its place.
+void AnalysisRun::open_scatter(SharedPlotContext context) {
+    for (ScatterWindow* w : plots_.scatter_windows()) {
+        const analysis::PlotContext& old = w->context();
+        if (old.folder != context->folder) continue;
+        if (old.channels == context->channels && old.key_list == context->key_list) {
+            w->set_context(std::move(context));
+            raise_window(tk_, w->form().toplevel());
+            return;
+        }
+        w->on_close();
+    }
+    plots_.open_scatter(std::move(context));
 }
 
 void AnalysisRun::open_viewer(GenericPlotWindow::Loaded loaded, const char* title) {

@@ -11,14 +11,16 @@
 //   ui::AnalysisRun runs(tk);                                      // one per program
 //   details.set_run_handler([&](ui::OrderParams p) { runs.run(std::move(p)); });  // OrderParams is RunInputs
 //
-// Given the calling window's status line, the run shows there the step it is
-// doing ("Classifying the clusters (step 1 of 9)", ...), repainted between
-// steps, and once it has taken longer than `progress_bar_after` a determinate
-// progress bar as well.
+// The computing steps work on a worker thread (ui/background_work.hpp) while
+// the Tk thread goes on handling events: windows repaint and the program
+// answers. Given the calling window's status line, the run shows there the
+// step it is doing ("Classifying the clusters (step 1 of 9)", ...), and once
+// it has taken longer than `progress_bar_after` a determinate progress bar as
+// well, with a "Cancel" (Escape too) that stops it before its next step.
 //
 // While a run works every toplevel of the program shows the busy cursor and
-// takes no pointer input ("tk busy"); it is released when the run ends or
-// fails. A failing step throws analysis::RunError naming it, and no viewer of
+// takes no pointer input ("tk busy"), but for the status line of the calling
+// window; it is released when the run ends or fails. A failing step throws analysis::RunError naming it, and no viewer of
 // that run opens; the caller's handler stops there (the dispatcher reports
 // it). The object keeps the viewers of every run until their windows are
 // closed.
@@ -60,28 +62,37 @@ public:
     std::vector<const GenericPlotWindow*> viewers() const;
     // The plot parameter windows of every run and their viewers.
     PlotWindows& plot_windows() { return plots_; }
-    // Told of every computing step (tests; a progress display).
+    // Told of every computing step, on the Tk thread (tests; a progress display).
     void set_step_observer(analysis::StepObserver observer) { observer_ = std::move(observer); }
+    // Told of every computing step on the worker thread, the moment it
+    // starts or ends (tests: to act between two steps); touches no Tk.
+    void set_work_step_observer(analysis::StepObserver observer) { work_observer_ = std::move(observer); }
     // Told of each viewer of a run once its window shows the figure (tests;
     // timing the way from the last figure to the viewers).
     using ViewerObserver = std::function<void(const GenericPlotWindow&)>;
     void set_viewer_observer(ViewerObserver observer) { viewer_observer_ = std::move(observer); }
 
 private:
+    void open_scatter(SharedPlotContext context);
     void open_viewer(GenericPlotWindow::Loaded loaded, const char* title);
 
     tk::Interp& tk_;
     analysis::StepObserver observer_;
+    analysis::StepObserver work_observer_;
     ViewerObserver viewer_observer_;
     std::vector<std::unique_ptr<GenericPlotWindow>> viewers_;
     PlotWindows plots_;
 };
 
 // Holds the busy cursor over every toplevel of the program for as long as it
-// lives ("tk busy hold" / "tk busy forget").
+// lives ("tk busy hold" / "tk busy forget"): no click reaches them meanwhile,
+// and none is kept for later. Given a widget to keep free (the status line of
+// the window whose work runs, with its Cancel), its toplevel is held piece by
+// piece instead: every sibling of that widget, and the toplevel shows the
+// busy cursor.
 class BusyCursor {
 public:
-    explicit BusyCursor(tk::Interp& tk);
+    explicit BusyCursor(tk::Interp& tk, const std::string& keep_free = {});
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
@@ -90,6 +101,7 @@ private:
     void release() noexcept;
     tk::Interp& tk_;
     std::vector<std::string> held_;
+    std::string cursor_window_;  // the toplevel whose cursor was set, to reset
 };
 
 }  // namespace vesiq::ui

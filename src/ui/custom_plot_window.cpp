@@ -6,7 +6,9 @@
 
 #include "analysis/plot_vocabulary.hpp"
 #include "data/whole_number.hpp"
+#include "base/cancel.hpp"
 #include "ui/analysis_run.hpp"
+#include "ui/background_work.hpp"
 
 namespace vesiq::ui {
 
@@ -24,11 +26,11 @@ CustomPlotWindow::CustomPlotWindow(PlotWindows& owner, SharedPlotContext context
         tk::Var* var = nullptr;
         switch (p.type) {
             case ParamType::metric:
-                var = &form_.add_choice(label, analysis::plotting_parameters(c.channels, c.key_list), initial);
+                var = &form_.add_choice(label, analysis::plotting_parameters(c.channels, c.key_list), initial, true);
                 break;
             case ParamType::split:
                 var = &form_.add_choice(label, analysis::split_parameters(kind_.splits, c.channels, c.key_list),
-                                        initial);
+                                        initial, true);
                 break;
             case ParamType::choice: {
                 std::vector<std::string> offered;
@@ -82,20 +84,50 @@ void CustomPlotWindow::on_go() {
     // "Custom Violin Plot": "Drawing the violin plot".
     std::string figure(kind_.viewer_title.substr(kind_.viewer_title.find(' ') + 1));
     for (char& ch : figure) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    form_.status().show_step("Drawing the " + figure);
+    StatusLine& status = form_.status();
+    status.show_step("Drawing the " + figure + " (step 1 of 2)");
     std::optional<analysis::CustomPlotResult> result;
+    std::string said;  // the last line the figure routine wrote on standard output
     {
-        BusyCursor busy(owner_.tk());
+        BusyCursor busy(owner_.tk(), status.path());
+        BackgroundWork work(owner_.tk());
+        status.show_cancel([&work] { work.cancel(); });
+        struct HideCancel {
+            StatusLine& status;
+            ~HideCancel() { status.hide_cancel(); }
+        } hide_cancel{status};
+        // A line for the user on standard output is one for the window too.
+        work.set_console_handler([&status, &said](const std::string& line) {
+            said = line;
+            status.show_problem(line);
+            status.keep_shown();
+        });
+        // The window may be given a later run's context while this one draws.
+        const SharedPlotContext context = context_;
         try {
-            result = analysis::draw_custom_figure(kind_.kind, entered, *context_);
+            work.run([&] { result = analysis::draw_custom_figure(kind_.kind, entered, *context); });
         } catch (const figures::ParamError& e) {
             // Named as the window names it: its label.
             throw data::EntryError(e.message_for(e.label_name()));
+        } catch (const base::Cancelled&) {
+            status.show_step(cancelled_text);
+            status.keep_shown();
+            return;
         }
     }
     // The histogram turned the choices down and said why on standard output.
     if (!result) return;
-    owner_.show(result->png, std::string(kind_.viewer_title), viewer_zoom(result->scale));
+    status.show_step("Opening the viewer (step 2 of 2)");
+    show_figure(*result);
+    // Drawn in part (a heatmap of some samples): what was said stays.
+    if (!said.empty()) {
+        status.show_problem(said);
+        status.keep_shown();
+    }
+}
+
+void CustomPlotWindow::show_figure(const analysis::CustomPlotResult& result) {
+    owner_.show(result.png, std::string(kind_.viewer_title), viewer_zoom(result.scale));
 }
 
 void CustomPlotWindow::on_close() {

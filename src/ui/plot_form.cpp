@@ -24,13 +24,14 @@ std::string PlotForm::next_row() {
 }
 
 tk::Var& PlotForm::add_choice(const std::string& label, const std::vector<std::string>& values,
-                              const std::string& initial) {
+                              const std::string& initial, bool readonly) {
     const int index = rows_;
     next_row();
     tk::Var& var = vars_.emplace_back(tk_, initial);
     tk_.call("ttk::label", row_label(index), "-text", label);
     tk_.call("pack", row_label(index), "-side", "left", "-padx", label_padding);
-    tk_.call("ttk::combobox", row_field(index), "-textvariable", var.name(), "-values", tk::list(values));
+    tk_.call("ttk::combobox", row_field(index), "-textvariable", var.name(), "-values", tk::list(values), "-state",
+             readonly ? "readonly" : "normal");
     tk_.call("pack", row_field(index), "-side", "left", "-fill", "x", "-expand", 1);
     return var;
 }
@@ -69,11 +70,14 @@ void PlotForm::add_logo_and_buttons(const std::string& logo, std::function<void(
     tk_.call("ttk::button", plot_button(), "-text", "Plot", "-width", button_width, "-style", tk::success_button,
              "-command", frame_.action(std::move(on_plot)));
     tk_.call("pack", plot_button(), "-side", "right", "-padx", 5);
-    if (on_skip) {
+    const bool has_skip = static_cast<bool>(on_skip);
+    if (has_skip) {
         tk_.call("ttk::button", skip_button(), "-text", "Skip", "-width", button_width, "-style", tk::danger_button,
                  "-command", frame_.action(std::move(on_skip)));
         tk_.call("pack", skip_button(), "-side", "right", "-padx", 5);
     }
+    frame_.set_keys(plot_button(), has_skip ? skip_button() : std::string());
+    frame_.show();
 }
 
 }  // namespace vesiq::ui

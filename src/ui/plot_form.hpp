@@ -42,12 +42,15 @@ public:
     // Makes the toplevel titled `title` and its caption frame.
     void open(const std::string& title, const std::string& caption, std::function<void()> on_close);
 
-    // A drop-down list that also takes typed text.
-    tk::Var& add_choice(const std::string& label, const std::vector<std::string>& values, const std::string& initial);
+    // A drop-down list that also takes typed text, or with `readonly` only
+    // its listed values.
+    tk::Var& add_choice(const std::string& label, const std::vector<std::string>& values, const std::string& initial,
+                        bool readonly = false);
     tk::Var& add_check(const std::string& label, bool initial);
     tk::Var& add_entry(const std::string& label, const std::string& initial);
     // The logo centred under the rows, then the buttons, then the status
-    // line; no "Skip" when `on_skip` is empty.
+    // line; no "Skip" when `on_skip` is empty. Enter presses "Plot", Escape
+    // "Skip". Then shows the window.
     void add_logo_and_buttons(const std::string& logo, std::function<void()> on_plot, std::function<void()> on_skip = {});
 
     void close() { frame_.close(); }
@@ -68,6 +71,7 @@ public:
     std::string skip_button() const { return frame_.content() + ".buttons.skip"; }
     int rows() const { return rows_; }
     StatusLine& status() { return frame_.status(); }
+    WindowFrame& frame() { return frame_; }
     const StatusLine& status() const { return frame_.status(); }
 
 private:

@@ -54,6 +54,8 @@ SampleNameWindow::SampleNameWindow(tk::Interp& tk, data::LoadedResults loaded, c
         build_options();
         // 7.-8. The logo and Go at the right edge.
         frame_.add_logo_and_go(logo_, 7, [this] { on_go(); });
+        frame_.set_keys(go_button());
+        frame_.show();
         tk_.call("focus", go_button());
     } catch (...) {
         // No half-built window, and no command left pointing at this object.

@@ -59,6 +59,8 @@ SampleOrderWindow::SampleOrderWindow(tk::Interp& tk, OrderParams params)
         build_sample_list();
         // 3.-4. The logo and Go at the right edge.
         frame_.add_logo_and_go(params_.logo, 2, [this] { on_go(); });
+        frame_.set_keys(go_button());
+        frame_.show();
         tk_.call("focus", go_button());
     } catch (...) {
         // No half-built window, and no command left pointing at this object.

@@ -107,9 +107,43 @@ std::string ScrollList::command(std::function<void(const tk::Args&)> fn) {
 void ScrollList::add_row(const std::vector<std::string>& widgets) {
     const int row = ++row_count_;
     int column = 0;
-    for (const std::string& w : widgets)
+    for (const std::string& w : widgets) {
         tk_.call("grid", w, "-row", row, "-column", column++, "-sticky", "ew", "-pady", tk::list({row_spacing, 0}));
+        // Tab into a row scrolled out of view brings it into view (added
+        // to whatever else the widget does on focus).
+        if (focus_command_.empty())
+            focus_command_ = command([this](const tk::Args& a) {
+                if (!a.empty()) scroll_into_view(a[0]);
+            });
+        tk_.call("bind", w, "<FocusIn>", "+" + focus_command_ + " %W");
+    }
     tk_.call("grid", stop_, "-row", row + 1);
+}
+
+namespace {
+
+double number(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+}  // namespace
+
+void ScrollList::scroll_into_view(const std::string& widget) {
+    if (tk_.call("winfo", "exists", widget) != "1") return;
+    tk_.call("update", "idletasks");  // the rows laid out
+    const double total = number(tk_.call("winfo", "height", rows_));
+    if (total <= 0) return;
+    // The widget's place in the rows (its parent), and the part shown.
+    const double top = number(tk_.call("winfo", "y", widget));
+    const double bottom = top + number(tk_.call("winfo", "height", widget));
+    const double shown_top = number(tk_.call(canvas_, "canvasy", 0));
+    const double shown_height = number(tk_.call("winfo", "height", canvas_));
+    if (top < shown_top)
+        tk_.call(canvas_, "yview", "moveto", std::to_string(top / total));
+    else if (bottom > shown_top + shown_height)
+        tk_.call(canvas_, "yview", "moveto", std::to_string((bottom - shown_height) / total));
 }
 
 void ScrollList::set_stretch_columns(std::initializer_list<int> columns) {

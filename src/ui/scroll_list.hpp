@@ -59,6 +59,9 @@ public:
     // Places one row of widgets, children of rows(), left to right from
     // column 0, below the previous row; "Stop" moves below it.
     void add_row(const std::vector<std::string>& widgets);
+    // Scrolls just enough to show the row widget `widget` whole; done
+    // whenever a row widget takes the keyboard focus (Tab).
+    void scroll_into_view(const std::string& widget);
     // Columns that share the width left over by the others, equally.
     void set_stretch_columns(std::initializer_list<int> columns);
 
@@ -87,6 +90,7 @@ private:
     int row_count_ = 0;
     bool created_ = false;  // the frame at path_ is ours to destroy
     std::string wheel_command_;
+    std::string focus_command_;
     std::function<void()> resize_handler_;
     tk::Commands commands_;
 };

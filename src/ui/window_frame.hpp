@@ -13,6 +13,13 @@
 //
 // The frame's commands live until tear_down() (or the frame's end), which
 // also destroys the toplevel if open() made it and it is still there.
+//
+// Desktop manners: the toplevel has the class "Vesiq" (the task bar groups
+// the program's windows), opens withdrawn and is shown by show(), centred on
+// the window that was active (cascaded when several open there) and kept
+// inside the screen. Enter presses the default button, Escape the button
+// that leads away (Skip, Cancel) or, while work of the window runs, cancels
+// that work.
 
 #include <functional>
 #include <memory>
@@ -38,6 +45,11 @@ public:
     // `on_close`, and in it the content frame (15 pixels of padding, grid
     // column 0 stretching).
     void open(const std::string& title, std::function<void()> on_close);
+    // Shows the window once it is built, placed as place_window() does.
+    void show();
+    // Enter presses `default_button`, Escape `escape_button` (either may be
+    // empty); neither does while work runs, when Escape cancels it instead.
+    void set_keys(const std::string& default_button, const std::string& escape_button = {});
     // Creates a Tcl command that runs fn; it is deleted with the frame's others.
     std::string command(std::function<void()> fn);
     // The logo image `logo` centred in grid row `row` of the content, Go
@@ -77,8 +89,22 @@ private:
     tk::Interp& tk_;
     std::string top_;
     bool created_ = false;  // the toplevel at top_ is ours to destroy
+    std::string parent_;    // the toplevel active when this one was made
     tk::Commands commands_;
     std::unique_ptr<StatusLine> status_;
 };
+
+// The class of every toplevel of the program.
+inline constexpr const char* window_class = "Vesiq";
+
+// Places the withdrawn toplevel `top` centred on `parent` (a toplevel that
+// is shown; otherwise on the screen), each further window placed on the same
+// parent cascaded a little down and right, and all of it inside the screen;
+// then shows it.
+void place_window(tk::Interp& tk, const std::string& top, const std::string& parent);
+// The toplevel that has the keyboard focus, else ".".
+std::string active_toplevel(tk::Interp& tk);
+// Brings an open toplevel to the front and gives it the focus.
+void raise_window(tk::Interp& tk, const std::string& top);
 
 }  // namespace vesiq::ui

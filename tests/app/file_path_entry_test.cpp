@@ -206,7 +206,7 @@ TEST_F(StartWindow, Defaults) {
     for (const char* entry : W::channel_entries) EXPECT_EQ(tk_->call(entry, "get"), "");
     EXPECT_EQ(tk_->split_list(call_text(W::color_mode_box, "-values")), (std::vector<std::string>{"Black", "White"}));
     EXPECT_EQ(tk_->call(W::color_mode_box, "get"), "Black");
-    EXPECT_EQ(tk_->call(W::color_mode_box, "instate", "readonly"), "0");  // typing allowed
+    EXPECT_EQ(tk_->call(W::color_mode_box, "instate", "readonly"), "1");  // one of the two listed
     EXPECT_EQ(tk_->call(W::svg_box, "instate", "selected"), "0");
     tk_->update();  // Tk hands the focus over once the window is mapped
     EXPECT_EQ(tk_->call("focus", "-lastfor", "."), W::go_button);
@@ -253,7 +253,7 @@ TEST_F(StartWindow, GoHandsOnWhatTheFieldsHoldEachTime) {
 TEST_F(StartWindow, BrowseReplacesThePathOnlyWhenAFolderIsChosen) {
     std::vector<std::string> titles;
     std::string answer;
-    window_->set_folder_chooser([&](std::string_view title) {
+    window_->set_folder_chooser([&](std::string_view title, std::string_view) {
         titles.emplace_back(title);
         return answer;
     });
@@ -330,7 +330,7 @@ TEST_F(StartWindow, HostileTextInEveryFieldIsKeptAsData) {
         std::string(10000, 'z'),
     };
     std::string chosen;
-    window_->set_folder_chooser([&](std::string_view) { return chosen; });
+    window_->set_folder_chooser([&](std::string_view, std::string_view) { return chosen; });
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 30));
         received_.clear();
@@ -351,6 +351,61 @@ TEST_F(StartWindow, HostileTextInEveryFieldIsKeptAsData) {
     }
     EXPECT_FALSE(fs::exists(dir_ / "pwned"));
     EXPECT_EQ(tk_->call("winfo", "exists", W::go_button), "1");
+}
+
+}  // namespace
+}  // namespace vesiq::app
+
+namespace vesiq::app {
+namespace {
+
+// Browse starts where the typed path is: the folder itself, else the
+// nearest folder above it; names with emoji and CJK included.
+TEST_F(StartWindow, BrowseStartsAtTheTypedPath) {
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / ("vesiq browse \xF0\x9F\x98\x80 \xE4\xB8\xAD " + std::to_string(::getpid()));
+    std::filesystem::create_directories(base / "run1");
+    std::string started_at;
+    window_->set_folder_chooser([&](std::string_view, std::string_view initial) {
+        started_at = initial;
+        return std::string();
+    });
+    struct Case {
+        std::string typed, start;
+    };
+    const Case cases[] = {
+        {(base / "run1").string(), (base / "run1").string()},
+        {(base / "run1" / "not yet" / "deeper").string(), (base / "run1").string()},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        window_->path_field().set(c.typed);
+        tk_->call(W::browse_button, "invoke");
+        EXPECT_EQ(started_at, c.start);
+        EXPECT_EQ(window_->path_field().get(), c.typed);  // cancelled: kept
+    }
+    std::filesystem::remove_all(base);
+}
+
+// The colour mode takes only its listed values; Enter presses Go, and the
+// main window has the program's class.
+TEST_F(StartWindow, ColourModeIsReadOnlyAndEnterPressesGo) {
+    tk_->update();
+    EXPECT_EQ(tk_->call("winfo", "class", "."), "Vesiq");
+    EXPECT_EQ(tk_->call(W::color_mode_box, "instate", "readonly"), "1");
+    const std::string before = tk_->call(W::color_mode_box, "get");
+    tk_->call("focus", "-force", W::color_mode_box);
+    for (const char* k : {"P", "u", "r", "p", "l", "e"})
+        tk_->call("event", "generate", W::color_mode_box, "<KeyPress>", "-keysym", k);
+    tk_->update();
+    EXPECT_EQ(tk_->call(W::color_mode_box, "get"), before);
+    received_.clear();
+    tk_->call("focus", "-force", W::path_entry);
+    tk_->update();
+    tk_->call("event", "generate", W::path_entry, "<Return>");
+    tk_->update();
+    EXPECT_EQ(received_.size(), 1u);
 }
 
 }  // namespace

@@ -79,8 +79,10 @@ TEST_F(AnalysisRunTest, ViewersOfTheStandardFiguresAtZoomThirtyFiveHundredths) {
             EXPECT_EQ(tk_->call("winfo", "height", v.toplevel()), std::to_string(static_cast<int>(0.35 * h)));
         }
         before = open.size();
-        // Last, with "Show Graphs?" ticked too: one more scatter parameter window per run.
-        EXPECT_EQ(runs().plot_windows().scatter_windows().size(), static_cast<std::size_t>(&c - cases + 1));
+        // Last, with "Show Graphs?" ticked too, the scatter parameter window:
+        // one per results folder, holding the latest run's context.
+        ASSERT_EQ(runs().plot_windows().scatter_windows().size(), 1u);
+        EXPECT_EQ(&runs().plot_windows().scatter_windows()[0]->context(), g.get());
     }
 }
 
@@ -136,8 +138,8 @@ TEST_F(AnalysisRunTest, EveryWindowIsBusyWhileTheRunWorksAndFreeAfterwards) {
 TEST_F(AnalysisRunTest, AFigureTheViewerCannotReadStopsTheRunThere) {
     // Spoil the cluster counts file as soon as its step is done, before the
     // viewer reads it: its viewer is left titled and empty, and no later
-    // viewer opens.
-    runs().set_step_observer([&](analysis::RunStep step, bool done) {
+    // viewer opens. (Done on the run's worker, between its steps.)
+    runs().set_work_step_observer([&](analysis::RunStep step, bool done) {
         if (done && step == analysis::RunStep::clusterCount) std::ofstream(dir() / "Cluster Counts by FOV.png") << "spoilt";
     });
     const std::size_t toplevels = tk_->split_list(tk_->call("winfo", "children", ".")).size();

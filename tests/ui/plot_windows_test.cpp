@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "tk/interp.hpp"
 #include "tk/theme.hpp"
 #include "ui/analysis_run.hpp"
+#include "ui/background_work.hpp"
 #include "ui/hist_window.hpp"
 #include "ui/plot_vocabulary.hpp"
 #include "ui/scatter_window.hpp"
@@ -402,6 +406,162 @@ TEST_F(PlotWindowsTest, TypedTextIsDataNeverScript) {
     }
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(plots().viewers().empty());
+}
+
+}  // namespace
+}  // namespace vesiq::ui
+
+namespace vesiq::ui {
+namespace {
+
+// Every refusal of a plot window is in its status line, one line; what the
+// figure routine says on standard output stays there and is on screen too.
+TEST_F(PlotWindowsTest, EveryRefusalIsInTheStatusLine) {
+    ScatterWindow& scatter = *plots().scatter_windows()[0];
+    press(scatter.form().skip_button());
+    press(plots().violin_windows()[0]->form().skip_button());
+    HistWindow& hist = *plots().histogram_windows()[0];
+    hist.field("plotting_Stat").set("Diameter (nm)");
+    struct Case {
+        CustomPlotWindow* window;
+        std::vector<std::pair<std::string, std::string>> fields;  // key, text
+        std::string says;                                          // in the status line
+        bool on_stdout;                                            // and the same line on standard output
+    };
+    const Case cases[] = {
+        {&scatter, {{"bins", "1e9"}}, "\"Trendline Bins\" needs a whole number from 1 to 10000, not '1e9'", false},
+        {&hist, {{"bin_size", "0"}}, "Bin Size", false},
+        {&hist, {{"bin_size", "-1"}}, "Bin Size", false},
+        {&hist, {{"alpha", "5"}}, "\"Transparency\" needs a number from 0 to 1, not '5'", false},
+        {&hist, {{"alpha", "-1"}}, "\"Transparency\" needs a number from 0 to 1, not '-1'", false},
+        // One value on both axes: no density can be estimated.
+        {&scatter,
+         {{"xAx", "Diameter (nm)"}, {"yAx", "Diameter (nm)"}, {"split", "None - Heatmap"}},
+         "All Values Same: Cannot Generate Heatmap",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> before;
+        for (const auto& [key, text] : c.fields) {
+            before.push_back(c.window->field(key).get());
+            c.window->field(key).set(text);
+        }
+        const Press p = press(c.window->form().plot_button());
+        const StatusLine& status = c.window->form().status();
+        EXPECT_NE(status.text().find(c.says), std::string::npos) << status.text();
+        EXPECT_TRUE(status.shows_problem());
+        // The last line written on standard output.
+        if (c.on_stdout) EXPECT_TRUE(p.out.ends_with(status.text() + "\n")) << p.out;
+        else EXPECT_EQ(p.out, "");
+        const std::string shown = status.shown_text();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 0);
+        EXPECT_FALSE(busy());
+        for (std::size_t i = 0; i < c.fields.size(); ++i) c.window->field(c.fields[i].first).set(before[i]);
+    }
+}
+
+// A Plot computes on a worker thread; Escape (or the status line's Cancel)
+// stops it: no figure file, no temporary file, no viewer, and the window
+// works again at once.
+TEST_F(PlotWindowsTest, EscapeDuringAPlotCancelsItAndLeavesNoFile) {
+    ScatterWindow& w = *plots().scatter_windows()[0];
+    w.field("xAx").set("Diameter (nm)");
+    w.field("yAx").set("Circularity");
+    w.field("split").set("None - Heatmap");
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    tk_->update();
+    tk_->call("focus", "-force", w.form().row_field(0));
+    // Pressed while the figure is certainly being drawn: the worker waits
+    // until the Tk thread has handled the key.
+    std::atomic<bool> escaped{false};
+    bool busy_meanwhile = false, cancel_shown = false;
+    const std::string escape = tk_->command([&] {
+        busy_meanwhile = busy();
+        cancel_shown = tk_->call("winfo", "ismapped", w.form().status().cancel_button()) == "1";
+        tk_->call("event", "generate", w.form().row_field(0), "<Escape>");
+        escaped = true;
+    });
+    // The worker touches no Tcl: it only waits. The key comes from an
+    // `after` scheduled here, which runs once the Plot's handler waits.
+    tk_->call("after", 0, escape);
+    BackgroundWork::before_work = [&] {
+        for (int i = 0; i < 60000 && !escaped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const Press p = press(w.form().plot_button());
+    BackgroundWork::before_work = {};
+    EXPECT_TRUE(escaped);
+    EXPECT_TRUE(busy_meanwhile);
+    EXPECT_TRUE(cancel_shown);
+    EXPECT_EQ(w.form().status().text(), CustomPlotWindow::cancelled_text);
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(plots().viewers().empty());
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(p.err, "");
+    // The same Plot again, not cancelled, draws and shows its figure.
+    w.field("split").set("None");
+    EXPECT_EQ(press(w.form().plot_button()).err, "");
+    EXPECT_EQ(plots().viewers().size(), 1u);
+}
+
+// Enter presses Plot, Escape Skip (the histogram window has none); the
+// parameter and split lists take only their listed values; every window is
+// of the class Vesiq and opens inside the screen, away from its corner.
+TEST_F(PlotWindowsTest, KeysListsClassAndPlace) {
+    // A window opened from the main window, shown away from the screen's corner.
+    tk_->call("wm", "geometry", ".", "200x200+800+400");
+    tk_->update();
+    tk_->call("focus", "-force", ".");
+    plots().scatter_windows()[0]->on_close();
+    ScatterWindow& scatter = plots().open_scatter(context_);
+    tk_->update();
+    const auto key = [&](CustomPlotWindow& w, const char* event) {
+        tk_->call("focus", "-force", w.form().row_field(0));
+        tk_->update();
+        ::testing::internal::CaptureStderr();
+        tk_->call("event", "generate", w.form().row_field(0), event);
+        tk_->update();
+        return ::testing::internal::GetCapturedStderr();
+    };
+    // Enter with no parameters chosen: Plot runs and refuses.
+    EXPECT_NE(key(scatter, "<Return>"), "");
+    EXPECT_TRUE(scatter.form().status().shows_problem());
+    key(scatter, "<Escape>");
+    ASSERT_EQ(plots().violin_windows().size(), 1u);
+    key(*plots().violin_windows()[0], "<Escape>");
+    ASSERT_EQ(plots().histogram_windows().size(), 1u);
+    key(*plots().histogram_windows()[0], "<Escape>");
+    EXPECT_EQ(plots().histogram_windows().size(), 1u);
+
+    const int screen_w = std::stoi(tk_->call("winfo", "screenwidth", "."));
+    const int screen_h = std::stoi(tk_->call("winfo", "screenheight", "."));
+    CustomPlotWindow* windows[] = {&scatter, plots().violin_windows()[0], plots().histogram_windows()[0]};
+    for (CustomPlotWindow* w : windows) {
+        const std::string top = w->form().toplevel();
+        SCOPED_TRACE(top);
+        EXPECT_EQ(tk_->call("winfo", "class", top), "Vesiq");
+        const int x = std::stoi(tk_->call("winfo", "rootx", top)), y = std::stoi(tk_->call("winfo", "rooty", top));
+        const int wd = std::stoi(tk_->call("winfo", "width", top)), ht = std::stoi(tk_->call("winfo", "height", top));
+        EXPECT_GE(x, 0);
+        EXPECT_GE(y, 0);
+        EXPECT_LE(x + wd, screen_w);
+        EXPECT_LE(y + ht, screen_h);
+        EXPECT_TRUE(x > 0 || y > 0) << "not at the top-left corner";
+        // The plotting parameter and split lists: listed values only.
+        const std::string box = w->form().row_field(0);
+        EXPECT_EQ(tk_->call(box, "instate", "readonly"), "1");
+        const std::string value = tk_->call(box, "get");
+        tk_->call("focus", "-force", box);
+        for (const char* k : {"P", "u", "r", "p", "l", "e"}) tk_->call("event", "generate", box, "<KeyPress>", "-keysym", k);
+        tk_->update();
+        EXPECT_EQ(tk_->call(box, "get"), value);
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ TEST_F(DetailsTest, LayoutTextsAndDefaults) {
     SampleNameWindow& w = open();
 
     EXPECT_EQ(tk_->call("wm", "title", w.toplevel()), "Experiment Details");
+    EXPECT_EQ(tk_->call("winfo", "class", w.toplevel()), "Vesiq");
     EXPECT_EQ(cget(w.heading_group(), "-text"), "Enter Sample Name and Chip #:");
     EXPECT_EQ(cget(w.heading_group(), "-padding"), "15");
     const char* headings[] = {"Lane", "Sample Name", "Chip #"};
@@ -346,7 +347,7 @@ TEST_F(DetailsTest, HostileTextIsShownAndWrittenExactly) {
     write_results(lanes);
     SampleNameWindow& w = open();
     ASSERT_EQ(w.lanes().size(), 4u);
-    const V names = {"[exit 3]", "{unbalanced \\ $x", "a \"b\", c", "Größe–𝛼"};
+    const V names = {"[exit 3]", "{unbalanced \\ $x", "a \"b\", c", "Größe–𝛼 😀 中文"};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(cget(w.lane_label(i), "-text"), w.lanes()[i]);
         type(w.name_entry(i), names[i]);

@@ -147,3 +147,47 @@ TEST_F(ScrollListTest, TheWheelFollowsThePointerFromListToList) {
 
 }  // namespace
 }  // namespace vesiq::ui::testing
+
+namespace vesiq::ui::testing {
+namespace {
+
+// Tab moves the focus from field to field; a field scrolled out of view is
+// brought into view, down the list and back up, and one in view stays put.
+TEST_F(ScrollListTest, FocusScrollsTheRowIntoView) {
+    write_results(many_lanes(60));
+    SampleNameWindow& w = open();
+    tk_->update();
+    const ScrollList& list = w.lane_list();
+    const auto visible = [&](const std::string& widget) {
+        const int y = winfo("rooty", widget) - winfo("rooty", list.canvas());
+        return y >= 0 && y + winfo("height", widget) <= winfo("height", list.canvas());
+    };
+    struct Case {
+        std::size_t lane;
+        bool scrolls;  // the view moves
+    };
+    const Case cases[] = {{1, false}, {40, true}, {59, true}, {58, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lane);
+        const int before = top(list);
+        tk_->call("focus", "-force", w.name_entry(c.lane));
+        tk_->update();
+        EXPECT_TRUE(visible(w.name_entry(c.lane)));
+        EXPECT_EQ(top(list) != before, c.scrolls);
+    }
+    // Tab itself, from the last chip field of the visible part onwards.
+    tk_->call("focus", "-force", w.name_entry(0));
+    tk_->update();
+    std::string focus;
+    for (int i = 0; i < 300; ++i) {
+        tk_->call("event", "generate", tk_->call("focus"), "<Tab>");
+        tk_->update();
+        focus = tk_->call("focus");
+        if (focus == w.name_entry(30)) break;
+    }
+    ASSERT_EQ(focus, w.name_entry(30));
+    EXPECT_TRUE(visible(focus));
+}
+
+}  // namespace
+}  // namespace vesiq::ui::testing

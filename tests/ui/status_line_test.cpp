@@ -18,6 +18,8 @@ namespace {
 
 // One interpreter and one status line for every case: each case starts with
 // a press, which is what clears the line.
+const std::string ellipsis = "\xE2\x80\xA6";
+
 class StatusLineTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -65,7 +67,11 @@ TEST_F(StatusLineTest, AFailureShowsTheSameLineAsStandardErrorInTheDangerColour)
         const std::string line = base::diagnostic_line(base::Severity::error, message);
         EXPECT_EQ(err, line + "\n");
         EXPECT_EQ(status_->text(), line);
-        EXPECT_EQ(tk_->call("set", tk_->call(status_->label(), "cget", "-textvariable")), line);
+        // Shown whole, or its head cut at a character with "…" after it.
+        const std::string shown = tk_->call("set", tk_->call(status_->label(), "cget", "-textvariable"));
+        EXPECT_TRUE(shown == line || (shown.ends_with(ellipsis) &&
+                                      line.starts_with(shown.substr(0, shown.size() - ellipsis.size()))))
+            << shown;
         EXPECT_TRUE(status_->shows_problem());
         EXPECT_EQ(style(), tk::danger_label);
     }
@@ -125,16 +131,43 @@ TEST_F(StatusLineTest, AWarningOfASuccessfulActionStaysAfterLaterSteps) {
     EXPECT_TRUE(status_->shows_problem());
 }
 
-TEST_F(StatusLineTest, ALongLineWrapsInsteadOfWideningTheWindow) {
+TEST_F(StatusLineTest, ALongLineIsCutToOneLineInsteadOfWideningTheWindow) {
+    tk_->call("wm", "geometry", ".", "300x100");
     tk_->update();
     const std::string width_before = tk_->call("winfo", "reqwidth", ".");
+    const int line_height = std::stoi(tk_->call("font", "metrics", "TkDefaultFont", "-linespace"));
+    const int width = std::stoi(tk_->call("winfo", "width", status_->label()));
+    struct Case {
+        std::string value;
+    };
+    // Plain words, one 10,000-character value, and characters of several
+    // bytes (CJK, emoji) that must be cut whole.
     std::string words;
     for (int i = 0; i < 60; ++i) words += "word ";
-    press([&] { throw std::runtime_error(words); });
-    tk_->update();
-    EXPECT_EQ(tk_->call("winfo", "reqwidth", "."), width_before);
-    EXPECT_GT(std::stoi(tk_->call("winfo", "reqheight", status_->label())),
-              2 * std::stoi(tk_->call("font", "metrics", "TkDefaultFont", "-linespace")));
+    std::string cjk;
+    for (int i = 0; i < 200; ++i) cjk += "\u4e2d\u6587\U0001F600";
+    const Case cases[] = {{words}, {"value '" + std::string(10000, '9') + "' is too large"}, {cjk}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.substr(0, 20));
+        press([&] { throw std::runtime_error(c.value); });
+        tk_->update();
+        const std::string line = base::diagnostic_line(base::Severity::error, c.value);
+        EXPECT_EQ(status_->text(), line);  // the whole line is kept
+        const std::string shown = status_->shown_text();
+        ASSERT_TRUE(shown.ends_with(ellipsis));
+        const std::string head = shown.substr(0, shown.size() - ellipsis.size());
+        EXPECT_TRUE(line.starts_with(head));
+        EXPECT_GT(head.size(), 0u);
+        // Cut between characters: the head is valid UTF-8 to its end.
+        const auto last = static_cast<unsigned char>(line[head.size()]);
+        EXPECT_NE(last & 0xC0, 0x80) << "cut inside a character";
+        EXPECT_LE(std::stoi(tk_->call("font", "measure", "TkDefaultFont", shown)), width);
+        EXPECT_EQ(tk_->call("winfo", "reqwidth", "."), width_before);
+        EXPECT_LT(std::stoi(tk_->call("winfo", "reqheight", status_->label())), 2 * line_height);
+    }
+    // A short line is shown as it is.
+    press([] { throw std::runtime_error("short"); });
+    EXPECT_EQ(status_->shown_text(), base::diagnostic_line(base::Severity::error, "short"));
 }
 
 }  // namespace
