@@ -95,7 +95,11 @@ void CustomPlotWindow::on_go() {
     }
     // The histogram turned the choices down and said why on standard output.
     if (!result) return;
-    owner_.show(result->png, std::string(kind_.viewer_title), viewer_zoom(result->scale));
+    // One viewer for all the figures of the Plot (a scatter plot's, one a sample).
+    std::vector<GenericPlotWindow::Page> pages;
+    for (figures::SampleFigure& f : result->samples) pages.push_back({std::move(f.png), std::move(f.sample)});
+    if (pages.empty()) pages.push_back({result->png, {}});
+    owner_.show(std::move(pages), std::string(kind_.viewer_title), viewer_zoom(result->scale));
 }
 
 void CustomPlotWindow::on_close() {
