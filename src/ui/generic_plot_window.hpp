@@ -24,9 +24,10 @@
 // Resizing the window: while the viewer fits the figure to the window (as it
 // opened, or after f), a resize refits it, so that a larger window shows the
 // whole figure larger; once the user has zoomed to a scale of their own, a
-// resize shows more or less of the figure at that scale. After a zoom key,
-// a window that showed the whole figure takes the figure's new size (within
-// the work area), as a small figure's window always has.
+// resize shows more or less of the figure at that scale. After a or s, a
+// window that showed the whole figure takes the figure's new size (within the
+// work area), as a small figure's window always has; Ctrl+wheel zooms within
+// the window as it stands, so that the point under the pointer stays put.
 //
 // Pixels: the file is decoded once and held packed (runs of equal pixels, a
 // small fraction of the decoded size for a figure). Every zoom resizes from

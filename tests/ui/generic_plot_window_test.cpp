@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch/program.hpp"
 #include "data/temp_folder.hpp"
 #include "tk/streamed_resize.hpp"
 #include "tk/interp.hpp"
@@ -618,6 +619,82 @@ TEST_F(ViewerTest, DestroyingTheObjectClosesItsWindow) {
     viewer_.reset();
     EXPECT_EQ(tk_->call("winfo", "exists", top), "0");
 }
+
+#if defined(VESIQ_MAKE_RESULTS) && defined(VESIQ_BATCH)
+// The standard figures of a real run on 50 samples (one lane each), as
+// vesiq-batch writes them: 22,500 to 24,303 pixels wide.
+TEST_F(ViewerTest, FiftySampleFiguresOpenOnTheScreenAndScrollEndToEndShowingTheFilesPixels) {
+    const std::filesystem::path dir = folder_.path() / "fifty";
+    // 20,000 clusters in two files, 50 lanes of 4 fields of view.
+    ASSERT_EQ(batch::testing::run_program({VESIQ_MAKE_RESULTS, dir.string(), "20000", "2", "50", "4", "3"},
+                                          folder_.path())
+                  .status,
+              0);
+    const batch::testing::Outcome run = batch::testing::run_program(
+        {VESIQ_BATCH, dir.string(), "--channel0", "CD81", "--channel1", "CD63", "--keep-lane-names"}, folder_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const Size s = screen();
+    for (const char* name : {"Cluster Counts by FOV", "Biotype Distribution by Sample",
+                             "Normalized Biotype Distribution by Sample", "Marker Positivity by Sample",
+                             "Normalized Marker Positivity by Sample"}) {
+        SCOPED_TRACE(name);
+        GenericPlotWindow& v = open_file((dir / (std::string(name) + ".png")).string(), 0.35);
+        EXPECT_GT(v.full_width(), 20000);
+        EXPECT_LT(v.zoom(), 0.35);
+        const Size w = window_size();
+        EXPECT_LE(w.width, s.width - GenericPlotWindow::screen_margin_width);
+        EXPECT_LE(w.height, s.height - GenericPlotWindow::screen_margin_height);
+        EXPECT_EQ(v.view(), (GenericPlotWindow::Region{0, 0, v.shown_width(), v.shown_height()}));
+    }
+
+    // The cluster counts at full size, scrolled as a user would, every view
+    // showing the file's own pixels at its place.
+    GenericPlotWindow& v = open_file((dir / "Cluster Counts by FOV.png").string(), 0.35);
+    const tk::Image file = tk::read_png(v.path());
+    // Opened as a strip the width of the screen; made taller by the user.
+    tk_->call("wm", "geometry", v.toplevel(), "1200x800");
+    tk_->update();
+    v.zoom_to(1);
+    v.scroll_to(0, 0);
+    tk_->update();
+    ASSERT_EQ(v.shown_width(), file.width);
+    EXPECT_TRUE(bar_shown(v.x_scrollbar()));
+    EXPECT_EQ(v.view().x, 0);
+    int last_x = 0;
+    for (int i = 0; i < 5; ++i) {
+        press("Right");
+        EXPECT_GT(v.view().x, last_x);
+        last_x = v.view().x;
+    }
+    EXPECT_LE(worst_shown_difference(*tk_, v, file), 1);
+    // The horizontal bar dragged to its end, then the vertical one.
+    for (const std::string& bar : {v.x_scrollbar(), v.y_scrollbar()}) {
+        std::vector<tk::Arg> moveto;
+        for (const std::string& word : tk_->split_list(tk_->call(bar, "cget", "-command"))) moveto.emplace_back(word);
+        moveto.emplace_back("moveto");
+        moveto.emplace_back(1.0);
+        tk_->call(moveto);
+        tk_->update();
+    }
+    const GenericPlotWindow::Region end = v.view();
+    EXPECT_EQ(end.x + end.width, file.width);
+    EXPECT_EQ(end.y + end.height, file.height);
+    EXPECT_LE(worst_shown_difference(*tk_, v, file), 1);
+    // And back by the wheel: a notch up shows the rows above.
+    click(4, 100, 100);
+    EXPECT_LT(v.view().y, end.y);
+    EXPECT_LE(worst_shown_difference(*tk_, v, file), 1);
+    // Ctrl+wheel in the middle keeps the figure point under the pointer.
+    v.scroll_to(10000, 200);
+    const auto [fx, fy] = figure_point(v, 400, 300);
+    click(5, 400, 300, 4);
+    EXPECT_DOUBLE_EQ(v.zoom(), 1 / GenericPlotWindow::wheel_factor);
+    const auto [gx, gy] = figure_point(v, 400, 300);
+    EXPECT_NEAR(gx, fx, 1.0 * v.full_width() / v.shown_width());
+    EXPECT_NEAR(gy, fy, 1.0 * v.full_height() / v.shown_height());
+}
+#endif
 
 }  // namespace
 }  // namespace vesiq::ui
