@@ -39,9 +39,12 @@ std::optional<CustomPlotResult> draw_custom_figure(FigureKind kind, const Entere
     figures::check_values(kind, entered);  // the values typed first, as they stand in the form
     check_choices(kind, entered, c);
     switch (kind) {
-        case FigureKind::scatter:
-            return CustomPlotResult{
-                .png = figures::scatters(figures::read_request<figures::ScatterRequest>(entered, c.custom_run()))};
+        case FigureKind::scatter: {
+            std::vector<figures::SampleFigure> samples =
+                figures::scatter_figures(figures::read_request<figures::ScatterRequest>(entered, c.custom_run()));
+            std::string last = samples.empty() ? std::string() : samples.back().png;
+            return CustomPlotResult{.png = std::move(last), .samples = std::move(samples)};
+        }
         case FigureKind::violin: {
             const figures::ViolinResult r =
                 figures::violin(figures::read_request<figures::ViolinRequest>(entered, c.custom_run()));

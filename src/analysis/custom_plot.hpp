@@ -37,6 +37,7 @@ void check_choices(FigureKind kind, const EnteredValues& entered, const PlotCont
 struct CustomPlotResult {
     std::string png;        // the PNG written; of a scatter plot, the last sample's
     std::size_t scale = 0;  // violin and histogram: chooses the viewer's zoom
+    std::vector<figures::SampleFigure> samples;  // a scatter plot's figures, one a sample, in order
 };
 
 // Throws ChoiceError, figures::ParamError and the figure routine's errors;

@@ -456,6 +456,11 @@ plot::SaveOptions save_options(ScatterKind kind) {
 }  // namespace
 
 std::string scatters(const ScatterRequest& req) {
+  const std::vector<SampleFigure> figures = scatter_figures(req);
+  return figures.empty() ? std::string() : figures.back().png;
+}
+
+std::vector<SampleFigure> scatter_figures(const ScatterRequest& req) {
   Preparation p = prepare(req);
   // The lane walk goes on from sample to sample: its groups are taken in
   // sample order before the figures are drawn, each on whichever core is free.
@@ -499,7 +504,9 @@ std::string scatters(const ScatterRequest& req) {
                                    .palettes = req.run.palettes,
                                    .save = save_options(shared.kind)});
   });
-  return pngs.empty() ? std::string() : pngs.back();
+  std::vector<SampleFigure> figures;
+  for (std::size_t s = 0; s < pngs.size(); ++s) figures.push_back({p.samples[s], std::move(pngs[s])});
+  return figures;
 }
 
 }  // namespace vesiq::figures

@@ -21,6 +21,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "figures/custom_run.hpp"
 #include "figures/split.hpp"
@@ -42,5 +43,13 @@ struct ScatterRequest {
 
 // The path of the PNG written for the last sample in the sample order.
 std::string scatters(const ScatterRequest& request);
+
+// One sample's figure: the sample and its PNG's path.
+struct SampleFigure {
+  std::string sample;
+  std::string png;
+};
+// The same figures, every sample's named, in the sample order.
+std::vector<SampleFigure> scatter_figures(const ScatterRequest& request);
 
 }  // namespace vesiq::figures

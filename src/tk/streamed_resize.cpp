@@ -49,23 +49,24 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 // For each output index: the input indices it draws on and their weights,
 // summing to 1. The kernel is widened by the shrink factor when shrinking;
 // indices beyond the edges are folded onto the edge pixel.
-std::vector<RowResizer::Taps> RowResizer::taps(int in_size, int out_size) {
+std::vector<RowResizer::Taps> RowResizer::taps(int in_size, int out_size, int first_out, int count) {
     const double scale = static_cast<double>(out_size) / in_size;
     const double stretch = scale < 1 ? 1 / scale : 1.0;  // kernel width in input pixels per unit
     const double radius = 2 * stretch;
-    std::vector<Taps> out(static_cast<std::size_t>(out_size));
-    for (int o = 0; o < out_size; ++o) {
+    std::vector<Taps> out(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int o = first_out + i;
         const double centre = (o + 0.5) / scale - 0.5;
         const int lo = static_cast<int>(std::floor(centre - radius)), hi = static_cast<int>(std::ceil(centre + radius));
         const int first = std::clamp(lo, 0, in_size - 1), last = std::clamp(hi, 0, in_size - 1);
-        Taps& t = out[static_cast<std::size_t>(o)];
+        Taps& t = out[static_cast<std::size_t>(i)];
         t.first = first;
         t.weights.assign(static_cast<std::size_t>(last - first + 1), 0.0f);
         float sum = 0;
-        for (int i = lo; i <= hi; ++i) {
-            const float w = catmull_rom(static_cast<float>((i - centre) / stretch));
+        for (int k = lo; k <= hi; ++k) {
+            const float w = catmull_rom(static_cast<float>((k - centre) / stretch));
             if (w == 0.0f) continue;
-            t.weights[static_cast<std::size_t>(std::clamp(i, 0, in_size - 1) - first)] += w;
+            t.weights[static_cast<std::size_t>(std::clamp(k, 0, in_size - 1) - first)] += w;
             sum += w;
         }
         if (sum != 0.0f)
@@ -85,8 +86,8 @@ std::shared_ptr<const RowResizer::Filter> RowResizer::make_filter(int in_width, 
     filter->in_height = in_height;
     filter->out_width = out_width;
     filter->out_height = out_height;
-    filter->columns = taps(in_width, out_width);
-    filter->rows = taps(in_height, out_height);
+    filter->columns = taps(in_width, out_width, 0, out_width);
+    filter->rows = taps(in_height, out_height, 0, out_height);
     for (const Taps& t : filter->rows) filter->window = std::max(filter->window, t.weights.size());
     return filter;
 }
@@ -565,20 +566,21 @@ Image PackedPicture::part(int x, int y, int width, int height) const {
 
 Image PackedPicture::resized_part(int width, int height, int x, int y, int part_width, int part_height,
                                   unsigned threads) const {
-    check_resize(empty(), width, height);
+    if (empty()) throw Error("cannot resize an empty picture");
     check_part(x, y, part_width, part_height, width, height);
-    // The whole resize's weights, then only the part's columns: each output
-    // pixel's taps depend on its own place alone, so the part's pixels are
-    // those of the whole.
-    const auto whole = RowResizer::make_filter(width_, height_, width, height);
+    check_resize(false, part_width, part_height);
+    // Only the part's weights: each output pixel's taps depend on its own
+    // place and the scale alone, so the part's pixels are those of the whole,
+    // and the cost and memory are the part's however large the whole would
+    // be (a figure zoomed far in).
     auto filter = std::make_shared<RowResizer::Filter>();
     filter->in_width = width_;
     filter->in_height = height_;
     filter->out_width = part_width;
-    filter->out_height = height;
-    filter->columns.assign(whole->columns.begin() + x, whole->columns.begin() + x + part_width);
-    filter->rows = whole->rows;
-    filter->window = whole->window;
+    filter->out_height = part_height;
+    filter->columns = RowResizer::taps(width_, width, x, part_width);
+    filter->rows = RowResizer::taps(height_, height, y, part_height);
+    for (const RowResizer::Taps& t : filter->rows) filter->window = std::max(filter->window, t.weights.size());
     const std::shared_ptr<const RowResizer::Filter> part_filter = std::move(filter);
 
     Image out;
@@ -589,7 +591,7 @@ Image PackedPicture::resized_part(int width, int height, int x, int y, int part_
     auto band = [&](int b) {
         const int begin = static_cast<int>(static_cast<long long>(part_height) * b / bands);
         const int end = static_cast<int>(static_cast<long long>(part_height) * (b + 1) / bands);
-        resize_rows(part_filter, y + begin, y + end, out.rgba.data() + static_cast<std::size_t>(begin) * part_width * 4);
+        resize_rows(part_filter, begin, end, out.rgba.data() + static_cast<std::size_t>(begin) * part_width * 4);
     };
     on_threads(bands, band);
     return out;

@@ -56,6 +56,9 @@ public:
         std::vector<Taps> columns, rows;
         std::size_t window = 0;  // the most input rows one output row takes
     };
+    // For output indices first_out .. first_out + count - 1 of a resize from
+    // in_size to out_size: the input indices each draws on and their weights.
+    static std::vector<Taps> taps(int in_size, int out_size, int first_out, int count);
     // Throws Error for a size below 1 or a result too large.
     static std::shared_ptr<const Filter> make_filter(int in_width, int in_height, int out_width, int out_height);
 
@@ -83,7 +86,6 @@ public:
     bool done() const { return next_out_ == out_end_; }
 
 private:
-    static std::vector<Taps> taps(int in_size, int out_size);
     void emit_ready_rows();
     float* ring_row(int input_row) {
         return ring_.data() + (static_cast<std::size_t>(input_row) % window_) * static_cast<std::size_t>(out_w_) * 4;
@@ -141,8 +143,10 @@ public:
     Image part(int x, int y, int width, int height) const;
     // The part from (x, y), part_width x part_height, of the picture resized
     // to width x height: the same pixels as that part of resized(), at the
-    // cost of the part only. In bands on up to `threads` threads (0: one a
-    // core). Throws Error for a part not inside the resized picture.
+    // cost of the part only, however large the whole resize would be (it is
+    // never made: width x height may exceed what memory could hold). In bands
+    // on up to `threads` threads (0: one a core). Throws Error for a part not
+    // inside the resized picture.
     Image resized_part(int width, int height, int x, int y, int part_width, int part_height,
                        unsigned threads = 0) const;
 

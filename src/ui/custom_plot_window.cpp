@@ -126,8 +126,12 @@ void CustomPlotWindow::on_go() {
     }
 }
 
-void CustomPlotWindow::show_figure(const analysis::CustomPlotResult& result) {
-    owner_.show(result.png, std::string(kind_.viewer_title), viewer_zoom(result.scale));
+void CustomPlotWindow::show_figure(analysis::CustomPlotResult& result) {
+    // One viewer for all the figures of the Plot (a scatter plot's, one a sample).
+    std::vector<GenericPlotWindow::Page> pages;
+    for (figures::SampleFigure& f : result.samples) pages.push_back({std::move(f.png), std::move(f.sample)});
+    if (pages.empty()) pages.push_back({result.png, {}});
+    owner_.show(std::move(pages), std::string(kind_.viewer_title), viewer_zoom(result.scale));
 }
 
 void CustomPlotWindow::on_close() {

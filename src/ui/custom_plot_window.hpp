@@ -79,7 +79,7 @@ protected:
 
 private:
     // Opens the viewer of a drawn figure.
-    void show_figure(const analysis::CustomPlotResult& result);
+    void show_figure(analysis::CustomPlotResult& result);
 
     const figures::FigureKindInfo& kind_;
     std::map<std::string, tk::Var*, std::less<>> fields_;

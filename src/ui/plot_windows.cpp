@@ -55,6 +55,12 @@ GenericPlotWindow& PlotWindows::show(const std::string& path, const std::string&
     return *viewers_.emplace_back(std::make_unique<GenericPlotWindow>(tk_, path, title, zoom));
 }
 
+GenericPlotWindow& PlotWindows::show(std::vector<GenericPlotWindow::Page> pages, const std::string& title,
+                                     double zoom) {
+    erase_closed(viewers_);
+    return *viewers_.emplace_back(std::make_unique<GenericPlotWindow>(tk_, std::move(pages), title, zoom));
+}
+
 std::vector<ScatterWindow*> PlotWindows::scatter_windows() const { return still_open(scatter_); }
 std::vector<ViolinWindow*> PlotWindows::violin_windows() const { return still_open(violin_); }
 std::vector<HistWindow*> PlotWindows::histogram_windows() const { return still_open(hist_); }

@@ -39,6 +39,9 @@ public:
     // A viewer of a custom figure. Throws (after the titled window is made)
     // when the file cannot be read, as every viewer does.
     GenericPlotWindow& show(const std::string& path, const std::string& title, double zoom);
+    // One viewer of the figures one Plot wrote (one a sample), paged with
+    // Page Up and Page Down; at least one. Throws as above for the first.
+    GenericPlotWindow& show(std::vector<GenericPlotWindow::Page> pages, const std::string& title, double zoom);
 
     // The windows and viewers still open, oldest first.
     std::vector<ScatterWindow*> scatter_windows() const;

@@ -273,6 +273,25 @@ TEST(PackedPicture, GivesPartsOfItselfAndOfItsResizeWithTheWholesPixels) {
     EXPECT_THROW(PackedPicture().resized_part(10, 10, 0, 0, 1, 1), Error);
 }
 
+TEST(PackedPicture, GivesAPartOfAResizeFarTooLargeToMake) {
+    // Grown 20,000 times (4.6 million x 1.8 million pixels, far past what
+    // memory holds): a part in the middle of one input pixel takes that
+    // pixel's colour, and only the part is worked out.
+    const Image whole = figure_like(230, 90);
+    const PackedPicture packed = PackedPicture::from_image(whole);
+    constexpr int grow = 20000;
+    for (const auto& [px, py] : {std::pair{0, 0}, std::pair{117, 45}, std::pair{229, 89}}) {
+        SCOPED_TRACE(std::to_string(px) + "," + std::to_string(py));
+        const Image part = packed.resized_part(230 * grow, 90 * grow, px * grow + grow / 2 - 4, py * grow + grow / 2 - 4,
+                                               8, 8);
+        ASSERT_EQ(part.width, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_NEAR(part.pixel(x, y)[c], whole.pixel(px, py)[c], 1) << x << "," << y << " channel " << c;
+    }
+}
+
 TEST(PackedPicture, DamagedDataThrow) {
     const std::vector<std::uint8_t> good = encode(40, 30, PNG_FORMAT_RGB, picture(40, 30, 3));
     std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));

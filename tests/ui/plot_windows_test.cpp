@@ -257,12 +257,23 @@ TEST_F(PlotWindowsTest, ScatterPlotOpensItsViewerAndAutoScaleReadsNoLimit) {
     w.field("bins").set("10.7");  // read as 10
     const Press p = press(w.form().plot_button());
     EXPECT_EQ(p.err, "");
+    // One viewer for the figure of each sample, paged, the first shown first.
     ASSERT_EQ(plots().viewers().size(), 1u);
     const GenericPlotWindow& v = *plots().viewers()[0];
-    EXPECT_EQ(title_of(v.toplevel()), "Custom Scatter Plot A: Zoom in, S: Zoom out");
+    EXPECT_EQ(v.page_count(), 2);
+    EXPECT_EQ(title_of(v.toplevel()), "Custom Scatter Plot (figure 1 of 2: S1) A: Zoom in, S: Zoom out");
     EXPECT_DOUBLE_EQ(v.zoom(), 0.4);
-    EXPECT_TRUE(fs::exists(v.path())) << v.path();
-    EXPECT_EQ(fs::path(v.path()).parent_path(), dir());
+    const std::string first = v.path();
+    tk_->call("event", "generate", v.toplevel(), "<KeyPress>", "-keysym", "Next");
+    tk_->update();
+    EXPECT_EQ(title_of(v.toplevel()), "Custom Scatter Plot (figure 2 of 2: S2) A: Zoom in, S: Zoom out");
+    EXPECT_NE(v.path(), first);
+    for (const std::string& png : {first, v.path()}) {
+        EXPECT_TRUE(fs::exists(png)) << png;
+        EXPECT_EQ(fs::path(png).parent_path(), dir());
+    }
+    EXPECT_NE(first.find(" for S1_"), std::string::npos) << first;
+    EXPECT_NE(v.path().find(" for S2_"), std::string::npos) << v.path();
     EXPECT_FALSE(busy());
 }
 
