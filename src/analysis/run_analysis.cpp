@@ -4,14 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -31,6 +27,7 @@
 #include "plot/figure.hpp"
 #include "base/atomic_file.hpp"
 #include "base/diagnostics.hpp"
+#include "base/executor.hpp"
 #include "workbook/summary_stats.hpp"
 #include "workbook/workbook_writer.hpp"
 
@@ -119,11 +116,11 @@ void add_figure_files(std::vector<std::string>& names, const std::string& figure
     names.push_back(figures::data_csv_name(figure));
 }
 
-// The standard figures of a run, drawn on worker threads while the run goes
-// on: each job renders its files out of sight (StagedFiles), and the run puts
-// them in place step by step, in its own order, with finish(). Jobs begin in
-// the order added. A job left unfinished when the run stops (a step failed)
-// is not begun, or its files are let go once it ends.
+// The standard figures of a run, drawn as tasks of the executor while the
+// run goes on: each job renders its files out of sight (StagedFiles), and the
+// run puts them in place step by step, in its own order, with finish(). Jobs
+// begin in the order added. A job left unfinished when the run stops (a step
+// failed) is not begun, or its files are let go once it ends.
 class FigureJobs {
 public:
     using Stage = std::function<void(figures::StagedFiles&)>;
@@ -132,50 +129,47 @@ public:
     FigureJobs(const FigureJobs&) = delete;
     FigureJobs& operator=(const FigureJobs&) = delete;
     ~FigureJobs() {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        for (std::thread& t : workers_) t.join();
+        for (auto& job : jobs_) job->group.cancel();  // none begins any more
+        jobs_.clear();                                // each waits for its task, if begun
     }
 
     // Before start().
     std::size_t add(Stage stage) {
-        jobs_.push_back(std::make_unique<Job>(Job{.stage = std::move(stage)}));
+        jobs_.push_back(std::make_unique<Job>(std::move(stage)));
         return jobs_.size() - 1;
     }
 
-    // One worker per core (at most one per job). Figures drawn side by side
-    // share one strip budget (a strip's pixels are the same whatever its
-    // height). The budget is small beside the cluster table that the run
-    // holds meanwhile: a strip of a few hundred kilobytes a row still has
-    // dozens of rows, and each strip draws the figure once more.
+    // Queues the jobs (as many run at once as the executor has threads).
+    // Figures drawn side by side share one strip budget (a strip's pixels are
+    // the same whatever its height). The budget is small beside the cluster
+    // table that the run holds meanwhile: a strip of a few hundred kilobytes
+    // a row still has dozens of rows, and each strip draws the figure once
+    // more.
     static constexpr std::size_t strip_budget = std::size_t{16} << 20;
     void start() {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t threads = std::min<std::size_t>(jobs_.size(), cores);
+        const std::size_t threads = std::min<std::size_t>(jobs_.size(), base::Executor::current().concurrency());
         plot::StripLimits strips;
         strips.max_strip_bytes = strip_budget / std::max<std::size_t>(threads, 1);
-        for (auto& job : jobs_) job->files = figures::StagedFiles(strips);
-        try {
-            for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the workers there are do the jobs, or
-            // finish() does them itself.
+        for (auto& job : jobs_) {
+            job->files = figures::StagedFiles(strips);
+            job->group.run([&job = *job] {
+                base::DiagnosticCapture capture;
+                try {
+                    job.stage(job.files);
+                } catch (...) {
+                    job.error = std::current_exception();
+                }
+                job.diagnostics = capture.take();
+            });
         }
     }
 
-    // Waits for job `index`, puts its files in place and returns its last
-    // PNG; rethrows the job's failure after the files it staged before it.
+    // Waits for job `index` (drawing it here when no worker has begun it),
+    // puts its files in place and returns its last PNG; rethrows the job's
+    // failure after the files it staged before it.
     std::string finish(std::size_t index) {
         Job& job = *jobs_.at(index);
-        if (workers_.empty())  // no other thread touches the jobs then
-            while (!job.done && run_next()) {
-            }
-        {
-            std::unique_lock lock(mutex_);
-            done_.wait(lock, [&] { return job.done; });
-        }
+        job.group.wait();
         // The job's diagnostics, told from this thread in run order, before its
         // files appear (as when the figure was drawn here).
         base::write_all(job.diagnostics);
@@ -186,57 +180,22 @@ public:
 
 private:
     struct Job {
+        explicit Job(Stage s) : stage(std::move(s)) {}
         Stage stage;
         figures::StagedFiles files = {};
         std::exception_ptr error = {};
         std::vector<base::Diagnostic> diagnostics = {};
-        bool done = false;
+        base::TaskGroup group;  // last: goes first, waiting for the task that uses the rest
     };
 
-    void work() {
-        while (run_next()) {
-        }
-    }
-
-    // Runs the next job not yet begun; false when there is none (or the run
-    // has stopped).
-    bool run_next() {
-        Job* job = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            if (stopped_ || next_ == jobs_.size()) return false;
-            job = jobs_[next_++].get();
-        }
-        {
-            base::DiagnosticCapture capture;
-            try {
-                job->stage(job->files);
-            } catch (...) {
-                job->error = std::current_exception();
-            }
-            job->diagnostics = capture.take();
-        }
-        {
-            std::lock_guard lock(mutex_);
-            job->done = true;
-        }
-        done_.notify_all();
-        return true;
-    }
-
     std::vector<std::unique_ptr<Job>> jobs_;
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable done_;
-    std::size_t next_ = 0;
-    bool stopped_ = false;
 };
 
 // The manifest's records of the run's input files (their sizes and SHA-256),
-// made on a thread of their own from the start of the run: hashing the
-// result files keeps a core busy for a while, and one is free while the
-// clusters are classified. The folder is listed there first, as the run
-// would list it later: nothing is written before the run asks for files().
+// made as tasks of the executor from the start of the run: hashing the result
+// files keeps a core busy for a while, and one is free while the clusters are
+// classified. The folder is listed first, as the run would list it later:
+// nothing is written before the run asks for files().
 class InputRecords {
 public:
     InputRecords(std::filesystem::path folder, std::vector<data::FileStamp> as_read)
@@ -245,25 +204,23 @@ public:
         if (std::any_of(as_read_.begin(), as_read_.end(),
                         [&](const data::FileStamp& s) { return s.folder != folder_; }))
             as_read_.clear();
-        try {
-            thread_ = std::thread([this] { work(); });
-        } catch (const std::system_error&) {
-            work();  // no thread to be had: everything is done here and now
-        }
+        listing_.run([this] { list(); });
     }
     InputRecords(const InputRecords&) = delete;
     InputRecords& operator=(const InputRecords&) = delete;
     ~InputRecords() {
         stop_ = true;
-        if (thread_.joinable()) thread_.join();
+        listing_.cancel();
+        try {
+            listing_.wait();  // a listing begun may still queue the hashing
+        } catch (...) {
+        }
+        hashing_.cancel();
     }
 
     // The input files; rethrows what listing the folder threw.
     RunInputFiles files() {
-        {
-            std::unique_lock lock(mutex_);
-            listed_cv_.wait(lock, [&] { return listed_; });
-        }
+        listing_.wait();
         if (list_error_) std::rethrow_exception(list_error_);
         return files_;
     }
@@ -273,30 +230,34 @@ public:
     // since it was read (the records would not be those of the bytes read).
     void check_unchanged() {
         if (as_read_.empty()) return;
-        if (thread_.joinable()) thread_.join();
+        finish();
         if (!changed_.empty()) throw RunError(RunStep::manifest, changed_ + "; load the folder again");
     }
 
     // Their records, or nothing when one could not be made: the manifest then
     // makes them itself and names the file it cannot read.
     std::optional<std::vector<nlohmann::ordered_json>> records() {
-        if (thread_.joinable()) thread_.join();
+        finish();
         return std::move(records_);
     }
 
 private:
-    void work() {
+    void finish() {
+        listing_.wait();
+        hashing_.wait();
+    }
+
+    // Lists the folder, then queues the hashing.
+    void list() {
         try {
             files_ = find_run_input_files(folder_);
         } catch (...) {
             list_error_ = std::current_exception();
         }
-        {
-            std::lock_guard lock(mutex_);
-            listed_ = true;
-        }
-        listed_cv_.notify_all();
-        if (list_error_) return;
+        if (!list_error_) hashing_.run([this] { hash(); });
+    }
+
+    void hash() {
         std::vector<std::string> names = files_.results;
         if (files_.palette) names.push_back(*files_.palette);
         if (!as_read_.empty()) changed_ = listing_change(names);
@@ -343,15 +304,14 @@ private:
 
     std::filesystem::path folder_;
     std::vector<data::FileStamp> as_read_;
-    std::string changed_;  // set on the thread, read after it is joined
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable listed_cv_;
-    bool listed_ = false;
+    std::string changed_;  // set by the hashing, read after it is waited for
     std::atomic<bool> stop_ = false;
     RunInputFiles files_;
     std::exception_ptr list_error_;
     std::optional<std::vector<nlohmann::ordered_json>> records_;
+    // Last: they go first, waiting for their tasks.
+    base::TaskGroup listing_;
+    base::TaskGroup hashing_;
 };
 
 }  // namespace

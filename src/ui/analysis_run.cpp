@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
-#include <thread>
 #include <utility>
+
+#include "base/executor.hpp"
 
 namespace vesiq::ui {
 
@@ -87,22 +88,22 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
         if (!done) progress.start(step);
         if (observer_) observer_(step, done);
     };
-    // Each figure is read, decoded and resized for its viewer on a thread of
-    // its own as soon as it is written, while the run goes on; the windows
-    // open once the run is done, in the order of the figures.
+    // Each figure is read, decoded and resized for its viewer as a task of
+    // the executor as soon as it is written, while the run goes on; the
+    // windows open once the run is done, in the order of the figures.
     // (A deque: each loader writes through a pointer into it while the next
-    // figure is added. The loaders are joined before it goes, on any exit.)
+    // figure is added. The loaders are waited for before it goes, on any exit.)
     std::deque<std::pair<std::string, GenericPlotWindow::Loaded>> loaded;
-    std::vector<std::jthread> loaders;
+    base::TaskGroup loaders;
     const analysis::FigureObserver load = [&](const std::string& png) {
         loaded.emplace_back(png, GenericPlotWindow::Loaded{});
         GenericPlotWindow::Loaded* into = &loaded.back().second;
-        loaders.emplace_back([into, png] { *into = GenericPlotWindow::load(png, viewer_zoom); });
+        loaders.run([into, png] { *into = GenericPlotWindow::load(png, viewer_zoom); });
     };
     analysis::RunResult result =
         analysis::run_analysis(std::move(inputs), observe, show_graphs ? load : analysis::FigureObserver{});
     progress.start(analysis::RunStep::windows);
-    for (std::jthread& t : loaders) t.join();
+    loaders.wait();
     // The run's working tables are gone; give their memory back before the
     // viewers' pictures are made, rather than keep it beside them.
     malloc_trim(0);
