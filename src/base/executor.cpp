@@ -1,5 +1,7 @@
 #include "base/executor.hpp"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <iterator>
 #include <system_error>
@@ -50,7 +52,14 @@ Executor::~Executor() {
 }
 
 Executor& Executor::shared() {
+    // Tasks digest files (base/sha256). The crypto library's one-time set-up,
+    // its configuration included, is done here on the calling thread before
+    // any worker exists: done by the first digest on a worker, it left state
+    // of that worker's that no clean-up at exit freed. Set up first, the
+    // library's own exit handler also runs after the workers have ended.
+    static const bool crypto_ready = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
     static Executor executor;
+    (void)crypto_ready;
     return executor;
 }
 
