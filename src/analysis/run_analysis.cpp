@@ -73,14 +73,14 @@ void check_before_writing(const RunInputs& in, const data::PreProcessResult& cla
     const std::size_t samples = lens.size();
     const auto fits = [&](figures::StandardFigure figure) {
         const figures::StandardLayout l = figures::standard_layout(figure, samples, lens);
-        plot::check_raster_size(l.width_in, l.height_in, in.resolution_dpi);
+        plot::check_raster_size(l.width_in, l.height_in, in.output.resolution_dpi);
     };
     in_step(RunStep::clusterCount, [&] {
-        figures::cycled_colours(1, in.palettes.sample);
+        figures::cycled_colours(1, in.output.palettes.sample);
         fits(figures::StandardFigure::cluster_counts);
     });
     in_step(RunStep::stackedHists, [&] {
-        figures::biotype_colours(classified.populations.size(), in.palettes.sample);
+        figures::biotype_colours(classified.populations.size(), in.output.palettes.sample);
         fits(figures::StandardFigure::biotype_distribution);
     });
     in_step(RunStep::summaryStats, [&] {
@@ -104,7 +104,7 @@ void check_before_writing(const RunInputs& in, const data::PreProcessResult& cla
     });
     if (in.channels.size() > 1)
         in_step(RunStep::mergedHists, [&] {
-            figures::marker_colours(in.channels.size(), in.palettes.sample);
+            figures::marker_colours(in.channels.size(), in.output.palettes.sample);
             fits(figures::StandardFigure::marker_positivity);
         });
 }
@@ -319,7 +319,7 @@ private:
 RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureObserver& on_figure) {
     RunResult out;
     const auto run_start = std::filesystem::file_time_type::clock::now();
-    InputRecords input_records{std::filesystem::path(in.folder), in.inputs_as_read};
+    InputRecords input_records{std::filesystem::path(in.output.folder), in.inputs_as_read};
 
     // 1. Classification: the classified cluster table, the dataset means
     // table, the population map and key_list.
@@ -334,6 +334,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
         return data::preProcess(std::move(in.clusters), in.samples, in.channels, wanted);
     });
     in.clusters = table::Table();  // from here on only the classified table counts
+    in.output.populations = classified.populations;
     malloc_trim(0);  // the loaded columns' memory, before the figures and the workbook take theirs
     table::Table& means = classified.data_mean_by_dataset;
 
@@ -351,9 +352,9 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     }
     input_records.check_unchanged();
     // What an earlier run killed outright (kill -9) left in the folder.
-    if (const std::size_t n = base::remove_stale_temp_files(in.folder, run_start))
+    if (const std::size_t n = base::remove_stale_temp_files(in.output.folder, run_start))
         base::note("removed " + std::to_string(n) + " temporary file" + (n == 1 ? "" : "s") +
-                   " that an interrupted earlier run left in '" + in.folder + "'");
+                   " that an interrupted earlier run left in '" + in.output.folder + "'");
     const auto when = std::chrono::system_clock::now();
     if (in.before_writing) in.before_writing();
 
@@ -395,8 +396,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
             malloc_trim(0);
         }
         cluster_job = jobs.add([&](figures::StagedFiles& files) {
-            figures::stage_cluster_count(files, before_norm, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg,
-                                         in.order, in.palettes);
+            figures::clusterCount(files, in.output, {.means = before_norm, .lanelens = lens});
         });
         // Second, so that the longest jobs begin first and the last ones are short.
         sheets_job = jobs.add([&](figures::StagedFiles&) {
@@ -407,9 +407,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
         });
         const auto biotype = [&](const table::Table& table, figures::Measure measure) {
             return jobs.add([&, source = &table, measure](figures::StagedFiles& files) {
-                figures::stage_biotype_distribution(files, *source, measure, in.folder, lens, in.resolution_dpi,
-                                                    classified.populations, in.color_mode, in.svg, in.order,
-                                                    in.palettes);
+                figures::stackedHists(files, in.output, {.means = *source, .measure = measure, .lanelens = lens});
             });
         };
         biotype_counts_job = biotype(before_norm, figures::Measure::counts);
@@ -418,9 +416,9 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
             for (figures::Measure measure : {figures::Measure::counts, figures::Measure::percentages}) {
                 (measure == figures::Measure::counts ? marker_counts_job : marker_shares_job) =
                     jobs.add([&, measure](figures::StagedFiles& files) {
-                        figures::stage_marker_positivity(files, with_norm, measure, in.channels, in.folder, lens,
-                                                         in.resolution_dpi, in.color_mode, in.svg, in.order,
-                                                         in.palettes);
+                        figures::mergedHists(
+                            files, in.output,
+                            {.means = with_norm, .measure = measure, .channels = in.channels, .lanelens = lens});
                     });
             }
         }
@@ -430,7 +428,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     // 3. "Cluster Counts by FOV".
     if (in.standard_outputs) {
         out.cluster_counts_png = step(observer, RunStep::clusterCount, [&] { return jobs.finish(cluster_job); });
-        add_figure_files(out.outputs, figures::cluster_counts_name, in.svg);
+        add_figure_files(out.outputs, figures::cluster_counts_name, in.output.svg);
         if (on_figure) on_figure(out.cluster_counts_png);
     }
 
@@ -440,15 +438,15 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
             jobs.finish(biotype_counts_job);
             return jobs.finish(biotype_shares_job);
         });
-        add_figure_files(out.outputs, figures::biotype_distribution_name, in.svg);
-        add_figure_files(out.outputs, figures::normalized_biotype_distribution_name, in.svg);
+        add_figure_files(out.outputs, figures::biotype_distribution_name, in.output.svg);
+        add_figure_files(out.outputs, figures::normalized_biotype_distribution_name, in.output.svg);
         if (on_figure) on_figure(out.biotype_png);
     }
 
     // 5. The summary workbook.
     if (in.standard_outputs) out.workbook = step(observer, RunStep::summaryStats, [&] {
         jobs.finish(sheets_job);
-        return workbook::write_summary(sheets, in.folder, when);
+        return workbook::write_summary(sheets, in.output.folder, when);
     });
     if (!out.workbook.empty()) out.outputs.push_back(out.workbook.filename().string());
 
@@ -457,15 +455,9 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
         PlotContext& g = out.graph_params;
         if (keep_table) g.data = std::move(classified.data);
         g.channels = in.channels;
-        g.folder = in.folder;
-        g.resolution_dpi = in.resolution_dpi;
-        g.populations = classified.populations;
-        g.color_mode = in.color_mode;
-        g.svg = in.svg;
+        g.output = in.output;
         g.key_list = classified.key_list;
         g.logo = in.logo;
-        g.order = in.order;
-        g.palettes = in.palettes;
     });
 
     // 7. Both marker positivity figures, with more than one channel only.
@@ -474,8 +466,8 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
             jobs.finish(marker_counts_job);
             return jobs.finish(marker_shares_job);
         });
-        add_figure_files(out.outputs, figures::marker_positivity_name, in.svg);
-        add_figure_files(out.outputs, figures::normalized_marker_positivity_name, in.svg);
+        add_figure_files(out.outputs, figures::marker_positivity_name, in.output.svg);
+        add_figure_files(out.outputs, figures::normalized_marker_positivity_name, in.output.svg);
         if (on_figure) on_figure(out.marker_png);
     }
 
