@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     const table::Table& data = classified.data;
     const data::PopulationMap& pops = classified.populations;
     const data::Palettes& palettes = loaded.palettes;
-    const figures::CustomRun run{.data = data, .path = folder, .populations = pops, .palettes = palettes};
+    const figures::CustomRun run{.data = data, .output = {.folder = folder, .populations = pops, .palettes = palettes}};
     auto scatter = [&](const char* split) {
       figures::scatters({.run = run,
                          .xAx = "Diameter (nm)",

@@ -186,18 +186,26 @@ int run(const Options& o) {
     std::vector<std::size_t> lanelens;
     for (const std::string& s : distinct) lanelens.push_back(characters(s));
 
-    const std::string path = folder.string();
-    const figures::OrderList order = std::nullopt;
-    std::cout << figures::clusterCount(r.data_mean_by_dataset, path, lanelens, o.dpi, mode, o.svg, order,
-                                       loaded.palettes)
-              << '\n';
-    std::cout << figures::stackedHists(r.data_mean_by_dataset, path, lanelens, o.dpi, r.populations, mode, o.svg,
-                                       order, loaded.palettes)
-              << '\n';
+    const figures::OutputSettings out{.folder = folder.string(),
+                                      .resolution_dpi = o.dpi,
+                                      .color_mode = mode,
+                                      .svg = o.svg,
+                                      .populations = r.populations,
+                                      .palettes = loaded.palettes};
+    table::Table& means = r.data_mean_by_dataset;
+    figures::StagedFiles files;
+    figures::clusterCount(files, out, {.means = means, .lanelens = lanelens});
+    std::cout << files.commit() << '\n';
+    figures::stackedHists(files, out, {.means = means, .measure = figures::Measure::counts, .lanelens = lanelens});
+    figures::add_norm_columns(means, r.populations);
+    figures::stackedHists(files, out,
+                          {.means = means, .measure = figures::Measure::percentages, .lanelens = lanelens});
+    std::cout << files.commit() << '\n';
     if (loaded.channels.size() > 1) {
-      std::cout << figures::mergedHists(r.data_mean_by_dataset, loaded.channels, path, lanelens, o.dpi, mode, o.svg,
-                                        order, loaded.palettes)
-                << '\n';
+      for (figures::Measure m : {figures::Measure::counts, figures::Measure::percentages})
+        figures::mergedHists(files, out,
+                             {.means = means, .measure = m, .channels = loaded.channels, .lanelens = lanelens});
+      std::cout << files.commit() << '\n';
     }
   }
   return 0;

@@ -50,28 +50,28 @@ int main(int argc, char** argv) {
       for (const char* kind : {"auto", "manual", "same"}) fs::create_directories(base + "/" + kind);
       for (const std::string& split : splits) {
         for (bool manual : {false, true}) {
-          const std::string png = figures::scatters({.run = {.data = r.data,
-                                                             .resolution_dpi = dpi,
-                                                             .path = base + (manual ? "/manual" : "/auto"),
-                                                             .color_mode = mode,
-                                                             .populations = r.populations,
-                                                             .palettes = loaded.palettes},
-                                                     .xAx = x,
-                                                     .split = figures::parse_split(split),
-                                                     .yAx = y,
-                                                     .axes = manual ? std::optional(std::array<double, 4>{0, 200, 0, 1})
-                                                                    : std::nullopt,
-                                                     .legend = !manual,
-                                                     .trendline = !manual});
+          const std::string png =
+              figures::scatters({.run = {.data = r.data,
+                                         .output = {.folder = base + (manual ? "/manual" : "/auto"),
+                                                    .resolution_dpi = dpi,
+                                                    .color_mode = mode,
+                                                    .populations = r.populations,
+                                                    .palettes = loaded.palettes}},
+                                 .xAx = x,
+                                 .split = figures::parse_split(split),
+                                 .yAx = y,
+                                 .axes = manual ? std::optional(std::array<double, 4>{0, 200, 0, 1}) : std::nullopt,
+                                 .legend = !manual,
+                                 .trendline = !manual});
           std::cout << png << '\n';
         }
       }
       std::cout << figures::scatters({.run = {.data = r.data,
-                                              .resolution_dpi = dpi,
-                                              .path = base + "/same",
-                                              .color_mode = mode,
-                                              .populations = r.populations,
-                                              .palettes = loaded.palettes},
+                                              .output = {.folder = base + "/same",
+                                                         .resolution_dpi = dpi,
+                                                         .color_mode = mode,
+                                                         .populations = r.populations,
+                                                         .palettes = loaded.palettes}},
                                       .xAx = x,
                                       .split = figures::parse_split("None - Heatmap"),
                                       .yAx = x,

@@ -60,13 +60,13 @@ json choices_json(const RunInputs& in) {
     json channels = json::array();
     for (const data::Channel& c : in.channels) channels.push_back({{"key", c.key}, {"name", c.name}});
     return {{"channels", std::move(channels)},
-            {"color_mode", data::color_mode_text(in.color_mode)},
-            {"resolution_dpi", in.resolution_dpi},
-            {"svg", in.svg},
+            {"color_mode", data::color_mode_text(in.output.color_mode)},
+            {"resolution_dpi", in.output.resolution_dpi},
+            {"svg", in.output.svg},
             {"sample_statistics", in.sample_statistics},
             {"excluded_lanes", in.choices.excluded_lanes},
             {"keep_lane_names", in.choices.keep_lane_names},
-            {"sample_order", in.order ? json(*in.order) : json(nullptr)}};
+            {"sample_order", in.output.order ? json(*in.output.order) : json(nullptr)}};
 }
 
 std::string size_change(const json& record, const base::FileDigest& now) {
@@ -124,7 +124,7 @@ std::vector<json> input_file_records(const fs::path& folder, const RunInputFiles
 
 fs::path write_run_manifest(const RunRecord& record) {
     const RunInputs& in = record.inputs;
-    const fs::path folder(in.folder);
+    const fs::path folder(in.output.folder);
 
     json inputs = json::array();
     std::vector<json> records =
@@ -139,13 +139,13 @@ fs::path write_run_manifest(const RunRecord& record) {
 
     json doc = {{"vesiq_version", base::version},
                 {"created", workbook::timestamp_text(record.when)},
-                {"folder", in.folder},
+                {"folder", in.output.folder},
                 {"command", in.choices.command.empty() ? json(nullptr) : json(in.choices.command)},
                 {"choices", choices_json(in)},
                 {"sample_table", table_json(in.samples)},
                 {"palette_file", record.input_files.palette ? json(*record.input_files.palette) : json(nullptr)},
-                {"sample_palette", in.palettes.sample},
-                {"sample_trendline_palette", in.palettes.trendline},
+                {"sample_palette", in.output.palettes.sample},
+                {"sample_trendline_palette", in.output.palettes.trendline},
                 {"inputs", std::move(inputs)},
                 {"outputs", std::move(outputs)},
                 {"failure", nullptr}};

@@ -4,14 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -32,6 +28,7 @@
 #include "plot/figure.hpp"
 #include "base/atomic_file.hpp"
 #include "base/diagnostics.hpp"
+#include "base/executor.hpp"
 #include "workbook/summary_stats.hpp"
 #include "workbook/workbook_writer.hpp"
 
@@ -77,14 +74,14 @@ void check_before_writing(const RunInputs& in, const data::PreProcessResult& cla
     const std::size_t samples = lens.size();
     const auto fits = [&](figures::StandardFigure figure) {
         const figures::StandardLayout l = figures::standard_layout(figure, samples, lens);
-        plot::check_raster_size(l.width_in, l.height_in, in.resolution_dpi);
+        plot::check_raster_size(l.width_in, l.height_in, in.output.resolution_dpi);
     };
     in_step(RunStep::clusterCount, [&] {
-        figures::cycled_colours(1, in.palettes.sample);
+        figures::cycled_colours(1, in.output.palettes.sample);
         fits(figures::StandardFigure::cluster_counts);
     });
     in_step(RunStep::stackedHists, [&] {
-        figures::biotype_colours(classified.populations.size(), in.palettes.sample);
+        figures::biotype_colours(classified.populations.size(), in.output.palettes.sample);
         fits(figures::StandardFigure::biotype_distribution);
     });
     in_step(RunStep::summaryStats, [&] {
@@ -108,7 +105,7 @@ void check_before_writing(const RunInputs& in, const data::PreProcessResult& cla
     });
     if (in.channels.size() > 1)
         in_step(RunStep::mergedHists, [&] {
-            figures::marker_colours(in.channels.size(), in.palettes.sample);
+            figures::marker_colours(in.channels.size(), in.output.palettes.sample);
             fits(figures::StandardFigure::marker_positivity);
         });
 }
@@ -120,11 +117,11 @@ void add_figure_files(std::vector<std::string>& names, const std::string& figure
     names.push_back(figures::data_csv_name(figure));
 }
 
-// The standard figures of a run, drawn on worker threads while the run goes
-// on: each job renders its files out of sight (StagedFiles), and the run puts
-// them in place step by step, in its own order, with finish(). Jobs begin in
-// the order added. A job left unfinished when the run stops (a step failed)
-// is not begun, or its files are let go once it ends.
+// The standard figures of a run, drawn as tasks of the executor while the
+// run goes on: each job renders its files out of sight (StagedFiles), and the
+// run puts them in place step by step, in its own order, with finish(). Jobs
+// begin in the order added. A job left unfinished when the run stops (a step
+// failed) is not begun, or its files are let go once it ends.
 class FigureJobs {
 public:
     using Stage = std::function<void(figures::StagedFiles&)>;
@@ -133,50 +130,47 @@ public:
     FigureJobs(const FigureJobs&) = delete;
     FigureJobs& operator=(const FigureJobs&) = delete;
     ~FigureJobs() {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        for (std::thread& t : workers_) t.join();
+        for (auto& job : jobs_) job->group.cancel();  // none begins any more
+        jobs_.clear();                                // each waits for its task, if begun
     }
 
     // Before start().
     std::size_t add(Stage stage) {
-        jobs_.push_back(std::make_unique<Job>(Job{.stage = std::move(stage)}));
+        jobs_.push_back(std::make_unique<Job>(std::move(stage)));
         return jobs_.size() - 1;
     }
 
-    // One worker per core (at most one per job). Figures drawn side by side
-    // share one strip budget (a strip's pixels are the same whatever its
-    // height). The budget is small beside the cluster table that the run
-    // holds meanwhile: a strip of a few hundred kilobytes a row still has
-    // dozens of rows, and each strip draws the figure once more.
+    // Queues the jobs (as many run at once as the executor has threads).
+    // Figures drawn side by side share one strip budget (a strip's pixels are
+    // the same whatever its height). The budget is small beside the cluster
+    // table that the run holds meanwhile: a strip of a few hundred kilobytes
+    // a row still has dozens of rows, and each strip draws the figure once
+    // more.
     static constexpr std::size_t strip_budget = std::size_t{16} << 20;
     void start() {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t threads = std::min<std::size_t>(jobs_.size(), cores);
+        const std::size_t threads = std::min<std::size_t>(jobs_.size(), base::Executor::current().concurrency());
         plot::StripLimits strips;
         strips.max_strip_bytes = strip_budget / std::max<std::size_t>(threads, 1);
-        for (auto& job : jobs_) job->files = figures::StagedFiles(strips);
-        try {
-            for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the workers there are do the jobs, or
-            // finish() does them itself.
+        for (auto& job : jobs_) {
+            job->files = figures::StagedFiles(strips);
+            job->group.run([&job = *job] {
+                base::DiagnosticCapture capture;
+                try {
+                    job.stage(job.files);
+                } catch (...) {
+                    job.error = std::current_exception();
+                }
+                job.diagnostics = capture.take();
+            });
         }
     }
 
-    // Waits for job `index`, puts its files in place and returns its last
-    // PNG; rethrows the job's failure after the files it staged before it.
+    // Waits for job `index` (drawing it here when no worker has begun it),
+    // puts its files in place and returns its last PNG; rethrows the job's
+    // failure after the files it staged before it.
     std::string finish(std::size_t index) {
         Job& job = *jobs_.at(index);
-        if (workers_.empty())  // no other thread touches the jobs then
-            while (!job.done && run_next()) {
-            }
-        {
-            std::unique_lock lock(mutex_);
-            done_.wait(lock, [&] { return job.done; });
-        }
+        job.group.wait();
         // The job's diagnostics, told from this thread in run order, before its
         // files appear (as when the figure was drawn here).
         base::write_all(job.diagnostics);
@@ -187,57 +181,22 @@ public:
 
 private:
     struct Job {
+        explicit Job(Stage s) : stage(std::move(s)) {}
         Stage stage;
         figures::StagedFiles files = {};
         std::exception_ptr error = {};
         std::vector<base::Diagnostic> diagnostics = {};
-        bool done = false;
+        base::TaskGroup group;  // last: goes first, waiting for the task that uses the rest
     };
 
-    void work() {
-        while (run_next()) {
-        }
-    }
-
-    // Runs the next job not yet begun; false when there is none (or the run
-    // has stopped).
-    bool run_next() {
-        Job* job = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            if (stopped_ || next_ == jobs_.size()) return false;
-            job = jobs_[next_++].get();
-        }
-        {
-            base::DiagnosticCapture capture;
-            try {
-                job->stage(job->files);
-            } catch (...) {
-                job->error = std::current_exception();
-            }
-            job->diagnostics = capture.take();
-        }
-        {
-            std::lock_guard lock(mutex_);
-            job->done = true;
-        }
-        done_.notify_all();
-        return true;
-    }
-
     std::vector<std::unique_ptr<Job>> jobs_;
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable done_;
-    std::size_t next_ = 0;
-    bool stopped_ = false;
 };
 
 // The manifest's records of the run's input files (their sizes and SHA-256),
-// made on a thread of their own from the start of the run: hashing the
-// result files keeps a core busy for a while, and one is free while the
-// clusters are classified. The folder is listed there first, as the run
-// would list it later: nothing is written before the run asks for files().
+// made as tasks of the executor from the start of the run: hashing the result
+// files keeps a core busy for a while, and one is free while the clusters are
+// classified. The folder is listed first, as the run would list it later:
+// nothing is written before the run asks for files().
 class InputRecords {
 public:
     InputRecords(std::filesystem::path folder, std::vector<data::FileStamp> as_read)
@@ -246,25 +205,23 @@ public:
         if (std::any_of(as_read_.begin(), as_read_.end(),
                         [&](const data::FileStamp& s) { return s.folder != folder_; }))
             as_read_.clear();
-        try {
-            thread_ = std::thread([this] { work(); });
-        } catch (const std::system_error&) {
-            work();  // no thread to be had: everything is done here and now
-        }
+        listing_.run([this] { list(); });
     }
     InputRecords(const InputRecords&) = delete;
     InputRecords& operator=(const InputRecords&) = delete;
     ~InputRecords() {
         stop_ = true;
-        if (thread_.joinable()) thread_.join();
+        listing_.cancel();
+        try {
+            listing_.wait();  // a listing begun may still queue the hashing
+        } catch (...) {
+        }
+        hashing_.cancel();
     }
 
     // The input files; rethrows what listing the folder threw.
     RunInputFiles files() {
-        {
-            std::unique_lock lock(mutex_);
-            listed_cv_.wait(lock, [&] { return listed_; });
-        }
+        listing_.wait();
         if (list_error_) std::rethrow_exception(list_error_);
         return files_;
     }
@@ -274,30 +231,34 @@ public:
     // since it was read (the records would not be those of the bytes read).
     void check_unchanged() {
         if (as_read_.empty()) return;
-        if (thread_.joinable()) thread_.join();
+        finish();
         if (!changed_.empty()) throw RunError(RunStep::manifest, changed_ + "; load the folder again");
     }
 
     // Their records, or nothing when one could not be made: the manifest then
     // makes them itself and names the file it cannot read.
     std::optional<std::vector<nlohmann::ordered_json>> records() {
-        if (thread_.joinable()) thread_.join();
+        finish();
         return std::move(records_);
     }
 
 private:
-    void work() {
+    void finish() {
+        listing_.wait();
+        hashing_.wait();
+    }
+
+    // Lists the folder, then queues the hashing.
+    void list() {
         try {
             files_ = find_run_input_files(folder_);
         } catch (...) {
             list_error_ = std::current_exception();
         }
-        {
-            std::lock_guard lock(mutex_);
-            listed_ = true;
-        }
-        listed_cv_.notify_all();
-        if (list_error_) return;
+        if (!list_error_) hashing_.run([this] { hash(); });
+    }
+
+    void hash() {
         std::vector<std::string> names = files_.results;
         if (files_.palette) names.push_back(*files_.palette);
         if (!as_read_.empty()) changed_ = listing_change(names);
@@ -344,15 +305,14 @@ private:
 
     std::filesystem::path folder_;
     std::vector<data::FileStamp> as_read_;
-    std::string changed_;  // set on the thread, read after it is joined
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable listed_cv_;
-    bool listed_ = false;
+    std::string changed_;  // set by the hashing, read after it is waited for
     std::atomic<bool> stop_ = false;
     RunInputFiles files_;
     std::exception_ptr list_error_;
     std::optional<std::vector<nlohmann::ordered_json>> records_;
+    // Last: they go first, waiting for their tasks.
+    base::TaskGroup listing_;
+    base::TaskGroup hashing_;
 };
 
 }  // namespace
@@ -360,7 +320,7 @@ private:
 RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureObserver& on_figure) {
     RunResult out;
     const auto run_start = std::filesystem::file_time_type::clock::now();
-    InputRecords input_records{std::filesystem::path(in.folder), in.inputs_as_read};
+    InputRecords input_records{std::filesystem::path(in.output.folder), in.inputs_as_read};
 
     // 1. Classification: the classified cluster table, the dataset means
     // table, the population map and key_list.
@@ -375,6 +335,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
         return data::preProcess(std::move(in.clusters), in.samples, in.channels, wanted);
     });
     in.clusters = table::Table();  // from here on only the classified table counts
+    in.output.populations = classified.populations;
     malloc_trim(0);  // the loaded columns' memory, before the figures and the workbook take theirs
     table::Table& means = classified.data_mean_by_dataset;
 
@@ -392,9 +353,9 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     }
     input_records.check_unchanged();
     // What an earlier run killed outright (kill -9) left in the folder.
-    if (const std::size_t n = base::remove_stale_temp_files(in.folder, run_start))
+    if (const std::size_t n = base::remove_stale_temp_files(in.output.folder, run_start))
         base::note("removed " + std::to_string(n) + " temporary file" + (n == 1 ? "" : "s") +
-                   " that an interrupted earlier run left in '" + in.folder + "'");
+                   " that an interrupted earlier run left in '" + in.output.folder + "'");
     const auto when = std::chrono::system_clock::now();
     if (in.before_writing) in.before_writing();
 
@@ -436,8 +397,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
             malloc_trim(0);
         }
         cluster_job = jobs.add([&](figures::StagedFiles& files) {
-            figures::stage_cluster_count(files, before_norm, in.folder, lens, in.resolution_dpi, in.color_mode, in.svg,
-                                         in.order, in.palettes);
+            figures::clusterCount(files, in.output, {.means = before_norm, .lanelens = lens});
         });
         // Second, so that the longest jobs begin first and the last ones are short.
         sheets_job = jobs.add([&](figures::StagedFiles&) {
@@ -448,9 +408,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
         });
         const auto biotype = [&](const table::Table& table, figures::Measure measure) {
             return jobs.add([&, source = &table, measure](figures::StagedFiles& files) {
-                figures::stage_biotype_distribution(files, *source, measure, in.folder, lens, in.resolution_dpi,
-                                                    classified.populations, in.color_mode, in.svg, in.order,
-                                                    in.palettes);
+                figures::stackedHists(files, in.output, {.means = *source, .measure = measure, .lanelens = lens});
             });
         };
         biotype_counts_job = biotype(before_norm, figures::Measure::counts);
@@ -459,9 +417,9 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
             for (figures::Measure measure : {figures::Measure::counts, figures::Measure::percentages}) {
                 (measure == figures::Measure::counts ? marker_counts_job : marker_shares_job) =
                     jobs.add([&, measure](figures::StagedFiles& files) {
-                        figures::stage_marker_positivity(files, with_norm, measure, in.channels, in.folder, lens,
-                                                         in.resolution_dpi, in.color_mode, in.svg, in.order,
-                                                         in.palettes);
+                        figures::mergedHists(
+                            files, in.output,
+                            {.means = with_norm, .measure = measure, .channels = in.channels, .lanelens = lens});
                     });
             }
         }
@@ -471,7 +429,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     // 3. "Cluster Counts by FOV".
     if (in.standard_outputs) {
         out.cluster_counts_png = step(observer, RunStep::clusterCount, [&] { return jobs.finish(cluster_job); });
-        add_figure_files(out.outputs, figures::cluster_counts_name, in.svg);
+        add_figure_files(out.outputs, figures::cluster_counts_name, in.output.svg);
         if (on_figure) on_figure(out.cluster_counts_png);
     }
 
@@ -481,15 +439,15 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
             jobs.finish(biotype_counts_job);
             return jobs.finish(biotype_shares_job);
         });
-        add_figure_files(out.outputs, figures::biotype_distribution_name, in.svg);
-        add_figure_files(out.outputs, figures::normalized_biotype_distribution_name, in.svg);
+        add_figure_files(out.outputs, figures::biotype_distribution_name, in.output.svg);
+        add_figure_files(out.outputs, figures::normalized_biotype_distribution_name, in.output.svg);
         if (on_figure) on_figure(out.biotype_png);
     }
 
     // 5. The summary workbook.
     if (in.standard_outputs) out.workbook = step(observer, RunStep::summaryStats, [&] {
         jobs.finish(sheets_job);
-        return workbook::write_summary(sheets, in.folder, when);
+        return workbook::write_summary(sheets, in.output.folder, when);
     });
     if (!out.workbook.empty()) out.outputs.push_back(out.workbook.filename().string());
 
@@ -497,7 +455,7 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     if (in.standard_outputs && in.sample_statistics) {
         out.sample_statistics = step(observer, RunStep::sampleStatistics, [&] {
             return sampleStatistics(with_norm, classified.populations, in.channels, classified.key_list, in.samples,
-                                    in.order, in.folder, when);
+                                    in.output.order, in.output.folder, when);
         });
         if (!out.sample_statistics.empty()) out.outputs.push_back(out.sample_statistics.filename().string());
     }
@@ -507,15 +465,9 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
         PlotContext& g = out.graph_params;
         if (keep_table) g.data = std::move(classified.data);
         g.channels = in.channels;
-        g.folder = in.folder;
-        g.resolution_dpi = in.resolution_dpi;
-        g.populations = classified.populations;
-        g.color_mode = in.color_mode;
-        g.svg = in.svg;
+        g.output = in.output;
         g.key_list = classified.key_list;
         g.logo = in.logo;
-        g.order = in.order;
-        g.palettes = in.palettes;
     });
 
     // 7. Both marker positivity figures, with more than one channel only.
@@ -524,8 +476,8 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
             jobs.finish(marker_counts_job);
             return jobs.finish(marker_shares_job);
         });
-        add_figure_files(out.outputs, figures::marker_positivity_name, in.svg);
-        add_figure_files(out.outputs, figures::normalized_marker_positivity_name, in.svg);
+        add_figure_files(out.outputs, figures::marker_positivity_name, in.output.svg);
+        add_figure_files(out.outputs, figures::normalized_marker_positivity_name, in.output.svg);
         if (on_figure) on_figure(out.marker_png);
     }
 

@@ -26,7 +26,7 @@
 //   r.graph_params.data   // the classified cluster table (none without
 //                         // RunInputs::keep_cluster_table)
 //
-// The standard figures are drawn on worker threads (one per core) from
+// The standard figures are drawn as tasks of the executor (base/executor.hpp) from
 // before step 3 on, beside the other steps; each figure step waits for its
 // figures and puts their files in place, so files, steps and failures come
 // in the order above as if the figures were drawn one after another.

@@ -6,8 +6,8 @@
 //   in.clusters = std::move(loaded.clusters);      // less the excluded lanes
 //   in.samples = data::make_sample_table(entries, false);
 //   in.channels = data::make_channel_map("CD81", "CD63", "CD9");
-//   in.folder = "/data/run1";
-//   in.order = std::vector<std::string>{"S2", "S1"};   // std::nullopt: natural order
+//   in.output.folder = "/data/run1";
+//   in.output.order = std::vector<std::string>{"S2", "S1"};   // std::nullopt: natural order
 
 #include <functional>
 #include <optional>
@@ -15,16 +15,11 @@
 #include <vector>
 
 #include "data/channels.hpp"
-#include "data/color_mode.hpp"
 #include "data/load_files.hpp"
-#include "data/palettes.hpp"
+#include "figures/output_settings.hpp"
 #include "table/table.hpp"
 
 namespace vesiq::analysis {
-
-// The samples in the user's plotting order, or none (the figures then order
-// them naturally).
-using SampleOrder = std::optional<std::vector<std::string>>;  // the figures' OrderList
 
 // What the user chose beyond the other inputs, recorded in the run manifest.
 struct RunChoices {
@@ -40,16 +35,12 @@ struct RunInputs {
     // The cluster table as loaded, less the clusters of the excluded lanes.
     table::Table clusters;
     data::ChannelMap channels;
-    // The results folder, exactly as the start window's path field read:
-    // every output file goes to folder + "/" + name.
-    std::string folder;
-    // "Resolution (DPI)" of every figure file.
-    int resolution_dpi = 300;
-    // Black: dark figures with white marks; white: light figures with black
-    // marks.
-    data::ColorMode color_mode = data::ColorMode::black;
-    // SVG copies of the figures beside the PNGs.
-    bool svg = false;
+    // Where and how every output is written: the results folder (the one
+    // that was loaded; every output file goes to folder + "/" + name), the
+    // resolution, the color mode, SVG copies, the sample order and the
+    // palettes. The populations are the run's to add once it has classified
+    // the clusters.
+    figures::OutputSettings output;
     // Name of the Tk photo image of the logo, handed on to the plot parameter
     // windows; the computing steps do not use it.
     std::string logo;
@@ -73,8 +64,6 @@ struct RunInputs {
     // let go as soon as the workbook's tables are computed, before the
     // figures are drawn; graph_params.data is then empty.
     bool keep_cluster_table = true;
-    data::Palettes palettes;
-    SampleOrder order;
     // Called once the classification has succeeded and everything the
     // figures and the workbook need has been checked, just before the first
     // file is written (the headless run writes "sample_name.csv" here).

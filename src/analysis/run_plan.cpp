@@ -62,16 +62,16 @@ RunInputs RunPlan::inputs(table::Table clusters) const {
     in.samples = data::without_lanes(all_samples_, excluded_);
     in.clusters = excluded_.empty() ? std::move(clusters) : data::without_lanes(clusters, excluded_);
     in.channels = source_.channels;
-    in.folder = source_.folder;
-    in.resolution_dpi = request_.resolution_dpi;
-    in.color_mode = source_.color_mode;
-    in.svg = source_.svg;
+    in.output.folder = source_.folder;
+    in.output.resolution_dpi = request_.resolution_dpi;
+    in.output.color_mode = source_.color_mode;
+    in.output.svg = source_.svg;
     in.logo = request_.logo;
     in.show_graphs = request_.show_graphs;
     in.standard_outputs = request_.standard_outputs;
     in.sample_statistics = request_.sample_statistics;
-    in.palettes = source_.palettes;
-    in.order = order_;
+    in.output.palettes = source_.palettes;
+    in.output.order = order_;
     in.choices = {.command = request_.command,
                   .excluded_lanes = excluded_,
                   .keep_lane_names = request_.keep_lane_names};

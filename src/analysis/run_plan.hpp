@@ -80,7 +80,7 @@ private:
     RunPlanRequest request_;
     table::Table all_samples_;
     std::vector<std::string> excluded_;
-    SampleOrder order_;
+    figures::OrderList order_;
 };
 
 }  // namespace vesiq::analysis

@@ -168,7 +168,7 @@ void AtomicFile::commit() {
     if (committed_) throw std::logic_error("AtomicFile::commit called twice");
     // A cancelled piece of work keeps its target as it was: the temporary
     // file goes with this object.
-    cancellation_point();
+    throw_if_cancelled();
     int fd;
     bool own_fd = false;
     if (file_) {

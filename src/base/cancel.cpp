@@ -4,20 +4,18 @@ namespace vesiq::base {
 
 namespace {
 
-std::atomic<const std::atomic<bool>*> current{nullptr};
+thread_local const CancelFlag* current_flag = nullptr;
 
 }  // namespace
 
-CancelScope::CancelScope(const std::atomic<bool>& flag) : outer_(current.exchange(&flag)) {}
+namespace detail {
+const CancelFlag* swap_cancel_flag(const CancelFlag* flag) { return std::exchange(current_flag, flag); }
+const CancelFlag* current_cancel_flag() { return current_flag; }
+}  // namespace detail
 
-CancelScope::~CancelScope() { current.store(outer_); }
+bool cancel_requested() { return current_flag && current_flag->cancelled(); }
 
-bool cancel_requested() noexcept {
-    const std::atomic<bool>* flag = current.load();
-    return flag && flag->load();
-}
-
-void cancellation_point() {
+void throw_if_cancelled() {
     if (cancel_requested()) throw Cancelled();
 }
 

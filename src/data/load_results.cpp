@@ -3,10 +3,10 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <future>
 #include <string_view>
 
 #include "base/diagnostics.hpp"
+#include "base/executor.hpp"
 
 #include "data/load_files.hpp"
 #include "data/load_lanes.hpp"
@@ -134,30 +134,32 @@ table::Table sorted_with_lanes(table::Table clusters, NamingScheme scheme, const
     }
     clusters = table::Table();
     table::Table name_table(std::move(named)), id_table(std::move(ids)), rest_table(std::move(rest));
-    std::promise<void> ids_sorted;
-    const auto sort_others = [&] {
-        try {
-            if (id_table.column_count()) id_table.reorder(order);
-        } catch (...) {
-            ids_sorted.set_exception(std::current_exception());
-            throw;
-        }
-        ids_sorted.set_value();
+    // The id column and the other columns are sorted beside the names, as
+    // tasks of the executor (only where it pays: a small table is sorted in
+    // no time).
+    const auto sort_ids = [&] {
+        if (id_table.column_count()) id_table.reorder(order);
+    };
+    const auto sort_rest = [&] {
         if (rest_table.column_count()) rest_table.reorder(order);
     };
-    // (A thread of its own only where it pays: a small table is sorted in no time.)
     constexpr std::size_t kThreadRows = std::size_t(1) << 16;
-    std::future<void> others_sorted;
-    if (ranks.codes.size() >= kThreadRows) others_sorted = std::async(std::launch::async, sort_others);
-    else sort_others();
+    base::TaskGroup ids_sorted, rest_sorted;  // after the tables: they wait before those go
+    if (ranks.codes.size() >= kThreadRows) {
+        ids_sorted.run(sort_ids);
+        rest_sorted.run(sort_rest);
+    } else {
+        sort_ids();
+        sort_rest();
+    }
     name_table.reorder(order);
     add_lane_and_fov(name_table, scheme, ranks);
-    ids_sorted.get_future().get();
+    ids_sorted.wait();
     if (!id_table.has("dataset id"))
         throw LoadError("the result files of '" + folder + "' have no \"dataset id\" column");
     name_table.add(std::move(id_table.col("dataset id")));
     renumbering = renumber_datasets(name_table, ranks);
-    if (others_sorted.valid()) others_sorted.get();
+    rest_sorted.wait();
 
     // The other columns are taken in turn (`rest` kept their order): looking each up by name
     // would be quadratic in the columns of a wide file.

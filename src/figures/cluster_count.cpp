@@ -103,18 +103,18 @@ private:
 
 }  // namespace
 
-plot::Figure cluster_count_figure(const table::Table& means, std::span<const std::size_t> lanelens,
-                                  int resolution_dpi, data::ColorMode color_mode, const OrderList& order,
-                                  const data::Palettes& palettes, table::Table* drawn) {
-  const std::vector<std::string> samples = sample_order(means, order);
+plot::Figure cluster_count_figure(const OutputSettings& settings, const ClusterCountRequest& request,
+                                  table::Table* drawn) {
+  const table::Table& means = request.means;
+  const std::vector<std::string> samples = sample_order(means, settings.order);
   if (samples.empty()) throw FigureError("the cluster counts figure has no sample to show");
   const std::size_t n = samples.size();
-  const StandardLayout size = standard_layout(StandardFigure::cluster_counts, n, lanelens);
+  const StandardLayout size = standard_layout(StandardFigure::cluster_counts, n, request.lanelens);
 
   // Chip colours, ascending chip numbers cycling through the sample palette.
   const std::vector<double> chip = means.col("Chip #").numbers();
   const std::vector<double> chips = stats::distinct_sorted(chip);
-  const std::vector<std::string> chip_colours = cycled_colours(chips.size(), palettes.sample);
+  const std::vector<std::string> chip_colours = cycled_colours(chips.size(), settings.palettes.sample);
   std::map<double, plot::Color> colour_of;
   for (std::size_t i = 0; i < chips.size(); ++i) colour_of.emplace(chips[i], plot::Color(chip_colours[i]));
 
@@ -122,11 +122,13 @@ plot::Figure cluster_count_figure(const table::Table& means, std::span<const std
   const std::vector<std::vector<std::size_t>> rows = sample_rows(means, samples);
   const SampleStats st = sample_stats(means, "EVs", rows);
 
-  const plot::Style style = figure_style(color_mode);
-  plot::Figure fig(
-      {.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi), .style = &style});
+  const plot::Style style = figure_style(settings.color_mode);
+  plot::Figure fig({.width_in = size.width_in,
+                    .height_in = size.height_in,
+                    .dpi = double(settings.resolution_dpi),
+                    .style = &style});
   plot::Axes& ax = fig.add_axes();
-  const plot::Color contrast(contrast_colour(color_mode));
+  const plot::Color contrast(contrast_colour(settings.color_mode));
 
   // One swarm over all samples; points of a dataset without a chip number are left out.
   std::vector<double> px, py;
@@ -175,23 +177,11 @@ plot::Figure cluster_count_figure(const table::Table& means, std::span<const std
   return fig;
 }
 
-void stage_cluster_count(StagedFiles& out, const table::Table& data_mean_by_dataset, const std::string& path,
-                         std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
-                         bool svg, const OrderList& order, const data::Palettes& palettes) {
+void clusterCount(StagedFiles& out, const OutputSettings& settings, const ClusterCountRequest& request) {
   table::Table drawn;
-  const plot::Figure fig =
-      cluster_count_figure(data_mean_by_dataset, lanelens, resolution_dpi, color_mode, order, palettes, &drawn);
-  out.add_figure(fig, path, cluster_counts_name, svg, {});
-  out.add_data(std::move(drawn), path, cluster_counts_name);
-}
-
-std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
-                         std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
-                         bool svg, const OrderList& order, const data::Palettes& palettes) {
-  StagedFiles files;
-  return files.commit_after([&] {
-    stage_cluster_count(files, data_mean_by_dataset, path, lanelens, resolution_dpi, color_mode, svg, order, palettes);
-  });
+  const plot::Figure fig = cluster_count_figure(settings, request, &drawn);
+  out.add_figure(fig, settings.folder, cluster_counts_name, settings.svg, {});
+  out.add_data(std::move(drawn), settings.folder, cluster_counts_name);
 }
 
 }  // namespace vesiq::figures

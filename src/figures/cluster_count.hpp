@@ -3,9 +3,9 @@
 // view (dataset) at its number of EVs, above its sample and coloured by chip,
 // with a mean line and a one-standard-deviation error bar per sample.
 //
-//   std::string png = clusterCount(means, folder, lanelens, 300, ColorMode::black, false, std::nullopt,
-//                                  palettes);
-//   // png == folder + "/Cluster Counts by FOV.png"
+//   StagedFiles files;
+//   clusterCount(files, settings, {.means = means, .lanelens = lanelens});
+//   std::string png = files.commit();  // settings.folder + "/Cluster Counts by FOV.png"
 //
 // Reads "Sample Name", "Chip #" and "EVs" of the dataset means table and
 // changes nothing in it. Chips are coloured by cycling the sample palette in
@@ -18,9 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/color_mode.hpp"
-#include "data/palettes.hpp"
-#include "figures/sample_order.hpp"
+#include "figures/output_settings.hpp"
 #include "figures/staged_files.hpp"
 #include "plot/figure.hpp"
 #include "table/table.hpp"
@@ -29,25 +27,23 @@ namespace vesiq::figures {
 
 inline constexpr const char* cluster_counts_name = "Cluster Counts by FOV";
 
-// Draws the figure and writes "Cluster Counts by FOV" (SVG first when `svg`,
-// then PNG, then the numbers drawn as "Cluster Counts by FOV_data.csv") into
-// the folder `path`; returns the PNG's path.
-std::string clusterCount(const table::Table& data_mean_by_dataset, const std::string& path,
-                         std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
-                         bool svg, const OrderList& order, const data::Palettes& palettes);
+// What the figure draws: the dataset means table and the lengths of the
+// sample names (analysis::lanelens).
+struct ClusterCountRequest {
+  const table::Table& means;
+  std::span<const std::size_t> lanelens;
+};
 
-// The files clusterCount writes, staged (staged_files.hpp) instead of put in
-// place.
-void stage_cluster_count(StagedFiles& out, const table::Table& data_mean_by_dataset, const std::string& path,
-                         std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
-                         bool svg, const OrderList& order, const data::Palettes& palettes);
+// Draws the figure and stages (staged_files.hpp) "Cluster Counts by FOV":
+// SVG first when settings.svg, then PNG, then the numbers drawn as
+// "Cluster Counts by FOV_data.csv", for settings.folder.
+void clusterCount(StagedFiles& out, const OutputSettings& settings, const ClusterCountRequest& request);
 
 // The figure as clusterCount saves it, laid out. With `drawn`, also the
 // numbers it draws (written beside the figure as "..._data.csv"): per sample a
 // "mean" row (EVs = the mean line, SD = the error bar's half length), then one
 // "point" row per dataset drawn, with its dataset, chip and EVs.
-plot::Figure cluster_count_figure(const table::Table& data_mean_by_dataset, std::span<const std::size_t> lanelens,
-                                  int resolution_dpi, data::ColorMode color_mode, const OrderList& order,
-                                  const data::Palettes& palettes, table::Table* drawn = nullptr);
+plot::Figure cluster_count_figure(const OutputSettings& settings, const ClusterCountRequest& request,
+                                  table::Table* drawn = nullptr);
 
 }  // namespace vesiq::figures

@@ -177,9 +177,7 @@ std::string_view choice_text(const ParamInfo& p, int value) {
 template <class R>
 const R& defaults() {
     static const table::Table no_table;
-    static const data::PopulationMap no_populations;
-    static const data::Palettes no_palettes;
-    static const R r{.run = {.data = no_table, .populations = no_populations, .palettes = no_palettes}};
+    static const R r{.run = {.data = no_table}};
     return r;
 }
 
@@ -369,11 +367,11 @@ json manifest_of(const R& r) {
     json out = json::object();
     bool run_written = false;
     const auto write_run = [&] {
-        out["resolution_dpi"] = r.run.resolution_dpi;
-        out["path"] = r.run.path;
-        out["color_mode"] = data::color_mode_text(r.run.color_mode);
-        out["svg"] = r.run.svg;
-        out["order"] = r.run.order ? json(*r.run.order) : json(nullptr);
+        out["resolution_dpi"] = r.run.output.resolution_dpi;
+        out["path"] = r.run.output.folder;
+        out["color_mode"] = data::color_mode_text(r.run.output.color_mode);
+        out["svg"] = r.run.output.svg;
+        out["order"] = r.run.output.order ? json(*r.run.output.order) : json(nullptr);
         run_written = true;
     };
     for (const ParamInfo& p : kind.params) {

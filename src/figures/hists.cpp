@@ -143,10 +143,10 @@ Prepared prepare(const HistRequest& r) {
   Prepared p;
   p.grouping = global_grouping({.data = r.run.data,
                                 .split = r.split,
-                                .populations = r.run.populations,
-                                .palettes = r.run.palettes,
+                                .populations = r.run.output.populations,
+                                .palettes = r.run.output.palettes,
                                 .positivity = PositivityColours::first_occurrence});
-  p.samples = sample_order(r.run.data, r.run.order);
+  p.samples = sample_order(r.run.data, r.run.output.order);
   if (p.samples.empty()) throw FigureError("hists: the cluster table has no sample to show");
 
   const table::Column& column = r.run.data.col(r.plotting_Stat);
@@ -248,7 +248,7 @@ void draw_split_panels(std::span<plot::Axes* const> axes, const HistRequest& r, 
                        DrawnHist* record) {
   const std::vector<Rows> by_sample = rows_by_sample(r.run.data, p.rows, p.samples);
   const table::Column& cells = r.run.data.col(r.split.column());
-  LaneWalk walk(r.run.palettes);
+  LaneWalk walk(r.run.output.palettes);
   for (std::size_t s = 0; s < p.samples.size(); ++s) {
     Panel panel;
     if (r.split.kind == SplitKind::lane) {
@@ -292,10 +292,10 @@ void draw_combined_panel(plot::Axes& ax, const HistRequest& r, const Prepared& p
 // The figure with its panels, tightened where the layout says.
 plot::Figure draw_figure(const HistRequest& r, const Prepared& p, DrawnHist* record) {
   const HistLayout layout = hist_layout(r.split, p.samples.size());
-  const plot::Style style = figure_style(r.run.color_mode);
+  const plot::Style style = figure_style(r.run.output.color_mode);
   plot::Figure fig({.width_in = layout.width_in,
                     .height_in = layout.height_in,
-                    .dpi = static_cast<double>(r.run.resolution_dpi),
+                    .dpi = static_cast<double>(r.run.output.resolution_dpi),
                     .style = &style});
   const std::vector<plot::Axes*> axes = fig.panel_column({.panels = layout.panels(), .share_x = false});
   // A legend too tall for its panel goes beside it; only that panel gives up
@@ -306,7 +306,7 @@ plot::Figure draw_figure(const HistRequest& r, const Prepared& p, DrawnHist* rec
     if (layout.tighten) fig.tight_layout(tight);
     return fig;
   }
-  const auto colours = sample_colours(p.samples, r.run.palettes.sample);
+  const auto colours = sample_colours(p.samples, r.run.output.palettes.sample);
   draw_sample_panels(axes, r, p, colours, record);
   // The combined panel comes after the layout was tightened, as its title
   // fits in the gap left for the x label above it.
@@ -354,12 +354,12 @@ std::optional<HistResult> hists(const HistRequest& request) {
     const std::string stem = file_stem(request, prepared);
     std::string png = write_custom_figure({.figure = fig,
                                            .data = drawn.table(request.stat_Type),
-                                           .folder = request.run.path,
+                                           .folder = request.run.output.folder,
                                            .stem = stem,
-                                           .svg = request.run.svg,
+                                           .svg = request.run.output.svg,
                                            .routine = "hists",
                                            .parameters = manifest_parameters(request),
-                                           .palettes = request.run.palettes});
+                                           .palettes = request.run.output.palettes});
     return HistResult{.png = std::move(png), .scale = scale};
   } catch (const plot::InvalidValueError&) {
     // A value the drawing rejects (a bin width of zero or less, an opacity

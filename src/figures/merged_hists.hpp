@@ -4,8 +4,10 @@
 // positive for that channel (whatever else they carry), with a
 // one-standard-deviation error bar.
 //
-//   std::string png = mergedHists(means, channels, folder, lanelens, 300, ColorMode::white, false,
-//                                 std::nullopt, palettes);
+//   StagedFiles files;
+//   for (Measure m : {Measure::counts, Measure::percentages})
+//     mergedHists(files, settings, {.means = means, .measure = m, .channels = channels, .lanelens = lens});
+//   std::string png = files.commit();
 //   // writes "Marker Positivity by Sample" then "Normalized Marker Positivity by Sample"
 //   // (each SVG first when asked for, then PNG, then "_data.csv"), whole figures, not cropped;
 //   // png == folder + "/Normalized Marker Positivity by Sample.png"
@@ -22,9 +24,7 @@
 #include <string_view>
 
 #include "data/channels.hpp"
-#include "data/color_mode.hpp"
-#include "data/palettes.hpp"
-#include "figures/sample_order.hpp"
+#include "figures/output_settings.hpp"
 #include "figures/staged_files.hpp"
 #include "figures/stacked_hists.hpp"
 #include "plot/figure.hpp"
@@ -35,23 +35,22 @@ namespace vesiq::figures {
 inline constexpr const char* marker_positivity_name = "Marker Positivity by Sample";
 inline constexpr const char* normalized_marker_positivity_name = "Normalized Marker Positivity by Sample";
 
-std::string mergedHists(const table::Table& data_mean_by_dataset, const data::ChannelMap& channels,
-                        const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
-                        data::ColorMode color_mode, bool svg, const OrderList& order,
-                        const data::Palettes& palettes);
+// What one version draws: the dataset means table (only read), which
+// version, the channels and the lengths of the sample names.
+struct MarkerRequest {
+  const table::Table& means;
+  Measure measure = Measure::counts;
+  const data::ChannelMap& channels;
+  std::span<const std::size_t> lanelens;
+};
 
-// The files of one version as mergedHists writes them (figure, then its
-// numbers), staged (staged_files.hpp) instead of put in place.
-void stage_marker_positivity(StagedFiles& out, const table::Table& data_mean_by_dataset, Measure measure,
-                             const data::ChannelMap& channels, const std::string& path,
-                             std::span<const std::size_t> lanelens, int resolution_dpi, data::ColorMode color_mode,
-                             bool svg, const OrderList& order, const data::Palettes& palettes);
+// Draws one version and stages its files (figure, then its numbers;
+// staged_files.hpp) for settings.folder.
+void mergedHists(StagedFiles& out, const OutputSettings& settings, const MarkerRequest& request);
 
 // One version as mergedHists saves it, laid out. With `drawn`, also its bars
 // (figure_data.hpp; series column "Channel"), channel by channel.
-plot::Figure marker_positivity_figure(const table::Table& data_mean_by_dataset, Measure measure,
-                                      const data::ChannelMap& channels, std::span<const std::size_t> lanelens,
-                                      int resolution_dpi, data::ColorMode color_mode, const OrderList& order,
-                                      const data::Palettes& palettes, table::Table* drawn = nullptr);
+plot::Figure marker_positivity_figure(const OutputSettings& settings, const MarkerRequest& request,
+                                      table::Table* drawn = nullptr);
 
 }  // namespace vesiq::figures

@@ -4,12 +4,12 @@
 #include <atomic>
 #include <exception>
 #include <iostream>
-#include <thread>
 #include <vector>
 
 #include "base/cancel.hpp"
 #include "base/console.hpp"
 #include "base/diagnostics.hpp"
+#include "base/executor.hpp"
 #include "plot/kept_buffers.hpp"
 
 namespace vesiq::figures {
@@ -27,22 +27,26 @@ struct Outcome {
 
 void for_each_sample(std::size_t count, const SampleWork& work, const SampleWorkerOptions& options) {
   if (count == 0) return;
-  // One worker more than there are cores: each figure ends by flushing its
-  // files to disk, and a worker waiting for the disk leaves its core to the
-  // others.
-  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency()) + 1;
+  // One task more than the executor's budget: each figure ends by flushing
+  // its files to disk, and a thread waiting for the disk leaves its core to
+  // the others (the calling thread runs a task besides the workers).
+  unsigned threads = options.threads ? options.threads : base::Executor::current().concurrency() + 1;
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
 
   std::vector<Outcome> outcomes(count);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
+  // Each task takes sample after sample until none is left (or one has
+  // failed, or the work was cancelled), keeping its picture memory from one
+  // to the next.
   auto worker = [&] {
     const plot::KeepBuffers keep;  // the samples' pictures are alike
-    for (std::size_t s; !failed.load(std::memory_order_relaxed) && (s = next.fetch_add(1)) < count;) {
+    for (std::size_t s; !failed.load(std::memory_order_relaxed) && !base::cancel_requested() &&
+                        (s = next.fetch_add(1)) < count;) {
       Outcome& o = outcomes[s];
       base::DiagnosticCapture capture;
       try {
-        base::cancellation_point();  // a cancelled Plot starts no further sample
+        base::throw_if_cancelled();  // a cancelled Plot starts no further sample
         work(s, o.output);
       } catch (...) {
         o.error = std::current_exception();
@@ -52,11 +56,7 @@ void for_each_sample(std::size_t count, const SampleWork& work, const SampleWork
       o.ran = true;
     }
   };
-  {
-    std::vector<std::jthread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
-    worker();
-  }
+  base::parallel_for(threads, [&](std::size_t) { worker(); });
 
   for (Outcome& o : outcomes) {
     if (!o.ran) break;  // after a failure: not started
@@ -64,6 +64,7 @@ void for_each_sample(std::size_t count, const SampleWork& work, const SampleWork
     if (!o.output.console.empty()) base::console(o.output.console);
     if (o.error) std::rethrow_exception(o.error);
   }
+  base::throw_if_cancelled();
 }
 
 }  // namespace vesiq::figures

@@ -1,5 +1,5 @@
 #pragma once
-// Per-sample figures drawn on all cores.
+// Per-sample figures drawn on all cores (as tasks of the executor).
 //
 // The figures of one call that draws a figure per sample are independent of
 // each other: each is computed, drawn and written by whichever worker takes
@@ -28,13 +28,15 @@ struct SampleOutput {
 };
 
 struct SampleWorkerOptions {
-  // Workers; 0 takes the hardware's count and one more. Never more than the samples.
+  // Samples drawn at the same time, as tasks of the executor this thread works
+  // for; 0 takes its budget and one more. Never more than the samples.
   unsigned threads = 0;
 };
 
 using SampleWork = std::function<void(std::size_t sample, SampleOutput& out)>;
 
-/// Runs work(s, out) for every s in 0..count-1. Once a sample fails no
+/// Runs work(s, out) for every s in 0..count-1. Once a sample fails (or the
+/// work is cancelled: base::Cancelled once the samples begun have ended) no
 /// further sample is started; the samples before it hand on their output,
 /// then its exception is rethrown (a sample started beside it may have
 /// finished and written its files too).

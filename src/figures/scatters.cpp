@@ -65,7 +65,7 @@ void check_request(const ScatterRequest& req) {
     throw FigureError("scatters: the transparency " + stats::format_number(req.alpha) + " is not between 0 and 1");
   if (req.trendline && req.bins < 1)
     throw FigureError("scatters: the trend line needs at least 1 bin, not " + std::to_string(req.bins));
-  if (req.run.palettes.sample.empty()) throw FigureError("scatters: the sample palette has no colours");
+  if (req.run.output.palettes.sample.empty()) throw FigureError("scatters: the sample palette has no colours");
 }
 
 // What one call prepares once, before its first figure.
@@ -85,26 +85,27 @@ struct Preparation {
 Preparation prepare(const ScatterRequest& req) {
   check_request(req);
   Preparation p;
-  p.samples = sample_order(req.run.data, req.run.order);
+  p.samples = sample_order(req.run.data, req.run.output.order);
   if (p.samples.empty()) throw FigureError("scatters: the cluster table has no sample to plot");
   p.rows = rows_by_sample(req.run.data, all_rows(req.run.data), p.samples);
   p.kind = scatter_kind(req.split);
   if (p.kind == ScatterKind::split_joint) {
     if (req.split.kind == SplitKind::lane)
-      p.lanes.emplace(req.run.palettes, req.trendline);
+      p.lanes.emplace(req.run.output.palettes, req.trendline);
     else
       p.grouping = global_grouping({.data = req.run.data,
                                     .split = req.split,
-                                    .populations = req.run.populations,
-                                    .palettes = req.run.palettes,
+                                    .populations = req.run.output.populations,
+                                    .palettes = req.run.output.palettes,
                                     .trend_colours = req.trendline});
     p.split_cells = split_cells(req.run.data, req.split);
   }
-  if (p.kind == ScatterKind::unsplit_joint) p.sample_colours = cycled_colours(p.samples.size(), req.run.palettes.sample);
+  if (p.kind == ScatterKind::unsplit_joint)
+    p.sample_colours = cycled_colours(p.samples.size(), req.run.output.palettes.sample);
   p.x = req.run.data.col(req.xAx).numbers();
   p.y = req.run.data.col(req.yAx).numbers();
-  p.style = figure_style(req.run.color_mode);
-  p.contrast = plot::Color(contrast_colour(req.run.color_mode));
+  p.style = figure_style(req.run.output.color_mode);
+  p.contrast = plot::Color(contrast_colour(req.run.output.color_mode));
   return p;
 }
 
@@ -354,7 +355,7 @@ void density_heatmap(plot::Figure& fig, const ScatterRequest& req, const std::st
     // The fixed text first, then what is singular about this sample's points.
     out.console.append(heatmap_message)
         .append(" (sample '" + sample + "': " + std::get<std::string>(estimate) + ")\n");
-    points.color = plot::Color(req.run.palettes.sample.front());
+    points.color = plot::Color(req.run.output.palettes.sample.front());
     ax.scatter(pts.x, pts.y, points);
     for (std::size_t i = 0; i < pts.x.size(); ++i) record.point(sample, pts.x[i], pts.y[i]);
   }
@@ -474,7 +475,7 @@ std::vector<SampleFigure> scatter_figures(const ScatterRequest& req) {
     const Rows& rows = shared.rows[s];
     plot::Figure fig({.width_in = scatter_figure_in,
                       .height_in = scatter_figure_in,
-                      .dpi = static_cast<double>(req.run.resolution_dpi),
+                      .dpi = static_cast<double>(req.run.output.resolution_dpi),
                       .style = &shared.style});
     DrawnScatter drawn;
     switch (shared.kind) {
@@ -496,12 +497,12 @@ std::vector<SampleFigure> scatter_figures(const ScatterRequest& req) {
     const std::string stem = file_name(req, sample, rows);
     pngs[s] = write_custom_figure({.figure = fig,
                                    .data = drawn.table(),
-                                   .folder = req.run.path,
+                                   .folder = req.run.output.folder,
                                    .stem = stem,
-                                   .svg = req.run.svg,
+                                   .svg = req.run.output.svg,
                                    .routine = "scatters",
                                    .parameters = manifest_parameters(req),
-                                   .palettes = req.run.palettes,
+                                   .palettes = req.run.output.palettes,
                                    .save = save_options(shared.kind)});
   });
   std::vector<SampleFigure> figures;

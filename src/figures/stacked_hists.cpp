@@ -13,23 +13,25 @@
 
 namespace vesiq::figures {
 
-plot::Figure biotype_distribution_figure(const table::Table& means, Measure measure,
-                                         std::span<const std::size_t> lanelens, int resolution_dpi,
-                                         const data::PopulationMap& populations, data::ColorMode color_mode,
-                                         const OrderList& order, const data::Palettes& palettes,
+plot::Figure biotype_distribution_figure(const OutputSettings& settings, const BiotypeRequest& request,
                                          table::Table* drawn) {
-  const std::vector<std::string> colours = biotype_colours(populations.size(), palettes.sample);
-  const std::vector<std::string> samples = sample_order(means, order);
+  const table::Table& means = request.means;
+  const Measure measure = request.measure;
+  const data::PopulationMap& populations = settings.populations;
+  const std::vector<std::string> colours = biotype_colours(populations.size(), settings.palettes.sample);
+  const std::vector<std::string> samples = sample_order(means, settings.order);
   if (samples.empty()) throw FigureError("the biotype distribution figure has no sample to show");
   const std::size_t n = samples.size();
-  const StandardLayout size = standard_layout(StandardFigure::biotype_distribution, n, lanelens);
+  const StandardLayout size = standard_layout(StandardFigure::biotype_distribution, n, request.lanelens);
   const auto rows = sample_rows(means, samples);
 
-  const plot::Style style = figure_style(color_mode);
-  plot::Figure fig(
-      {.width_in = size.width_in, .height_in = size.height_in, .dpi = double(resolution_dpi), .style = &style});
+  const plot::Style style = figure_style(settings.color_mode);
+  plot::Figure fig({.width_in = size.width_in,
+                    .height_in = size.height_in,
+                    .dpi = double(settings.resolution_dpi),
+                    .style = &style});
   plot::Axes& ax = fig.add_axes();
-  const plot::Color contrast(contrast_colour(color_mode));
+  const plot::Color contrast(contrast_colour(settings.color_mode));
 
   DrawnBars record(drawn != nullptr);
   std::vector<double> x(n), running(n, 0.0);
@@ -62,32 +64,13 @@ plot::Figure biotype_distribution_figure(const table::Table& means, Measure meas
   return fig;
 }
 
-void stage_biotype_distribution(StagedFiles& out, const table::Table& data_mean_by_dataset, Measure measure,
-                                const std::string& path, std::span<const std::size_t> lanelens, int resolution_dpi,
-                                const data::PopulationMap& populations, data::ColorMode color_mode, bool svg,
-                                const OrderList& order, const data::Palettes& palettes) {
-  const char* name = measure == Measure::counts ? biotype_distribution_name : normalized_biotype_distribution_name;
+void stackedHists(StagedFiles& out, const OutputSettings& settings, const BiotypeRequest& request) {
+  const char* name =
+      request.measure == Measure::counts ? biotype_distribution_name : normalized_biotype_distribution_name;
   table::Table drawn;
-  const plot::Figure fig = biotype_distribution_figure(data_mean_by_dataset, measure, lanelens, resolution_dpi,
-                                                       populations, color_mode, order, palettes, &drawn);
-  out.add_figure(fig, path, name, svg, {.crop = true});
-  out.add_data(std::move(drawn), path, name);
-}
-
-std::string stackedHists(table::Table& data_mean_by_dataset, const std::string& path,
-                         std::span<const std::size_t> lanelens, int resolution_dpi,
-                         const data::PopulationMap& populations, data::ColorMode color_mode, bool svg,
-                         const OrderList& order, const data::Palettes& palettes) {
-  StagedFiles files;
-  files.commit_after([&] {
-    stage_biotype_distribution(files, data_mean_by_dataset, Measure::counts, path, lanelens, resolution_dpi,
-                               populations, color_mode, svg, order, palettes);
-  });
-  add_norm_columns(data_mean_by_dataset, populations);
-  return files.commit_after([&] {
-    stage_biotype_distribution(files, data_mean_by_dataset, Measure::percentages, path, lanelens, resolution_dpi,
-                               populations, color_mode, svg, order, palettes);
-  });
+  const plot::Figure fig = biotype_distribution_figure(settings, request, &drawn);
+  out.add_figure(fig, settings.folder, name, settings.svg, {.crop = true});
+  out.add_data(std::move(drawn), settings.folder, name);
 }
 
 }  // namespace vesiq::figures

@@ -63,15 +63,15 @@ struct Preparation {
 
 Preparation prepare(const ViolinRequest& req) {
   Preparation p;
-  p.samples = sample_order(req.run.data, req.run.order);
+  p.samples = sample_order(req.run.data, req.run.output.order);
   if (p.samples.empty()) throw FigureError("violin: the cluster table has no sample to show");
   if (req.split.kind == SplitKind::none) {
-    p.sample_colours = sample_colours(p.samples, req.run.palettes.sample);
+    p.sample_colours = sample_colours(p.samples, req.run.output.palettes.sample);
   } else {
     p.grouping = global_grouping({.data = req.run.data,
                                   .split = req.split,
-                                  .populations = req.run.populations,
-                                  .palettes = req.run.palettes,
+                                  .populations = req.run.output.populations,
+                                  .palettes = req.run.output.palettes,
                                   .positivity = PositivityColours::ascending});
   }
   return p;
@@ -220,7 +220,7 @@ PanelViolins single_panel(const Clusters& c, const Preparation& prep, const Draw
   std::vector<std::string> hue_order = prep.grouping.hue_order;
   ColourMap colours = prep.grouping.colours;
   if (req.split.kind == SplitKind::lane) {  // a single sample: its own lanes
-    LaneWalk walk(req.run.palettes);
+    LaneWalk walk(req.run.output.palettes);
     SampleLanes lanes = walk.next(req.run.data, d.by_sample.front());
     hue_order = std::move(lanes.hue_order);
     colours = std::move(lanes.colours);
@@ -326,7 +326,7 @@ plot::Figure draw_figure(const ViolinRequest& req, const Preparation& prep, cons
                          const ViolinLayout& layout, const plot::Style& style, DrawnViolins& record) {
   plot::Figure fig({.width_in = layout.width_in,
                     .height_in = layout.height_in,
-                    .dpi = static_cast<double>(req.run.resolution_dpi),
+                    .dpi = static_cast<double>(req.run.output.resolution_dpi),
                     .style = &style});
   const Clusters clusters(req);
   std::vector<plot::Axes*> panels;
@@ -341,7 +341,7 @@ plot::Figure draw_figure(const ViolinRequest& req, const Preparation& prep, cons
   if (req.log_scale) panels.front()->set_xscale(plot::ScaleType::log);  // shared by every panel
 
   if (layout.stacked) {
-    LaneWalk walk(req.run.palettes);
+    LaneWalk walk(req.run.output.palettes);
     for (std::size_t i = 0; i < panels.size(); ++i)
       draw_panel(*panels[i], sample_panel(clusters, prep, d, i, walk), req, record);
   } else {
@@ -370,7 +370,7 @@ ViolinFigure violin_figure(const ViolinRequest& req) {
   const Preparation prep = prepare(req);
   const Drawn drawn = drawn_clusters(req, prep);
   const ViolinLayout layout = layout_of(req, prep, drawn);
-  const plot::Style style = figure_style(req.run.color_mode);
+  const plot::Style style = figure_style(req.run.output.color_mode);
   DrawnViolins record;
   ViolinFigure out{.figure = draw_figure(req, prep, drawn, layout, style, record),
                    .file_stem = file_stem(req),
@@ -385,12 +385,12 @@ ViolinResult violin(const ViolinRequest& request) {
   const ViolinFigure drawn = violin_figure(request);
   std::string png = write_custom_figure({.figure = drawn.figure,
                                          .data = drawn.data,
-                                         .folder = request.run.path,
+                                         .folder = request.run.output.folder,
                                          .stem = drawn.file_stem,
-                                         .svg = request.run.svg,
+                                         .svg = request.run.output.svg,
                                          .routine = "violin",
                                          .parameters = manifest_parameters(request),
-                                         .palettes = request.run.palettes});
+                                         .palettes = request.run.output.palettes});
   return {.png = std::move(png), .scale = drawn.scale};
 }
 

@@ -19,20 +19,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/executor.hpp"
 #include "plot/kept_buffers.hpp"
 
 namespace vesiq::plot {
@@ -121,8 +119,6 @@ struct Block {
   ByteBuffer output;
   std::size_t output_length = 0;
   uLong adler = 0;
-  bool done = false;
-  std::exception_ptr error;
 };
 
 }  // namespace
@@ -390,74 +386,52 @@ void Deflater::run(Block& b) {
   b.adler = adler32_sparse(1, b.input.data(), length);
 }
 
-// Deflates blocks on worker threads; blocks come back in the order given.
+// The compressor of this thread, for the level asked (made on first use; a
+// compressor holds no state from one block to the next).
+Deflater& thread_deflater(int level) {
+  thread_local std::unique_ptr<Deflater> deflater;
+  thread_local int deflater_level = -1;
+  if (!deflater || deflater_level != level) {
+    deflater.reset();
+    deflater = std::make_unique<Deflater>(level);
+    deflater_level = level;
+  }
+  return *deflater;
+}
+
+// Deflates blocks as tasks of the executor, each in a group of its own so
+// that the oldest can be waited for (or deflated here when no worker has
+// begun it); blocks come back in the order given.
 class DeflatePool {
  public:
-  DeflatePool(int level, unsigned threads) : level_(level) {
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-  }
-  ~DeflatePool() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-      queued_.clear();  // left over only when encoding failed
-    }
-    wake_.notify_all();
-    for (std::thread& t : workers_) t.join();
-  }
+  explicit DeflatePool(int level) : level_(level) {}
+  // (The blocks still queued, left over only when encoding failed, are let go
+  // once their groups have dropped or finished them.)
+  ~DeflatePool() = default;
   DeflatePool(const DeflatePool&) = delete;
   DeflatePool& operator=(const DeflatePool&) = delete;
 
   // Queues a block.
   void submit(std::unique_ptr<Block> block) {
-    std::lock_guard lock(mutex_);
-    queued_.push_back(block.get());
-    order_.push_back(std::move(block));
-    wake_.notify_one();
+    Queued& q = order_.emplace_back(Queued{std::move(block), std::make_unique<base::TaskGroup>()});
+    q.group->run([b = q.block.get(), level = level_] { thread_deflater(level).run(*b); });
   }
-  std::size_t in_flight() {
-    std::lock_guard lock(mutex_);
-    return order_.size();
-  }
-  // The oldest block once deflated; rethrows a worker's failure.
+  std::size_t in_flight() const { return order_.size(); }
+  // The oldest block once deflated; rethrows its failure.
   std::unique_ptr<Block> next() {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return order_.front()->done; });
-    std::unique_ptr<Block> b = std::move(order_.front());
+    order_.front().group->wait();
+    std::unique_ptr<Block> b = std::move(order_.front().block);
     order_.pop_front();
-    if (b->error) std::rethrow_exception(b->error);
     return b;
   }
 
  private:
-  void work() {
-    std::unique_ptr<Deflater> deflater;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stop_ || !queued_.empty(); });
-      if (queued_.empty()) return;
-      Block* b = queued_.front();
-      queued_.pop_front();
-      lock.unlock();
-      try {
-        if (!deflater) deflater = std::make_unique<Deflater>(level_);
-        deflater->run(*b);
-      } catch (...) {
-        b->error = std::current_exception();
-      }
-      lock.lock();
-      b->done = true;
-      done_.notify_all();
-    }
-  }
-
+  struct Queued {
+    std::unique_ptr<Block> block;
+    std::unique_ptr<base::TaskGroup> group;  // goes first: waits for the task that fills the block
+  };
   int level_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::deque<Block*> queued_;
-  std::deque<std::unique_ptr<Block>> order_;
-  bool stop_ = false;
-  std::vector<std::thread> workers_;
+  std::deque<Queued> order_;
 };
 
 // Blocks kept by a thread from one picture for the next while it keeps
@@ -483,7 +457,7 @@ void release_kept_png_blocks() { std::vector<std::unique_ptr<Block>>().swap(kept
 
 namespace {
 
-unsigned deflate_threads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+unsigned deflate_threads() { return std::clamp(base::Executor::current().concurrency(), 1u, 8u); }
 
 void encode(std::FILE* out, int width, int height, const PngRowSource& rows, const PngSettings& settings) {
   ChunkWriter chunks(out);
@@ -519,7 +493,7 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
   uLong adler = adler32(0, nullptr, 0);
   bool first_idat = true;
   const unsigned threads = deflate_threads();
-  DeflatePool pool(level, threads);
+  DeflatePool pool(level);
 
   // Writes the oldest block as one IDAT chunk; the stream's header goes
   // before the first and its checksum after the last.
@@ -531,7 +505,6 @@ void encode(std::FILE* out, int width, int height, const PngRowSource& rows, con
     if (b->last) put32(checksum, static_cast<std::uint32_t>(adler));
     chunks.write("IDAT", {std::span<const std::uint8_t>(zhead, first_idat ? 2 : 0), std::span<const std::uint8_t>(b->output.data(), b->output_length), checksum});
     first_idat = false;
-    b->done = false;
     spare.push_back(std::move(b));
   };
 

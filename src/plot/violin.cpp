@@ -9,9 +9,9 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 
+#include "base/executor.hpp"
 #include "plot/axes.hpp"
 #include "plot/color_adjust.hpp"
 #include "plot/invalid_value.hpp"
@@ -105,7 +105,7 @@ std::vector<Estimate> estimate_all(std::vector<std::vector<double>*>& groups, st
   const unsigned threads = total < kParallelValues
                                ? 1u
                                : static_cast<unsigned>(std::min<std::size_t>(
-                                     groups.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
+                                     groups.size(), std::clamp(base::Executor::current().concurrency(), 1u, 8u)));
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failure_mutex;
@@ -121,10 +121,7 @@ std::vector<Estimate> estimate_all(std::vector<std::vector<double>*>& groups, st
       next = groups.size();
     }
   };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-  work();
-  for (std::thread& t : helpers) t.join();
+  base::parallel_for(threads, [&](std::size_t) { work(); });
   if (failure) std::rethrow_exception(failure);
   return out;
 }

@@ -38,6 +38,8 @@
 
 #include "stats/kernel_sums.hpp"
 
+#include "base/executor.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -402,17 +404,14 @@ std::vector<double> gaussian_kernel_sums_1d(std::span<const double> data, std::s
   while (padded.size() % kLanes != 0) padded.push_back(std::numeric_limits<double>::quiet_NaN());
   std::vector<double> total(at.size());
   const std::size_t work = at.size() * padded.size();
-  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = options.threads ? options.threads : base::Executor::current().concurrency();
   if (work < (std::size_t{1} << 18)) threads = 1;
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, at.size() / 2)));
   const std::size_t per = (at.size() + threads - 1) / threads;
-  auto part = [&](std::size_t first) {
-    const std::size_t last = std::min(at.size(), first + per);
+  base::parallel_for(threads, [&](std::size_t t) {
+    const std::size_t first = t * per, last = std::min(at.size(), first + per);
     if (first < last) sums_1d(padded, at.subspan(first, last - first), inv_bandwidth, total.data() + first);
-  };
-  std::vector<std::jthread> helpers;
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(part, t * per);
-  part(0);
+  });
   return total;
 }
 
@@ -424,7 +423,7 @@ std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<co
   if (n == 0) return out;
 
   const Buckets b = bucket(u, v, std::sqrt(kCutoffSquared) / kCellsPerCutoff * kHalfRoot);
-  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = options.threads ? options.threads : base::Executor::current().concurrency();
   // Below a few thousand points a second thread costs more than it saves.
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, n / 2048 + 1));
 
@@ -442,14 +441,11 @@ std::vector<double> gaussian_kernel_sums(std::span<const double> u, std::span<co
   std::vector<std::vector<double>> totals(threads, std::vector<double>(b.u.size(), 0.0));
   std::vector<double> lower(b.cells.size(), 1.0);  // per cell: the smallest total known
   auto run_pass = [&](int pass) {
-    auto work = [&](unsigned t) {
+    base::parallel_for(threads, [&](std::size_t t) {
       std::vector<Meeting> meetings;
       for (std::size_t k = t; k < order.size(); k += threads)
         process_cell(b, order[k], pass, lower, totals[t].data(), meetings);
-    };
-    std::vector<std::jthread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
-    work(0);
+    });
   };
   auto merged = [&](std::size_t slot) {
     double sum = 0;

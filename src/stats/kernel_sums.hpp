@@ -7,7 +7,7 @@
 // is computed exactly, not approximated: only terms too small to change a
 // double are left out (kernel_sums.cpp proves the bound), the points are
 // bucketed on a grid so that far-apart cells are never visited, and the work
-// is shared between threads.
+// is shared out as tasks of the executor (base/executor.hpp).
 
 #include <cstddef>
 #include <span>
@@ -16,7 +16,9 @@
 namespace vesiq::stats {
 
 struct KernelSumOptions {
-  // Worker threads; 0 takes the hardware's count.
+  // Parts the work is split into, run as tasks of the executor this thread
+  // works for; 0 takes its budget. The totals depend on the parts (each part
+  // adds in an order of its own), never on the threads that run them.
   unsigned threads = 0;
 };
 

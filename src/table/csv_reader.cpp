@@ -2,6 +2,8 @@
 
 #include "table/large_vector.hpp"
 
+#include "base/executor.hpp"
+
 #include <fast_float/fast_float.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,10 +17,9 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <condition_variable>
-#include <future>
 #include <mutex>
 #include <limits>
+#include <memory>
 #include <new>
 #include <thread>
 #include <unordered_map>
@@ -1089,9 +1090,7 @@ public:
             }
         };
         if (ncol > 1 && rows >= (std::size_t(1) << 16)) {
-            auto helper = std::async(std::launch::async, take_columns, 1, 2);
-            take_columns(0, 2);
-            helper.get();
+            base::parallel_for(2, [&](std::size_t from) { take_columns(from, 2); });
         } else {
             take_columns(0, 1);
         }
@@ -1417,9 +1416,10 @@ std::string_view chunk_text(const FileHead& head, std::size_t j, std::vector<cha
     return std::string_view(buffer.data() + (first - base), last - first);
 }
 
-// The files read by `workers` threads: a small file as a whole, a large one in chunks. Jobs are
-// taken in file order, a few ahead of the file being merged, and merged in file order here: the
-// same table, warnings and first failure as reading the files one after the other.
+// The files read as tasks of the executor: a small file as a whole, a large one in chunks. Jobs
+// are queued in file order, 2 x `workers` ahead of the file being merged, and merged in file
+// order here: the same table, warnings and first failure as reading the files one after the
+// other.
 Table read_in_parallel(std::span<const std::filesystem::path> files, const CsvOptions& options,
                        std::size_t workers, Reader& reader, std::vector<FileRows>* origins) {
     constexpr std::size_t whole = std::numeric_limits<std::size_t>::max();
@@ -1443,89 +1443,63 @@ Table read_in_parallel(std::span<const std::filesystem::path> files, const CsvOp
         Reader::Chunk chunk;
     };
     std::vector<Result> results(jobs.size());
-    std::vector<std::uint8_t> ready(jobs.size(), 0);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t next = 0, allowed = 0;
-    bool stop = false;
-    const auto work = [&] {
-        std::vector<char> buffer;  // this worker's chunk text, reused
-        while (true) {
-            std::size_t j;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= jobs.size() || next < allowed; });
-                if (stop || next >= jobs.size()) return;
-                j = next++;
-            }
-            Result r;
-            const Job job = jobs[j];
-            try {
-                if (job.chunk == whole) {
-                    r.part = Reader::read_part(files[job.file], options);
-                } else {
-                    bool failed = false;
-                    const std::string_view text = chunk_text(heads[job.file], job.chunk, buffer, failed);
-                    if (failed) r.chunk.whole_file = true;
-                    else r.chunk = Reader::read_chunk(text, heads[job.file].names, options);
-                }
-            } catch (...) {
-                r = Result{};
-                r.part.error = std::current_exception();
-                r.chunk.whole_file = true;
-            }
-            {
-                std::lock_guard lock(mutex);
-                results[j] = std::move(r);
-                ready[j] = 1;
-            }
-            changed.notify_all();
-        }
-    };
-    const auto allow = [&](std::size_t upto) {
+    // The chunk texts' buffers, reused from chunk to chunk (one per task running at once).
+    std::mutex buffers_mutex;
+    std::vector<std::vector<char>> buffers;
+    const auto run_job = [&](std::size_t j) {
+        std::vector<char> buffer;
         {
-            std::lock_guard lock(mutex);
-            allowed = std::max(allowed, std::min(upto, jobs.size()));
-        }
-        changed.notify_all();
-    };
-    const auto wait_for = [&](std::size_t j) -> Result& {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return ready[j] != 0; });
-        return results[j];
-    };
-
-    std::vector<std::thread> pool;
-    struct Join {
-        std::vector<std::thread>& pool;
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& stop;
-        ~Join() {
-            {
-                std::lock_guard lock(mutex);
-                stop = true;
+            std::lock_guard lock(buffers_mutex);
+            if (!buffers.empty()) {
+                buffer = std::move(buffers.back());
+                buffers.pop_back();
             }
-            changed.notify_all();
-            for (auto& t : pool) t.join();
         }
-    } join{pool, mutex, changed, stop};
+        Result r;
+        const Job job = jobs[j];
+        try {
+            if (job.chunk == whole) {
+                r.part = Reader::read_part(files[job.file], options);
+            } else {
+                bool failed = false;
+                const std::string_view text = chunk_text(heads[job.file], job.chunk, buffer, failed);
+                if (failed) r.chunk.whole_file = true;
+                else r.chunk = Reader::read_chunk(text, heads[job.file].names, options);
+            }
+        } catch (...) {
+            r = Result{};
+            r.part.error = std::current_exception();
+            r.chunk.whole_file = true;
+        }
+        results[j] = std::move(r);
+        std::lock_guard lock(buffers_mutex);
+        buffers.push_back(std::move(buffer));
+    };
+    // The jobs of each file form a group, waited for (and helped with) when the file is merged.
+    // Jobs are queued in file order, a few ahead of the file being merged.
+    std::vector<std::unique_ptr<base::TaskGroup>> file_jobs;
+    for (std::size_t i = 0; i < files.size(); ++i) file_jobs.push_back(std::make_unique<base::TaskGroup>());
+    std::size_t queued = 0;
+    const auto allow = [&](std::size_t upto) {
+        for (; queued < std::min(upto, jobs.size()); ++queued)
+            file_jobs[jobs[queued].file]->run([&run_job, j = queued] { run_job(j); });
+    };
     const std::size_t ahead = 2 * workers;
     allow(first_job[1] + ahead);
-    for (std::size_t w = 0; w < std::min(workers, jobs.size()); ++w) pool.emplace_back(work);
 
     std::size_t first_row = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         allow(first_job[i + 1] + ahead);
+        file_jobs[i]->wait();  // the jobs catch their own failures
         FileRows rows{files[i], first_row, 0, {}};
         if (heads[i].chunks.empty()) {
-            Reader::Part part = std::move(wait_for(first_job[i]).part);
+            Reader::Part part = std::move(results[first_job[i]].part);
             rows.steps = std::move(part.steps);
             rows.rows = reader.merge(std::move(part));
         } else {
             std::vector<Reader::Chunk> chunks;
             chunks.reserve(first_job[i + 1] - first_job[i]);
-            for (std::size_t j = first_job[i]; j < first_job[i + 1]; ++j) chunks.push_back(std::move(wait_for(j).chunk));
+            for (std::size_t j = first_job[i]; j < first_job[i + 1]; ++j) chunks.push_back(std::move(results[j].chunk));
             const FileHead& head = heads[i];
             if (!reader.merge_chunks(chunks, head.names, files[i].string(), head.header_line, head.data_line,
                                      head.size, &rows.steps, rows.rows)) {
@@ -1569,7 +1543,7 @@ Table read_csv_files(std::span<const std::filesystem::path> files, const CsvOpti
     }
     Reader reader(options, total);
     if (origins) origins->clear();
-    const std::size_t workers = options.threads ? options.threads : std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t workers = options.threads ? options.threads : base::Executor::current().concurrency();
     if (workers > 1) {
         try {
             return read_in_parallel(files, options, workers, reader, origins);

@@ -51,8 +51,8 @@ struct CsvOptions {
     // name), and per number column its first not-a-number marker or number that is not finite
     // ("NA", "inf", 1e999), read as missing or infinite as data-frame libraries read them.
     std::vector<std::string>* warnings = nullptr;
-    // read_csv_files: how many files (or chunks of large files) are read at the same time (0:
-    // one per processor core; 1: one after the other). The table, the warnings and the error
+    // read_csv_files: how many files (or chunks of large files) are read at the same time, as
+    // tasks of the executor (0: its budget; 1: one after the other on the calling thread). The table, the warnings and the error
     // of a bad file are the same whatever the number.
     unsigned threads = 0;
     // read_csv_files with more than one thread: a file larger than twice this many bytes (0:

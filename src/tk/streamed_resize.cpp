@@ -9,9 +9,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <utility>
 
+#include "base/executor.hpp"
 #include "base/read_file.hpp"
 
 namespace vesiq::tk {
@@ -464,31 +464,13 @@ void check_part(int x, int y, int width, int height, int picture_width, int pict
                     std::to_string(picture_height));
 }
 
-unsigned thread_count(unsigned threads) { return threads ? threads : std::max(1u, std::thread::hardware_concurrency()); }
+unsigned thread_count(unsigned threads) { return threads ? threads : base::Executor::current().concurrency(); }
 
-// work(0) .. work(count - 1), each on a thread of its own (the first on the
-// calling one); the first exception thrown is passed on once all are done.
+// work(0) .. work(count - 1) as tasks of the executor (the calling thread
+// runs its share); the first exception thrown is passed on once all are done.
 template <class Work>
 void on_threads(int count, const Work& work) {
-    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(count));
-    {
-        std::vector<std::jthread> workers;
-        for (int b = 1; b < count; ++b)
-            workers.emplace_back([&, b] {
-                try {
-                    work(b);
-                } catch (...) {
-                    errors[static_cast<std::size_t>(b)] = std::current_exception();
-                }
-            });
-        try {
-            work(0);
-        } catch (...) {
-            errors[0] = std::current_exception();
-        }
-    }
-    for (const std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
+    base::parallel_for(static_cast<std::size_t>(count), [&](std::size_t b) { work(static_cast<int>(b)); });
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ Image decode_png_resized(std::span<const std::uint8_t> png, int width, int heigh
 // Resizes rows handed over top to bottom (RGBA, 8 bits), one at a time.
 // A band of the output (rows out_begin .. out_end - 1) needs only the input
 // rows first_input_row() .. end_input_row() - 1; bands of one picture can be
-// made on threads of their own, each into its part of one result.
+// made as tasks of the executor, each into its part of one result.
 class RowResizer {
 public:
     struct Taps {
@@ -135,8 +135,8 @@ public:
         return y > 0 && rows_[i].offset == rows_[i - 1].offset;
     }
     // The picture resized to width x height with the filter of RowResizer, in
-    // bands on up to `threads` threads (0: one a core). The same pixels for
-    // every number of threads.
+    // `threads` bands, tasks of the executor (0: its budget). The same pixels
+    // for every number of bands.
     Image resized(int width, int height, unsigned threads = 0) const;
     // The pixels of the part from (x, y), width x height; throws Error for a
     // part not inside the picture.
@@ -144,9 +144,9 @@ public:
     // The part from (x, y), part_width x part_height, of the picture resized
     // to width x height: the same pixels as that part of resized(), at the
     // cost of the part only, however large the whole resize would be (it is
-    // never made: width x height may exceed what memory could hold). In bands
-    // on up to `threads` threads (0: one a core). Throws Error for a part not
-    // inside the resized picture.
+    // never made: width x height may exceed what memory could hold). In
+    // `threads` bands as above. Throws Error for a part not inside the resized
+    // picture.
     Image resized_part(int width, int height, int x, int y, int part_width, int part_height,
                        unsigned threads = 0) const;
 

@@ -6,10 +6,10 @@
 #include <deque>
 #include <exception>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "base/cancel.hpp"
+#include "base/executor.hpp"
 #include "ui/background_work.hpp"
 #include "ui/scatter_window.hpp"
 #include "ui/window_frame.hpp"
@@ -123,29 +123,29 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
     // Told on the worker; shown on the Tk thread. A cancelled run stops
     // before its next step.
     const analysis::StepObserver observe = [&](analysis::RunStep step, bool done) {
-        if (!done) base::cancellation_point();
+        if (!done) base::throw_if_cancelled();
         if (work_observer_) work_observer_(step, done);
         work.post([&, step, done] {
             if (!done) progress.start(step);
             if (observer_) observer_(step, done);
         });
     };
-    // Each figure is read, decoded and resized for its viewer on a thread of
-    // its own as soon as it is written, while the run goes on; the windows
-    // open once the run is done, in the order of the figures.
+    // Each figure is read, decoded and resized for its viewer as a task of
+    // the executor as soon as it is written, while the run goes on; the
+    // windows open once the run is done, in the order of the figures.
     // (A deque: each loader writes through a pointer into it while the next
-    // figure is added. The loaders are joined before it goes, on any exit.)
+    // figure is added. The loaders are waited for before it goes, on any exit.)
     std::deque<std::pair<std::string, GenericPlotWindow::Loaded>> loaded;
-    std::vector<std::jthread> loaders;
+    base::TaskGroup loaders;
     const analysis::FigureObserver load = [&](const std::string& png) {
         loaded.emplace_back(png, GenericPlotWindow::Loaded{});
         GenericPlotWindow::Loaded* into = &loaded.back().second;
-        loaders.emplace_back([into, png] { *into = GenericPlotWindow::load(png, viewer_zoom); });
+        loaders.run([into, png] { *into = GenericPlotWindow::load(png, viewer_zoom); });
     };
     std::optional<analysis::RunResult> result;
     work.run([&] {
         result = analysis::run_analysis(std::move(inputs), observe, show_graphs ? load : analysis::FigureObserver{});
-        for (std::jthread& t : loaders) t.join();
+        loaders.wait();
         // The run's working tables are gone; give their memory back before
         // the viewers' pictures are made, rather than keep it beside them.
         malloc_trim(0);
@@ -175,7 +175,7 @@ SharedPlotContext AnalysisRun::run(analysis::RunInputs inputs, StatusLine* statu
 void AnalysisRun::open_scatter(SharedPlotContext context) {
     for (ScatterWindow* w : plots_.scatter_windows()) {
         const analysis::PlotContext& old = w->context();
-        if (old.folder != context->folder) continue;
+        if (old.output.folder != context->output.folder) continue;
         if (old.channels == context->channels && old.key_list == context->key_list) {
             w->set_context(std::move(context));
             raise_window(tk_, w->form().toplevel());

@@ -49,7 +49,6 @@ void BackgroundWork::run(const std::function<void()>& work) {
     std::exception_ptr failure;
     std::vector<base::Diagnostic> diagnostics;
     std::thread worker([&] {
-        base::CancelScope scope(cancel_);
         base::ConsoleListener listen([this](const std::string& line) {
             post([this, line] {
                 if (on_console_) on_console_(line);
@@ -57,8 +56,10 @@ void BackgroundWork::run(const std::function<void()>& work) {
         });
         base::DiagnosticCapture capture;
         try {
-            if (before_work) before_work();
-            work();
+            base::with_cancel_flag(cancel_, [&] {
+                if (before_work) before_work();
+                work();
+            });
         } catch (...) {
             failure = std::current_exception();
         }
@@ -77,12 +78,12 @@ void BackgroundWork::run(const std::function<void()>& work) {
     try {
         tk_.handle_events_until(ended);
     } catch (...) {
-        cancel_ = true;
+        cancel_.cancel();
         worker.join();
         throw;
     }
     const bool windows_left = tk::Interp::has_main_window();
-    if (!windows_left) cancel_ = true;  // the program is closing
+    if (!windows_left) cancel_.cancel();  // the program is closing
     worker.join();
     if (windows_left) drain();
     base::write_all(diagnostics);

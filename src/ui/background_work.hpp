@@ -29,6 +29,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/cancel.hpp"
 #include "tk/interp.hpp"
 
 namespace vesiq::ui {
@@ -44,8 +45,8 @@ public:
     // From the worker: runs fn on the Tk thread, in the order posted.
     void post(std::function<void()> fn);
     // From any thread: asks the work to stop at its next safe point.
-    void cancel() { cancel_ = true; }
-    bool cancel_requested() const { return cancel_; }
+    void cancel() { cancel_.cancel(); }
+    bool cancel_requested() const { return cancel_.cancelled(); }
 
     // Each line the work writes on standard output (base/console.hpp),
     // handed over on the Tk thread.
@@ -62,7 +63,7 @@ private:
     void drain();
 
     tk::Interp& tk_;
-    std::atomic<bool> cancel_{false};
+    base::CancelFlag cancel_;
     std::function<void(const std::string&)> on_console_;
     std::mutex mutex_;
     std::deque<std::function<void()>> posted_;

@@ -258,7 +258,7 @@ void SampleNameWindow::on_go() {
     // The table of the first load, whose input files were stamped as they were read.
     const bool as_loaded = holds_clusters_ || !table_source_;
     OrderParams params = plan.inputs(clusters_for_go());
-    params.resolution_dpi = resolution;
+    params.output.resolution_dpi = resolution;
     if (as_loaded) params.inputs_as_read = inputs_as_read_;
 
     // 4./5. The Sample Order window, or the run without a sample order.

@@ -160,7 +160,7 @@ void SampleOrderWindow::on_go() {
     // so that a later Go starts from the same context.
     if (!run_handler_) return;
     analysis::RunInputs inputs = params_;
-    inputs.order = std::move(order);
+    inputs.output.order = std::move(order);
     run_handler_(std::move(inputs));
 }
 

@@ -4,9 +4,8 @@
 #include <atomic>
 #include <exception>
 #include <functional>
-#include <system_error>
-#include <thread>
 
+#include "base/executor.hpp"
 #include "workbook/file_name.hpp"
 #include "workbook/sheet_names.hpp"
 #include "workbook/sheets.hpp"
@@ -92,16 +91,8 @@ std::vector<SheetTable> summary_sheets(const table::Table& data_mean_by_dataset,
       }
     }
   };
-  std::thread helper;
-  if (std::thread::hardware_concurrency() > 1) {
-    try {
-      helper = std::thread(work);
-    } catch (const std::system_error&) {
-      // no thread to be had: this one makes them all
-    }
-  }
-  work();
-  if (helper.joinable()) helper.join();
+  // Two tasks where the executor has more than one thread: the sheets are few.
+  base::parallel_for(base::Executor::current().concurrency() > 1 ? 2 : 1, [&](std::size_t) { work(); });
   // The failure of the first sheet that failed, as when they are made one after another.
   for (const std::exception_ptr& e : errors) {
     if (e) std::rethrow_exception(e);

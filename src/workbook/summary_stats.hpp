@@ -56,8 +56,9 @@ std::filesystem::path summaryStats(const table::Table& data_mean_by_dataset,
 
 // The same in two halves, so that the tables can be computed on another
 // thread while the run goes on and the file written later in its turn:
-// summary_sheets computes every sheet (on two threads where there are two cores) (none when the channel map holds no
-// channel or more than three), write_summary writes them as the workbook of
+// summary_sheets computes every sheet (as two tasks of the executor where it
+// has two threads; none when the channel map holds no channel or more than
+// three), write_summary writes them as the workbook of
 // the run's time into the folder and returns its path (an empty path, and no
 // file, for no sheets).
 std::vector<SheetTable> summary_sheets(const table::Table& data_mean_by_dataset,

@@ -89,7 +89,7 @@ TEST_F(RunAnalysisTest, WritesTheStandardFiguresAndOneWorkbookPerChannelCount) {
         copy_fixture("three_lanes", dir());
         RunInputs in = inputs_for(dir(), c.c0, c.c1, c.c2, {"S10", "S2", "S1"});
         in.logo = "logo_photo";
-        in.order = std::vector<std::string>{"S2", "S1", "S10"};
+        in.output.order = std::vector<std::string>{"S2", "S1", "S10"};
         const RunResult r = run_analysis(in);
 
         EXPECT_EQ(without_workbooks(files_in(dir())),
@@ -111,21 +111,21 @@ TEST_F(RunAnalysisTest, WritesTheStandardFiguresAndOneWorkbookPerChannelCount) {
         EXPECT_EQ(g.data.rows(), 180u);
         EXPECT_TRUE(g.data.has("Biotype"));
         EXPECT_EQ(g.channels, in.channels);
-        EXPECT_EQ(g.folder, dir().string());
-        EXPECT_EQ(g.resolution_dpi, 50);
-        EXPECT_EQ(g.populations.size(), c.keys.size() == 1 ? 1u : c.keys.size() == 2 ? 3u : 7u);
-        EXPECT_EQ(g.color_mode, data::ColorMode::white);
-        EXPECT_FALSE(g.svg);
+        EXPECT_EQ(g.output.folder, dir().string());
+        EXPECT_EQ(g.output.resolution_dpi, 50);
+        EXPECT_EQ(g.output.populations.size(), c.keys.size() == 1 ? 1u : c.keys.size() == 2 ? 3u : 7u);
+        EXPECT_EQ(g.output.color_mode, data::ColorMode::white);
+        EXPECT_FALSE(g.output.svg);
         EXPECT_EQ(g.key_list, c.keys);
         EXPECT_EQ(g.logo, "logo_photo");
-        EXPECT_EQ(g.order, in.order);
-        EXPECT_EQ(g.palettes, in.palettes);
+        EXPECT_EQ(g.output.order, in.output.order);
+        EXPECT_EQ(g.output.palettes, in.output.palettes);
     }
 }
 
 TEST_F(RunAnalysisTest, SvgCopiesBesideEveryFigure) {
     RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"a", "b", "c"});
-    in.svg = true;
+    in.output.svg = true;
     run_analysis(in);
     std::set<std::string> want = fixture_files;
     for (const auto& set : {counts_and_biotypes, markers})
@@ -238,9 +238,9 @@ TEST_F(RunAnalysisTest, FailuresKnownBeforehandStopTheRunBeforeAnyFileIsWritten)
     };
     const Case cases[] = {
         {"a palette too short for the biotypes",
-         [](RunInputs& in) { in.palettes.sample = {"#112233", "#445566"}; },  // seven populations, two colours
+         [](RunInputs& in) { in.output.palettes.sample = {"#112233", "#445566"}; },  // seven populations, two colours
          "stackedHists"},
-        {"the biotype figure too large for the resolution", [](RunInputs& in) { in.resolution_dpi = 10000; },
+        {"the biotype figure too large for the resolution", [](RunInputs& in) { in.output.resolution_dpi = 10000; },
          "stackedHists"},
         {"a channel name too long for a workbook cell",
          [](RunInputs& in) { in.channels[1].name = std::string(40000, 'M'); }, "summaryStats"},
@@ -330,7 +330,7 @@ TEST_F(RunAnalysisTest, EachRunDrawsInItsOwnColorMode) {
         return img.rgba.empty() ? std::vector<int>{} : std::vector<int>{img.rgba[0], img.rgba[1], img.rgba[2]};
     };
     for (data::ColorMode mode : {data::ColorMode::black, data::ColorMode::white, data::ColorMode::black}) {
-        in.color_mode = mode;
+        in.output.color_mode = mode;
         run_analysis(in);
         const std::vector<int> expected = mode == data::ColorMode::black ? std::vector<int>{0, 0, 0}
                                                                          : std::vector<int>{255, 255, 255};

@@ -80,10 +80,10 @@ inline RunInputs inputs_for(const fs::path& folder, std::string c0, std::string 
     RunInputs in;
     in.clusters = std::move(loaded.clusters);
     in.channels = loaded.channels;
-    in.folder = folder.string();
-    in.resolution_dpi = 50;  // small files, quick tests
-    in.color_mode = data::ColorMode::white;
-    in.palettes = loaded.palettes;
+    in.output.folder = folder.string();
+    in.output.resolution_dpi = 50;  // small files, quick tests
+    in.output.color_mode = data::ColorMode::white;
+    in.output.palettes = loaded.palettes;
     in.inputs_as_read = loaded.inputs;
     std::vector<std::string> names;
     std::vector<std::int64_t> chips;

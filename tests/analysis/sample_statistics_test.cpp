@@ -265,7 +265,7 @@ std::vector<std::string> header_row(const workbook::testing::ReadSheet& sheet) {
 TEST_F(SampleStatisticsRun, WorkbookReadBackHasTheSheetsColumnsAndNumbers) {
     // Lanes A1, B1, C1 named b, a, b: sample a has one lane, so each FOV counts.
     RunInputs in = inputs_for(dir(), "CD81", "CD63", "", {"b", "a", "b"});
-    in.order = std::vector<std::string>{"b", "a"};
+    in.output.order = std::vector<std::string>{"b", "a"};
     const RunResult result = run_analysis(in);
     ASSERT_EQ(statistics_files(dir()).size(), 1u);
     const auto sheets = workbook::testing::read_workbook(result.sample_statistics);

@@ -33,6 +33,15 @@ const data::PopulationMap kPops = {{"0", "A", 1}, {"1", "B", 2}, {"0 + 1", "A + 
 const data::ChannelMap kChannels = {{"0", "A"}, {"1", "B"}};
 const std::vector<std::size_t> kLens = {2, 2};
 
+// The run's settings for the standard figures here: small and light.
+OutputSettings settings(const std::string& folder) {
+  return {.folder = folder,
+          .resolution_dpi = 20,
+          .color_mode = data::ColorMode::white,
+          .populations = kPops,
+          .palettes = kPalettes};
+}
+
 // Three fields of view: S1 has d1 (10 EVs, chip 1) and d2 (20 EVs, chip 2),
 // S2 has d3 (40 EVs, chip 1). Populations A, B, A + B per dataset:
 // d1 2, 4, 4; d2 6, 8, 6; d3 10, 20, 10.
@@ -71,7 +80,7 @@ const double nan = std::nan("");
 
 TEST(FigureData, ClusterCountsHoldTheMeanLinesErrorBarsAndPoints) {
   ScratchDir dir;
-  clusterCount(hand_means(), dir.text(), kLens, 20, data::ColorMode::white, false, std::nullopt, kPalettes);
+  testing::cluster_counts(settings(dir.text()), hand_means(), kLens);
   const Table t = read_data(dir, cluster_counts_name);
   EXPECT_EQ(t.names(), (std::vector<std::string>{"Sample Name", "Mark", "dataset", "Chip #", "EVs", "SD"}));
   EXPECT_EQ(texts(t, "Sample Name"), (std::vector<std::string>{"S1", "S1", "S1", "S2", "S2"}));
@@ -85,7 +94,7 @@ TEST(FigureData, ClusterCountsHoldTheMeanLinesErrorBarsAndPoints) {
 TEST(FigureData, BiotypeBarsStackFromTheLastPopulationUp) {
   ScratchDir dir;
   Table means = hand_means();
-  stackedHists(means, dir.text(), kLens, 20, kPops, data::ColorMode::white, false, std::nullopt, kPalettes);
+  testing::biotype_figures(settings(dir.text()), means, kLens);
 
   const Table counts = read_data(dir, biotype_distribution_name);
   EXPECT_EQ(counts.names(),
@@ -106,7 +115,7 @@ TEST(FigureData, BiotypeBarsStackFromTheLastPopulationUp) {
 
 TEST(FigureData, MarkerBarsPerChannel) {
   ScratchDir dir;
-  mergedHists(hand_means(), kChannels, dir.text(), kLens, 20, data::ColorMode::white, false, std::nullopt, kPalettes);
+  testing::marker_figures(settings(dir.text()), hand_means(), kChannels, kLens);
   const Table counts = read_data(dir, marker_positivity_name);
   EXPECT_EQ(texts(counts, "Channel"), (std::vector<std::string>{"A", "A", "B", "B"}));
   expect_numbers(counts, "Mean", {9, 20, 11, 30});
@@ -149,12 +158,12 @@ TEST(FigureData, HistogramBinsPerPanelAndLayer) {
   // S1: 10, 12, 25; S2: 30. Bins of 10 from each panel's smallest value.
   const Table t = cluster_table({"S1", "S1", "S1", "S2"}, {10, 12, 25, 30}, {0, 0, 0, 0});
   const std::optional<HistResult> r = hists({.run = {.data = t,
-                                                     .resolution_dpi = 20,
-                                                     .path = dir.text(),
-                                                     .color_mode = data::ColorMode::white,
-                                                     .svg = true,
-                                                     .populations = kPops,
-                                                     .palettes = kPalettes},
+                                                     .output = {.folder = dir.text(),
+                                                                .resolution_dpi = 20,
+                                                                .color_mode = data::ColorMode::white,
+                                                                .svg = true,
+                                                                .populations = kPops,
+                                                                .palettes = kPalettes}},
                                              .plotting_Stat = "Diameter (nm)",
                                              .bin_size = 10});
   ASSERT_TRUE(r);
@@ -185,11 +194,11 @@ TEST(FigureData, ScatterPointsAndTrendLineBins) {
   // and 6, each of two values 1 apart: SD 1, SEM 1 / sqrt(2).
   const Table t = cluster_table({"S1", "S1", "S1", "S1"}, {0, 1, 2, 3}, {1, 3, 5, 7});
   scatters({.run = {.data = t,
-                    .resolution_dpi = 20,
-                    .path = dir.text(),
-                    .color_mode = data::ColorMode::white,
-                    .populations = kPops,
-                    .palettes = kPalettes},
+                    .output = {.folder = dir.text(),
+                               .resolution_dpi = 20,
+                               .color_mode = data::ColorMode::white,
+                               .populations = kPops,
+                               .palettes = kPalettes}},
             .xAx = "Diameter (nm)",
             .yAx = "Circularity",
             .axes = std::nullopt,
@@ -215,14 +224,12 @@ TEST(FigureData, ScatterPointsAndTrendLineBins) {
 TEST(FigureData, HeatmapPointsCarryTheirDensity) {
   ScratchDir dir;
   const Table t = cluster_table({"S1", "S1", "S1", "S1"}, {0, 1, 2, 3}, {1, 2, 2, 4});
-  scatters({.run = {.data = t,
-                    .resolution_dpi = 20,
-                    .path = dir.text(),
-                    .populations = kPops,
-                    .palettes = kPalettes},
-            .xAx = "Diameter (nm)",
-            .split = parse_split("None - Heatmap"),
-            .yAx = "Circularity"});
+  scatters(
+      {.run = {.data = t,
+               .output = {.folder = dir.text(), .resolution_dpi = 20, .populations = kPops, .palettes = kPalettes}},
+       .xAx = "Diameter (nm)",
+       .split = parse_split("None - Heatmap"),
+       .yAx = "Circularity"});
   std::string csv;
   for (const std::string& f : dir.files())
     if (f.ends_with("_data.csv")) csv = f;
@@ -243,12 +250,10 @@ TEST(FigureData, ViolinBoxesPerSample) {
   ScratchDir dir;
   // S1: 1 … 5: quartiles 2, 3, 4, whiskers at 1 and 5. S2: 10, 20.
   const Table t = cluster_table({"S1", "S1", "S1", "S1", "S1", "S2", "S2"}, {1, 2, 3, 4, 5, 10, 20}, {0, 0, 0, 0, 0, 0, 0});
-  const ViolinResult r = violin({.run = {.data = t,
-                                         .resolution_dpi = 20,
-                                         .path = dir.text(),
-                                         .populations = kPops,
-                                         .palettes = kPalettes},
-                                 .plotting_Stat = "Diameter (nm)"});
+  const ViolinResult r = violin(
+      {.run = {.data = t,
+               .output = {.folder = dir.text(), .resolution_dpi = 20, .populations = kPops, .palettes = kPalettes}},
+       .plotting_Stat = "Diameter (nm)"});
   const std::string stem = "Diameter (nm) by Sample Name_legend_Violin";
   EXPECT_EQ(r.png, dir.text() + "/" + stem + ".png");
   const Table d = read_data(dir, stem);
@@ -319,11 +324,11 @@ TEST(FigureData, HostileSampleNamesStayValidCsvAndJson) {
   const std::vector<std::string> names = {"a \"quoted\", name", "two\nlines", "bad \xff byte", "with/slash"};
   Table t = cluster_table(names, {1, 2, 3, 4}, {1, 2, 3, 4});
   const std::optional<HistResult> r = hists({.run = {.data = t,
-                                                     .resolution_dpi = 20,
-                                                     .path = dir.text(),
-                                                     .populations = kPops,
-                                                     .order = names,
-                                                     .palettes = kPalettes},
+                                                     .output = {.folder = dir.text(),
+                                                                .resolution_dpi = 20,
+                                                                .populations = kPops,
+                                                                .order = names,
+                                                                .palettes = kPalettes}},
                                              .plotting_Stat = "Diameter (nm)"});
   ASSERT_TRUE(r);
   const std::string stem = "Diameter (nm) by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram";

@@ -17,11 +17,11 @@ const table::Table kNoTable;
 const data::PopulationMap kNoPopulations;
 const data::Palettes kNoPalettes;
 const CustomRun kRun{.data = kNoTable,
-                     .resolution_dpi = 72,
-                     .path = "/data/run1",
-                     .populations = kNoPopulations,
-                     .order = std::vector<std::string>{"B", "A"},
-                     .palettes = kNoPalettes};
+                     .output = {.folder = "/data/run1",
+                                .resolution_dpi = 72,
+                                .populations = kNoPopulations,
+                                .order = std::vector<std::string>{"B", "A"},
+                                .palettes = kNoPalettes}};
 
 TEST(FigureKinds, EnteredTextsBecomeTheRequestAndTheRestKeepsItsDefaults) {
   const ScatterRequest s = read_request<ScatterRequest>(
@@ -35,7 +35,7 @@ TEST(FigureKinds, EnteredTextsBecomeTheRequestAndTheRestKeepsItsDefaults) {
   EXPECT_EQ(s.alpha, 0.5);
   EXPECT_TRUE(s.legend);
   EXPECT_EQ(s.split.text, "None");
-  EXPECT_EQ(s.run.path, "/data/run1");
+  EXPECT_EQ(s.run.output.folder, "/data/run1");
 
   // Scaled from the data: the limit entries are not read at all.
   const HistRequest h = read_request<HistRequest>({{"axes", {.on = true, .limits = {"letters", "do no harm"}}}}, kRun);

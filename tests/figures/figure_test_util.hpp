@@ -9,11 +9,13 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "data/palettes.hpp"
+#include "figures/standard_figures.hpp"
 #include "plot/figure.hpp"
 #include "plot/style.hpp"
 #include "table/table.hpp"
@@ -117,6 +119,37 @@ inline data::Palettes palettes_with(std::vector<std::string> sample) {
   data::Palettes p = data::builtin_palettes();
   p.sample = std::move(sample);
   return p;
+}
+
+// The standard figures' files as a run writes them: staged by the routine,
+// then put in place (those staged before a failure too); each returns the
+// last PNG. The biotype figures get the " Norm" columns between their two
+// versions, as when a run draws them one after the other.
+inline std::string cluster_counts(const OutputSettings& out, const table::Table& means,
+                                  std::span<const std::size_t> lanelens) {
+  StagedFiles files;
+  return files.commit_after([&] { clusterCount(files, out, {.means = means, .lanelens = lanelens}); });
+}
+
+inline std::string biotype_figures(const OutputSettings& out, table::Table& means,
+                                   std::span<const std::size_t> lanelens) {
+  StagedFiles files;
+  files.commit_after(
+      [&] { stackedHists(files, out, {.means = means, .measure = Measure::counts, .lanelens = lanelens}); });
+  add_norm_columns(means, out.populations);
+  return files.commit_after(
+      [&] { stackedHists(files, out, {.means = means, .measure = Measure::percentages, .lanelens = lanelens}); });
+}
+
+inline std::string marker_figures(const OutputSettings& out, const table::Table& means,
+                                  const data::ChannelMap& channels, std::span<const std::size_t> lanelens) {
+  StagedFiles files;
+  std::string png;
+  for (Measure measure : {Measure::counts, Measure::percentages})
+    png = files.commit_after([&] {
+      mergedHists(files, out, {.means = means, .measure = measure, .channels = channels, .lanelens = lanelens});
+    });
+  return png;
 }
 
 }  // namespace vesiq::figures::testing

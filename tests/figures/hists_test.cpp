@@ -79,11 +79,11 @@ const data::PopulationMap kPopulations = {{"0", "A", 0}, {"1", "B", 0}, {"0 + 1"
 // A request with the window's defaults, drawn small.
 HistRequest request(const Table& t, const std::string& folder, const Split& split) {
   return {.run = {.data = t,
-                  .resolution_dpi = 20,
-                  .path = folder,
-                  .color_mode = data::ColorMode::white,
-                  .populations = kPopulations,
-                  .palettes = kPalettes},
+                  .output = {.folder = folder,
+                             .resolution_dpi = 20,
+                             .color_mode = data::ColorMode::white,
+                             .populations = kPopulations,
+                             .palettes = kPalettes}},
           .plotting_Stat = "Diameter (nm)",
           .split = split};
 }
@@ -274,7 +274,7 @@ TEST(Hists, SvgBeforePngAndTheSameFilesOnASecondCall) {
   ScratchDir dir;
   const Table t = samples_table(2);
   HistRequest r = request(t, dir.text(), parse_split("None"));
-  r.run.svg = true;
+  r.run.output.svg = true;
   const std::string stem = "Diameter (nm) by Sample Name_legend_xmin_0.0_xmax_100.0_Histogram";
   ASSERT_TRUE(run(r).result);
   ASSERT_TRUE(run(r).result);
@@ -375,7 +375,7 @@ TEST(Hists, RejectedValuesPrintTheDataRangeAndWriteNothing) {
     r.bin_size = c.bin_size;
     r.alpha = c.alpha;
     r.log_scale = c.log_scale;
-    r.run.svg = true;
+    r.run.output.svg = true;
     const Outcome got = run(r);
     EXPECT_FALSE(got.result) << c.what;
     EXPECT_EQ(got.out, c.message) << c.what;
@@ -462,7 +462,7 @@ TEST(Hists, BadInputsAreErrorsNamingTheInputWithoutTheMessage) {
 // Opaque bars at known values, no legend, large enough to hit bar centres.
 HistRequest drawn(const Table& t, const char* split) {
   HistRequest r = request(t, "/unused", parse_split(split));
-  r.run.resolution_dpi = 72;
+  r.run.output.resolution_dpi = 72;
   r.alpha = 1;
   r.legend = false;
   return r;
@@ -508,7 +508,7 @@ TEST(Hists, LayerColours) {
     const Outcome got = [&] {
       ScratchDir dir;
       HistRequest r = drawn(c.table, c.split);
-      r.run.path = dir.text();
+      r.run.output.folder = dir.text();
       return run(r);
     }();
     EXPECT_TRUE(got.result) << c.what;
@@ -550,7 +550,7 @@ TEST(Hists, DensityCurvesStayWithinTheirLayersRange) {
   }
   const Table t = clusters(cs);
   HistRequest r = drawn(t, "A Positivity");
-  r.run.resolution_dpi = 100;
+  r.run.output.resolution_dpi = 100;
   plot::Figure fig = hists_figure(r);
   const plot::RasterImage image = fig.render();
   const plot::AxesLayout layout = fig.layouts().at(0);
@@ -575,7 +575,7 @@ TEST(Hists, ColourModeSetsTheBackground) {
   const Table t = samples_table(2);
   for (data::ColorMode mode : {data::ColorMode::white, data::ColorMode::black}) {
     HistRequest r = drawn(t, "None");
-    r.run.color_mode = mode;
+    r.run.output.color_mode = mode;
     const plot::RasterImage image = hists_figure(r).render();
     expect_colour(image.pixel(1, 1), mode == data::ColorMode::black ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
                   std::string(data::color_mode_text(mode)));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/diagnostics.hpp"
+#include "base/executor.hpp"
 
 namespace vesiq::figures {
 namespace {
@@ -83,6 +84,35 @@ TEST(SampleWorkers, TheFirstFailureInSampleOrderIsRethrownAfterTheOutputBeforeIt
     if (threads == 1) {
       EXPECT_EQ(ran[3], 0);
     }
+  }
+}
+
+// A cancelled Plot stops between samples: the samples begun end, none
+// begins after, and base::Cancelled comes out.
+TEST(SampleWorkers, ACancelledFlagStopsBetweenSamples) {
+  for (unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    base::CancelFlag stop;
+    std::vector<std::atomic<int>> ran(8);
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(base::with_cancel_flag(stop,
+                                        [&] {
+                                          for_each_sample(
+                                              8,
+                                              [&](std::size_t s, SampleOutput&) {
+                                                ++ran[s];
+                                                if (s == 1) stop.cancel();
+                                              },
+                                              {.threads = threads});
+                                        }),
+                 base::Cancelled);
+    ::testing::internal::GetCapturedStdout();
+    int total = 0;
+    for (auto& r : ran) total += r;
+    EXPECT_EQ(ran[1], 1);
+    // Sample 1 and the samples begun beside it, at most one a task.
+    EXPECT_LE(total, static_cast<int>(threads) + 1);
+    EXPECT_EQ(ran[7], 0);
   }
 }
 

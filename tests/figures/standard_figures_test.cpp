@@ -48,6 +48,20 @@ table::Table two_channel_table(std::size_t n, const std::string& prefix = "S") {
 
 std::vector<std::size_t> lanelens_of(std::size_t longest) { return {2, longest}; }
 
+// The run's output settings for these figures ("" as the folder of a figure
+// only laid out).
+OutputSettings settings(const std::string& folder, int dpi, ColorMode mode = ColorMode::white, bool svg = false,
+                        const data::Palettes& palettes = data::builtin_palettes(),
+                        const OrderList& order = std::nullopt) {
+  return {.folder = folder,
+          .resolution_dpi = dpi,
+          .color_mode = mode,
+          .svg = svg,
+          .populations = kPops2,
+          .order = order,
+          .palettes = palettes};
+}
+
 // Colour of the rendered figure at a data point of its first axes.
 plot::Color colour_at(const plot::Figure& fig, const plot::RasterImage& image, double x, double y) {
   const plot::Point p = fig.layouts().at(0).transform(x, y);
@@ -89,8 +103,10 @@ TEST(StandardFigures, WholeFiguresMeasureSizeTimesResolution) {
     const table::Table t = two_channel_table(c.samples);
     const auto lens = lanelens_of(c.longest_name);
     const data::Palettes pal = data::builtin_palettes();
-    const std::string counts = clusterCount(t, dir.text(), lens, c.dpi, ColorMode::white, false, std::nullopt, pal);
-    const std::string markers = mergedHists(t, kChannels2, dir.text(), lens, c.dpi, ColorMode::white, false, std::nullopt, pal);
+    const std::string counts =
+        testing::cluster_counts(settings(dir.text(), c.dpi, ColorMode::white, false, pal), t, lens);
+    const std::string markers =
+        testing::marker_figures(settings(dir.text(), c.dpi, ColorMode::white, false, pal), t, kChannels2, lens);
     const std::string what = std::to_string(c.samples) + " samples, name " + std::to_string(c.longest_name) +
                              ", " + std::to_string(c.dpi) + " dpi";
     EXPECT_EQ(png_size(counts), c.cluster_counts) << what;
@@ -103,8 +119,8 @@ TEST(StandardFigures, BiotypeFiguresAreSizedThenCroppedToTheirContent) {
   const table::Table t = two_channel_table(4);
   const data::Palettes pal = data::builtin_palettes();
   const auto lens = lanelens_of(16);
-  const plot::Figure counts =
-      biotype_distribution_figure(t, Measure::counts, lens, 150, kPops2, ColorMode::white, std::nullopt, pal);
+  const plot::Figure counts = biotype_distribution_figure(settings("", 150, ColorMode::white, false, pal),
+                                                          {.means = t, .measure = Measure::counts, .lanelens = lens});
   EXPECT_EQ(counts.width_in(), 11);
   EXPECT_EQ(counts.height_in(), 8);
   // The saved file holds the drawn content with 0.1 in around it, legend included.
@@ -114,7 +130,7 @@ TEST(StandardFigures, BiotypeFiguresAreSizedThenCroppedToTheirContent) {
   EXPECT_GE(content.x1, legend.x1);
   ScratchDir dir;
   table::Table copy = t;
-  stackedHists(copy, dir.text(), lens, 150, kPops2, ColorMode::white, false, std::nullopt, pal);
+  testing::biotype_figures(settings(dir.text(), 150, ColorMode::white, false, pal), copy, lens);
   const plot::PixelSize png = png_size(dir / "Biotype Distribution by Sample.png");
   EXPECT_NEAR(png.width, (content.width() / 72 + 0.2) * 150, 2);
   EXPECT_NEAR(png.height, (content.height() / 72 + 0.2) * 150, 2);
@@ -128,11 +144,11 @@ TEST(StandardFigures, WritesTheNamedFilesAndReturnsTheNormalisedPngPath) {
     table::Table t = two_channel_table(3);
     const data::Palettes pal = data::builtin_palettes();
     const auto lens = lanelens_of(5);
-    EXPECT_EQ(clusterCount(t, dir.text(), lens, 100, ColorMode::white, svg, std::nullopt, pal),
+    EXPECT_EQ(testing::cluster_counts(settings(dir.text(), 100, ColorMode::white, svg, pal), t, lens),
               dir.text() + "/Cluster Counts by FOV.png");
-    EXPECT_EQ(stackedHists(t, dir.text(), lens, 100, kPops2, ColorMode::white, svg, std::nullopt, pal),
+    EXPECT_EQ(testing::biotype_figures(settings(dir.text(), 100, ColorMode::white, svg, pal), t, lens),
               dir.text() + "/Normalized Biotype Distribution by Sample.png");
-    EXPECT_EQ(mergedHists(t, kChannels2, dir.text(), lens, 100, ColorMode::white, svg, std::nullopt, pal),
+    EXPECT_EQ(testing::marker_figures(settings(dir.text(), 100, ColorMode::white, svg, pal), t, kChannels2, lens),
               dir.text() + "/Normalized Marker Positivity by Sample.png");
     std::set<std::string> expected;
     for (const char* name : {"Cluster Counts by FOV", "Biotype Distribution by Sample",
@@ -165,7 +181,8 @@ TEST(StandardFigures, SvgIsWrittenBeforePngAndFailuresStopTheRoutine) {
   {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "Cluster Counts by FOV.png" / "x");
-    EXPECT_ANY_THROW(clusterCount(two_channel_table(2), dir.text(), lens, 72, ColorMode::white, true, std::nullopt, pal));
+    EXPECT_ANY_THROW(
+        testing::cluster_counts(settings(dir.text(), 72, ColorMode::white, true, pal), two_channel_table(2), lens));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Cluster Counts by FOV.svg"));
   }
   {
@@ -174,7 +191,7 @@ TEST(StandardFigures, SvgIsWrittenBeforePngAndFailuresStopTheRoutine) {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "Biotype Distribution by Sample.png" / "x");
     table::Table t = two_channel_table(2);
-    EXPECT_ANY_THROW(stackedHists(t, dir.text(), lens, 72, kPops2, ColorMode::white, true, std::nullopt, pal));
+    EXPECT_ANY_THROW(testing::biotype_figures(settings(dir.text(), 72, ColorMode::white, true, pal), t, lens));
     EXPECT_EQ(dir.files(), (std::set<std::string>{"Biotype Distribution by Sample.png",
                                                   "Biotype Distribution by Sample.svg"}));
     EXPECT_FALSE(t.has("A Norm"));
@@ -183,7 +200,7 @@ TEST(StandardFigures, SvgIsWrittenBeforePngAndFailuresStopTheRoutine) {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "Normalized Biotype Distribution by Sample.svg" / "x");
     table::Table t = two_channel_table(2);
-    EXPECT_ANY_THROW(stackedHists(t, dir.text(), lens, 72, kPops2, ColorMode::white, true, std::nullopt, pal));
+    EXPECT_ANY_THROW(testing::biotype_figures(settings(dir.text(), 72, ColorMode::white, true, pal), t, lens));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Biotype Distribution by Sample.svg"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Biotype Distribution by Sample.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Normalized Biotype Distribution by Sample.png"));
@@ -192,8 +209,8 @@ TEST(StandardFigures, SvgIsWrittenBeforePngAndFailuresStopTheRoutine) {
   {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "Normalized Marker Positivity by Sample.svg" / "x");
-    EXPECT_ANY_THROW(
-        mergedHists(two_channel_table(2), kChannels2, dir.text(), lens, 72, ColorMode::white, true, std::nullopt, pal));
+    EXPECT_ANY_THROW(testing::marker_figures(settings(dir.text(), 72, ColorMode::white, true, pal),
+                                             two_channel_table(2), kChannels2, lens));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Marker Positivity by Sample.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Normalized Marker Positivity by Sample.png"));
   }
@@ -206,32 +223,23 @@ TEST(StandardFigures, ShortPalettesStopBeforeAnyFileIsWritten) {
   const data::Palettes one = testing::palettes_with({"#000001"});
   const auto lens = lanelens_of(5);
   try {
-    stackedHists(t, dir.text(), lens, 72, kPops2, ColorMode::white, true, std::nullopt, two);
+    testing::biotype_figures(settings(dir.text(), 72, ColorMode::white, true, two), t, lens);
     ADD_FAILURE() << "stackedHists accepted two colours for three populations";
   } catch (const FigureError& e) {
     EXPECT_STREQ(e.what(), "the sample palette has 2 colours; 3 populations need 3");
   }
-  EXPECT_THROW(mergedHists(t, kChannels2, dir.text(), lens, 72, ColorMode::white, true, std::nullopt, one), FigureError);
-  EXPECT_THROW(clusterCount(t, dir.text(), lens, 72, ColorMode::white, true, std::nullopt, testing::palettes_with({})),
+  EXPECT_THROW(testing::marker_figures(settings(dir.text(), 72, ColorMode::white, true, one), t, kChannels2, lens),
                FigureError);
+  EXPECT_THROW(
+      testing::cluster_counts(settings(dir.text(), 72, ColorMode::white, true, testing::palettes_with({})), t, lens),
+      FigureError);
   EXPECT_TRUE(dir.files().empty());
   EXPECT_FALSE(t.has("A Norm"));
   // Enough colours for the chips by cycling: one colour does.
-  EXPECT_NO_THROW(clusterCount(t, dir.text(), lens, 72, ColorMode::white, false, std::nullopt, one));
+  EXPECT_NO_THROW(testing::cluster_counts(settings(dir.text(), 72, ColorMode::white, false, one), t, lens));
 }
 
 // --- the biotype distribution figure ------------------------------------------------
-
-TEST(StackedHists, AddsNormColumnsToTheTableItIsGiven) {
-  ScratchDir dir;
-  table::Table t = means_table({{.sample = "S", .evs = 2, .populations = {1, 0, 1}},
-                                {.sample = "S", .evs = 10, .populations = {1, 3, 2}}},
-                               kTwoChannelPops);
-  stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, ColorMode::white, false, std::nullopt, data::builtin_palettes());
-  EXPECT_EQ(t.col("A Norm").numbers(), (std::vector<double>{50, 10}));
-  EXPECT_EQ(t.col("B Norm").numbers(), (std::vector<double>{0, 30}));
-  EXPECT_EQ(t.col("A + B Norm").numbers(), (std::vector<double>{50, 20}));
-}
 
 TEST(StackedHists, StackFromTheLastPopulationUpWithTheReversedPalette) {
   // One dataset per sample: no error bar length. A + B = 30 at the bottom, then B = 20, then A = 10.
@@ -239,8 +247,8 @@ TEST(StackedHists, StackFromTheLastPopulationUpWithTheReversedPalette) {
   const data::Palettes pal = data::builtin_palettes();
   const auto& p = pal.sample;
   for (ColorMode mode : {ColorMode::white, ColorMode::black}) {
-    plot::Figure fig = biotype_distribution_figure(t, Measure::counts, lanelens_of(1), 72, kPops2, mode,
-                                                   std::nullopt, pal);
+    plot::Figure fig = biotype_distribution_figure(
+        settings("", 72, mode, false, pal), {.means = t, .measure = Measure::counts, .lanelens = lanelens_of(1)});
     const plot::RasterImage image = fig.render();
     expect_colour(colour_at(fig, image, 0.15, 15), p[6], "A + B segment");
     expect_colour(colour_at(fig, image, 0.15, 40), p[5], "B segment");
@@ -267,8 +275,7 @@ TEST(StackedHists, StyleFollowsTheColorMode) {
   ScratchDir dir;
   table::Table t = two_channel_table(1);
   for (ColorMode mode : {ColorMode::white, ColorMode::black, ColorMode::white}) {
-    const std::string png =
-        stackedHists(t, dir.text(), lanelens_of(1), 72, kPops2, mode, false, std::nullopt, data::builtin_palettes());
+    const std::string png = testing::biotype_figures(settings(dir.text(), 72, mode), t, lanelens_of(1));
     const plot::RasterImage image = plot::testing::decode_png(png);
     ASSERT_GT(image.width, 0);
     expect_colour(image.pixel(0, 0), mode == ColorMode::black ? plot::Color(0, 0, 0) : plot::Color(1, 1, 1),
@@ -281,8 +288,9 @@ TEST(StackedHists, StyleFollowsTheColorMode) {
 TEST(MergedHists, GroupedBarsTicksAndLegend) {
   const table::Table t = two_channel_table(2);
   const data::Palettes pal = data::builtin_palettes();
-  const plot::Figure fig = marker_positivity_figure(t, Measure::percentages, kChannels2, lanelens_of(3), 72,
-                                                    ColorMode::white, std::nullopt, pal);
+  const plot::Figure fig = marker_positivity_figure(
+      settings("", 72, ColorMode::white, false, pal),
+      {.means = t, .measure = Measure::percentages, .channels = kChannels2, .lanelens = lanelens_of(3)});
   const plot::Axes& ax = const_cast<plot::Figure&>(fig).axes();
   EXPECT_EQ(labels(ax), (std::vector<std::string>{"B", "A"}));
   const plot::RasterImage image = fig.render();
@@ -304,8 +312,9 @@ TEST(MergedHists, LegendFitsInsideTheFigure) {
   for (std::size_t n : {1u, 4u, 12u}) {
     for (std::size_t longest : {4u, 30u}) {
       const table::Table t = two_channel_table(n, longest > 15 ? "Plasma EV isolate (SEC) " : "S");
-      const plot::Figure fig = marker_positivity_figure(t, Measure::counts, kChannels2, lanelens_of(longest), 72,
-                                                        ColorMode::white, std::nullopt, pal);
+      const plot::Figure fig = marker_positivity_figure(
+          settings("", 72, ColorMode::white, false, pal),
+          {.means = t, .measure = Measure::counts, .channels = kChannels2, .lanelens = lanelens_of(longest)});
       const plot::AxesLayout layout = fig.layouts().at(0);
       ASSERT_TRUE(layout.legend.has_value());
       EXPECT_TRUE(fig.canvas_box().contains(layout.legend->frame)) << n << " samples, names of " << longest;
@@ -326,7 +335,8 @@ TEST(ClusterCount, PointsByChipMeanLineAndFixedTop) {
                                      {});
   const data::Palettes pal = data::builtin_palettes();
   for (ColorMode mode : {ColorMode::white, ColorMode::black}) {
-    plot::Figure fig = cluster_count_figure(t, lanelens_of(2), 100, mode, std::nullopt, pal);
+    plot::Figure fig =
+        cluster_count_figure(settings("", 100, mode, false, pal), {.means = t, .lanelens = lanelens_of(2)});
     plot::Axes& ax = fig.axes();
     EXPECT_EQ(ax.ylim().min, 0);
     EXPECT_DOUBLE_EQ(ax.ylim().max, 207.5);
@@ -349,7 +359,8 @@ TEST(ClusterCount, LegendListsEveryChipWhenColoursRepeat) {
   for (std::int64_t chip : {10, 2, 8, 1, 3, 4, 5, 6, 7}) rows.push_back({.sample = "S", .chip = chip, .evs = 20 + chip});
   const table::Table t = means_table(rows, {});
   const data::Palettes pal = data::builtin_palettes();
-  plot::Figure fig = cluster_count_figure(t, lanelens_of(1), 72, ColorMode::white, std::nullopt, pal);
+  plot::Figure fig =
+      cluster_count_figure(settings("", 72, ColorMode::white, false, pal), {.means = t, .lanelens = lanelens_of(1)});
   const plot::Legend* legend = fig.axes().current_legend();
   EXPECT_EQ(labels(fig.axes()), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "10"}));
   EXPECT_EQ(legend->entries()[7].handle.color, plot::Color(pal.sample[0]));  // chip 8: the first colour again
@@ -361,7 +372,8 @@ TEST(ClusterCount, HighestPointIsNotCutByTheTopOfThePlot) {
   const table::Table t = means_table({{.sample = "S", .evs = 126}, {.sample = "S", .evs = 131},
                                       {.sample = "S", .evs = 147}},
                                      {});
-  plot::Figure fig = cluster_count_figure(t, lanelens_of(1), 150, ColorMode::white, std::nullopt, data::builtin_palettes());
+  plot::Figure fig =
+      cluster_count_figure(settings("", 150, ColorMode::white), {.means = t, .lanelens = lanelens_of(1)});
   const plot::AxesLayout layout = fig.layouts().at(0);
   const double gap = layout.transform.y(147) - layout.area.y0;  // points from the centre to the top edge
   EXPECT_GE(gap, 2.5);
@@ -379,12 +391,19 @@ TEST(StandardFigures, FollowTheOrderList) {
     for (const auto& t : layout.x.tick_labels) out.push_back(t.text);
     return out;
   };
-  EXPECT_EQ(tick_texts(cluster_count_figure(t, lens, 72, ColorMode::white, order, pal)), order);
-  EXPECT_EQ(tick_texts(biotype_distribution_figure(t, Measure::counts, lens, 72, kPops2, ColorMode::white, order, pal)), order);
-  EXPECT_EQ(tick_texts(marker_positivity_figure(t, Measure::counts, kChannels2, lens, 72, ColorMode::white, order, pal)),
+  EXPECT_EQ(tick_texts(cluster_count_figure(settings("", 72, ColorMode::white, false, pal, order),
+                                            {.means = t, .lanelens = lens})),
             order);
-  EXPECT_EQ(tick_texts(cluster_count_figure(t, lens, 72, ColorMode::white, std::nullopt, pal)),
-            (std::vector<std::string>{"S1", "S2", "S3"}));
+  EXPECT_EQ(tick_texts(biotype_distribution_figure(settings("", 72, ColorMode::white, false, pal, order),
+                                                   {.means = t, .measure = Measure::counts, .lanelens = lens})),
+            order);
+  EXPECT_EQ(tick_texts(marker_positivity_figure(
+                settings("", 72, ColorMode::white, false, pal, order),
+                {.means = t, .measure = Measure::counts, .channels = kChannels2, .lanelens = lens})),
+            order);
+  EXPECT_EQ(
+      tick_texts(cluster_count_figure(settings("", 72, ColorMode::white, false, pal), {.means = t, .lanelens = lens})),
+      (std::vector<std::string>{"S1", "S2", "S3"}));
 }
 
 }  // namespace
@@ -424,8 +443,8 @@ TEST(Legends, OneSampleClusterCountsLegendCoversNoPoint) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     for (int dpi : {100, 300}) {
-      const plot::Figure fig = cluster_count_figure(means_table(cases[i], {}), lanelens_of(1), dpi, data::ColorMode::white,
-                                                    std::nullopt, pal);
+      const plot::Figure fig = cluster_count_figure(settings("", dpi, data::ColorMode::white, false, pal),
+                                                    {.means = means_table(cases[i], {}), .lanelens = lanelens_of(1)});
       EXPECT_EQ(covered_mark(fig), "") << "case " << i << " at " << dpi << " dpi";
     }
   }
@@ -454,7 +473,8 @@ TEST(Legends, NormalizedBiotypeLegendCoversNoBarWithLongNames) {
       const table::Table t = full_stacks_table(n, longest > 15 ? "Plasma EV isolate (SEC) " : "S");
       for (Measure m : {Measure::counts, Measure::percentages}) {
         const plot::Figure fig =
-            biotype_distribution_figure(t, m, lanelens_of(longest), 100, kPops2, data::ColorMode::white, std::nullopt, pal);
+            biotype_distribution_figure(settings("", 100, data::ColorMode::white, false, pal),
+                                        {.means = t, .measure = m, .lanelens = lanelens_of(longest)});
         EXPECT_EQ(covered_mark(fig), "") << n << " samples, names of " << longest
                                          << (m == Measure::percentages ? ", normalized" : ", counts");
       }

@@ -92,9 +92,18 @@ struct Options {
 
 // The request of `o`; it refers to `t`, which must outlive it.
 ViolinRequest request(const Table& t, const Split& split, const std::string& folder, const Options& o) {
-  return {.run = {.data = t, .resolution_dpi = o.dpi, .path = folder, .color_mode = o.mode, .svg = o.svg,
-                  .populations = kPops, .order = o.order, .palettes = kPalettes},
-          .plotting_Stat = o.metric, .split = split, .log_scale = o.log_scale, .legend = o.legend};
+  return {.run = {.data = t,
+                  .output = {.folder = folder,
+                             .resolution_dpi = o.dpi,
+                             .color_mode = o.mode,
+                             .svg = o.svg,
+                             .populations = kPops,
+                             .order = o.order,
+                             .palettes = kPalettes}},
+          .plotting_Stat = o.metric,
+          .split = split,
+          .log_scale = o.log_scale,
+          .legend = o.legend};
 }
 
 ViolinFigure draw(const Table& t, const Options& o = {}) {

@@ -133,7 +133,7 @@ TEST_F(BackgroundWorkTest, EscapeCancelsAtTheNextSafePointAndLeavesNoFile) {
         << "no temporary file is left";
     EXPECT_EQ(base::temp_files_in_progress(), 0u);
     // Outside the work a safe point does nothing, and Escape starts nothing.
-    EXPECT_NO_THROW(base::cancellation_point());
+    EXPECT_NO_THROW(base::throw_if_cancelled());
     EXPECT_NO_THROW(tk_->call("event", "generate", frame.toplevel(), "<Escape>"));
 }
 

@@ -264,6 +264,10 @@ TEST_F(PlotWindowsTest, ScatterPlotOpensItsViewerAndAutoScaleReadsNoLimit) {
     EXPECT_EQ(title_of(v.toplevel()), "Custom Scatter Plot (figure 1 of 2: S1) A: Zoom in, S: Zoom out");
     EXPECT_DOUBLE_EQ(v.zoom(), 0.4);
     const std::string first = v.path();
+    // Key events go to the focus window; on a loaded display the viewer's own
+    // focus request may not have arrived yet.
+    tk_->call("focus", "-force", v.toplevel());
+    tk_->update();
     tk_->call("event", "generate", v.toplevel(), "<KeyPress>", "-keysym", "Next");
     tk_->update();
     EXPECT_EQ(title_of(v.toplevel()), "Custom Scatter Plot (figure 2 of 2: S2) A: Zoom in, S: Zoom out");

@@ -156,14 +156,14 @@ TEST_F(DetailsTest, GoWritesTheFilePrintsExclusionsAndHandsOnTheRest) {
     EXPECT_EQ(p.clusters.rows(), 8u);
     EXPECT_EQ(lanes_of(p.clusters), (std::set<std::string>{"A1_", "C3_"}));
     EXPECT_EQ(p.channels, data::make_channel_map("CD81", "CD63", ""));
-    EXPECT_EQ(p.folder, folder_.text());
-    EXPECT_EQ(p.resolution_dpi, 300);
-    EXPECT_EQ(p.color_mode, data::ColorMode::black);
-    EXPECT_TRUE(p.svg);
+    EXPECT_EQ(p.output.folder, folder_.text());
+    EXPECT_EQ(p.output.resolution_dpi, 300);
+    EXPECT_EQ(p.output.color_mode, data::ColorMode::black);
+    EXPECT_TRUE(p.output.svg);
     EXPECT_EQ(p.logo, logo_->name());
     EXPECT_TRUE(p.show_graphs);
     EXPECT_TRUE(p.sample_statistics);
-    EXPECT_EQ(p.palettes, data::builtin_palettes());
+    EXPECT_EQ(p.output.palettes, data::builtin_palettes());
 
     // The window stays as it was, ready for another Go.
     EXPECT_EQ(tk_->call("winfo", "exists", w.toplevel()), "1");
@@ -193,10 +193,10 @@ TEST_F(DetailsTest, OptionsShapeTheHandOver) {
     ASSERT_EQ(to_run_.size(), 1u);
     const OrderParams& p = to_run_[0];
     EXPECT_EQ(texts(p.samples, "Sample Name"), (V{"A1-B-2_", "C3_"}));
-    EXPECT_EQ(p.resolution_dpi, 150);
+    EXPECT_EQ(p.output.resolution_dpi, 150);
     EXPECT_FALSE(p.show_graphs);
     EXPECT_FALSE(p.sample_statistics);
-    EXPECT_EQ(p.color_mode, data::ColorMode::white);
+    EXPECT_EQ(p.output.color_mode, data::ColorMode::white);
     EXPECT_EQ(p.clusters.rows(), 8u);
 }
 
@@ -218,7 +218,7 @@ TEST_F(DetailsTest, EveryGoStartsFromTheTableAsLoadedAndReadsThePathFieldAnew) {
     path_->set(other.string());
     EXPECT_EQ(press_go(w).err, "");
     ASSERT_EQ(to_order_.size(), 3u);
-    EXPECT_EQ(to_order_[2].folder, folder_.text());
+    EXPECT_EQ(to_order_[2].output.folder, folder_.text());
     EXPECT_EQ(read_file(folder_.path() / "sample_name.csv"),
               ",Lane,Sample Name,Chip #\nA1_,A1_,,1\nB2_,B2_,,1\nC3_,C3_,,1\n");
     EXPECT_TRUE(fs::is_empty(other));

@@ -82,13 +82,13 @@ protected:
         p.samples.add(table::Column::whole("Chip #", chips));
         p.clusters.add(table::Column::text("Lane", lanes));
         p.channels = data::make_channel_map("CD81", "CD63", "");
-        p.folder = folder_.text();
-        p.resolution_dpi = 123;
-        p.color_mode = data::ColorMode::white;
-        p.svg = true;
+        p.output.folder = folder_.text();
+        p.output.resolution_dpi = 123;
+        p.output.color_mode = data::ColorMode::white;
+        p.output.svg = true;
         p.logo = logo_->name();
         p.show_graphs = false;
-        p.palettes = data::builtin_palettes();
+        p.output.palettes = data::builtin_palettes();
         return p;
     }
 
@@ -202,8 +202,8 @@ TEST_F(OrderTest, GoSortsByTheNumbersAndHandsOnTheContextWithTheOrderList) {
         for (std::size_t i = 0; i < 3; ++i) type(w.order_entry(i), c.numbers[i]);
         EXPECT_EQ(press_order_go(w), "");
         ASSERT_EQ(handed_.size(), 1u);
-        ASSERT_TRUE(handed_[0].order.has_value());
-        EXPECT_EQ(*handed_[0].order, c.order);
+        ASSERT_TRUE(handed_[0].output.order.has_value());
+        EXPECT_EQ(*handed_[0].output.order, c.order);
         // Whatever the numbers, the heading counts the samples.
         EXPECT_EQ(cget(w.heading_label(1), "-text"), "Order: 1-3");
         EXPECT_EQ(entry_texts(w), c.numbers);
@@ -218,23 +218,23 @@ TEST_F(OrderTest, GoSortsByTheNumbersAndHandsOnTheContextWithTheOrderList) {
     type(w.order_entry(0), "9");
     EXPECT_EQ(press_order_go(w), "");
     ASSERT_EQ(handed_.size(), 2u);
-    EXPECT_EQ(*handed_[0].order, (V{"A", "B"}));
-    EXPECT_EQ(*handed_[1].order, (V{"B", "A"}));
+    EXPECT_EQ(*handed_[0].output.order, (V{"A", "B"}));
+    EXPECT_EQ(*handed_[1].output.order, (V{"B", "A"}));
     for (const analysis::RunInputs& in : handed_) {
         EXPECT_EQ(in.samples.names(), expected.samples.names());
         EXPECT_EQ(in.samples.col("Sample Name").texts(), expected.samples.col("Sample Name").texts());
         EXPECT_EQ(in.samples.col("Lane").texts(), expected.samples.col("Lane").texts());
         EXPECT_EQ(in.clusters.col("Lane").texts(), expected.clusters.col("Lane").texts());
         EXPECT_EQ(in.channels, expected.channels);
-        EXPECT_EQ(in.folder, expected.folder);
-        EXPECT_EQ(in.resolution_dpi, 123);
-        EXPECT_EQ(in.color_mode, data::ColorMode::white);
-        EXPECT_TRUE(in.svg);
+        EXPECT_EQ(in.output.folder, expected.output.folder);
+        EXPECT_EQ(in.output.resolution_dpi, 123);
+        EXPECT_EQ(in.output.color_mode, data::ColorMode::white);
+        EXPECT_TRUE(in.output.svg);
         EXPECT_EQ(in.logo, logo_->name());
         EXPECT_FALSE(in.show_graphs);
-        EXPECT_EQ(in.palettes, expected.palettes);
+        EXPECT_EQ(in.output.palettes, expected.output.palettes);
     }
-    EXPECT_FALSE(w.context().order.has_value());
+    EXPECT_FALSE(w.context().output.order.has_value());
     EXPECT_EQ(tk_->call("winfo", "exists", w.toplevel()), "1");
 
     // Closing it closes only this window, and a Go after that does nothing.
@@ -259,7 +259,7 @@ TEST_F(OrderTest, AFieldWithoutANumberStopsGoAndNamesTheSample) {
     type(w.order_entry(1), "-1");
     EXPECT_EQ(press_order_go(w), "");
     ASSERT_EQ(handed_.size(), 1u);
-    EXPECT_EQ(*handed_[0].order, (V{"B", "A", "C"}));
+    EXPECT_EQ(*handed_[0].output.order, (V{"B", "A", "C"}));
 }
 
 TEST_F(OrderTest, TclSpecialSampleNamesAreShownAndHandedOnAsTheyAre) {
@@ -277,7 +277,7 @@ TEST_F(OrderTest, TclSpecialSampleNamesAreShownAndHandedOnAsTheyAre) {
     for (std::size_t i = 0; i < names.size(); ++i) type(w.order_entry(i), std::to_string(names.size() - i));
     EXPECT_EQ(press_order_go(w), "");
     ASSERT_EQ(handed_.size(), 1u);
-    EXPECT_EQ(*handed_[0].order, V(sorted.rbegin(), sorted.rend()));
+    EXPECT_EQ(*handed_[0].output.order, V(sorted.rbegin(), sorted.rend()));
     EXPECT_EQ(tk_->call("info", "exists", "::pwned"), "0");
 
     // The diagnostic quotes the name as it is.
@@ -321,29 +321,31 @@ TEST_F(OrderTest, ARunStartedHereDrawsItsFiguresInTheOrderList) {
     ASSERT_EQ(handed_.size(), 1u);
     ASSERT_TRUE(plot_context);
     const analysis::RunInputs& in = handed_[0];
-    EXPECT_EQ(in.folder, folder_.text());
-    EXPECT_EQ(in.resolution_dpi, 40);
+    EXPECT_EQ(in.output.folder, folder_.text());
+    EXPECT_EQ(in.output.resolution_dpi, 40);
     EXPECT_TRUE(in.show_graphs);
     EXPECT_TRUE(fs::exists(folder_.path() / "Cluster Counts by FOV.png"));
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_EQ(runs_->viewers().size(), 3u);  // two channels, "Show Graphs?" as it was
     // The run carried the order list through to its plot context.
-    ASSERT_TRUE(plot_context->order.has_value());
-    EXPECT_EQ(*plot_context->order, (V{"S1", "S10", "S2"}));
+    ASSERT_TRUE(plot_context->output.order.has_value());
+    EXPECT_EQ(*plot_context->output.order, (V{"S1", "S10", "S2"}));
 
     // The cluster counts figure from these inputs puts its ticks in the order
     // list; without one (a run from Experiment Details) they are natural.
     data::PreProcessResult classified = data::preProcess(in.clusters, in.samples, in.channels);
     const std::vector<std::size_t> lens = analysis::lanelens(classified.data);
     auto ticks = [&](const figures::OrderList& order) {
-        const plot::Figure fig = figures::cluster_count_figure(classified.data_mean_by_dataset, lens, in.resolution_dpi,
-                                                               in.color_mode, order, in.palettes);
+        figures::OutputSettings settings = in.output;
+        settings.order = order;
+        const plot::Figure fig =
+            figures::cluster_count_figure(settings, {.means = classified.data_mean_by_dataset, .lanelens = lens});
         const plot::AxesLayout layout = fig.layouts().at(0);
         V out;
         for (const auto& t : layout.x.tick_labels) out.push_back(t.text);
         return out;
     };
-    EXPECT_EQ(ticks(in.order), (V{"S1", "S10", "S2"}));
+    EXPECT_EQ(ticks(in.output.order), (V{"S1", "S10", "S2"}));
     EXPECT_EQ(ticks(std::nullopt), (V{"S1", "S2", "S10"}));
 }
 
@@ -391,7 +393,7 @@ TEST_F(OrderWizardTest, DetailsGoOpensThisWindowWhoseGoRunsWithTheContextOfThatM
     SampleOrderWindow* order = wizard_->newest_order();
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->samples(), (V{"S1", "S10", "S2"}));
-    EXPECT_EQ(order->context().folder, run.string());
+    EXPECT_EQ(order->context().output.folder, run.string());
     EXPECT_TRUE(analysis::testing::workbooks_in(run).empty());  // no run yet
 
     // Later changes in the start and Experiment Details windows do not reach
@@ -412,7 +414,7 @@ TEST_F(OrderWizardTest, DetailsGoOpensThisWindowWhoseGoRunsWithTheContextOfThatM
     // it loaded whatever the start window's path field reads; the first stays open.
     ASSERT_EQ(invoke(details->go_button()), "");
     ASSERT_NE(wizard_->newest_order(), order);
-    EXPECT_EQ(wizard_->newest_order()->context().folder, run.string());
+    EXPECT_EQ(wizard_->newest_order()->context().output.folder, run.string());
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_EQ(tk_->call("winfo", "exists", order->toplevel()), "1");
 }
