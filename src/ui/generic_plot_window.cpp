@@ -265,7 +265,8 @@ GenericPlotWindow::Size GenericPlotWindow::work_area() const {
 }
 
 GenericPlotWindow::Size GenericPlotWindow::window_size() const {
-    if (tk_.call("winfo", "ismapped", top_) != "1") return asked_;
+    // A size asked for and not yet laid out counts as the window's.
+    if (tk_.call("winfo", "ismapped", top_) != "1" || view_.width == 0) return asked_;
     return {std::stoi(tk_.call("winfo", "width", top_)), std::stoi(tk_.call("winfo", "height", top_))};
 }
 
@@ -316,13 +317,17 @@ void GenericPlotWindow::on_scrolled(bool horizontal, const std::string& first, c
     schedule_cover();
 }
 
+int GenericPlotWindow::bar_thickness() const {
+    return std::max(std::stoi(tk_.call("winfo", "reqheight", x_scrollbar())),
+                    std::stoi(tk_.call("winfo", "reqwidth", y_scrollbar())));
+}
+
 void GenericPlotWindow::update_bars() {
     // From the window's size rather than the canvas's (which the bars take
     // room from): a figure that fits the window has none.
     const Size window = window_size();
     const int width = shown_width(), height = shown_height();
-    const int thickness = std::max(std::stoi(tk_.call("winfo", "reqheight", x_scrollbar())),
-                                   std::stoi(tk_.call("winfo", "reqwidth", y_scrollbar())));
+    const int thickness = bar_thickness();
     bool x = width > window.width, y = height > window.height;
     for (int pass = 0; pass < 2; ++pass) {
         x = x || (y && width > window.width - thickness);
@@ -390,16 +395,26 @@ void GenericPlotWindow::set_zoom(double zoom, std::optional<Point> about, bool k
     // The figure point under p, in full-size pixels.
     const double fx = (before.x + p.x + 0.5) * full_size_.width / old_width;
     const double fy = (before.y + p.y + 0.5) * full_size_.height / old_height;
-    const bool whole_in_view = before.x == 0 && before.y == 0 && size.width >= old_width && size.height >= old_height;
+    // Along each side the window showed the whole figure, it follows the figure's size.
+    // (No scroll bar that way: the whole of it fits the window.)
+    const bool whole_across = !x_bar_shown_;
+    const bool whole_down = !y_bar_shown_;
+    const Size window = window_size();
 
     zoom_ = zoom;
     fitted_ = false;
     const int width = shown_width(), height = shown_height();
     tk_.call(canvas(), "configure", "-scrollregion", "0 0 " + std::to_string(width) + " " + std::to_string(height));
-    if (keys && whole_in_view) {
+    if (keys && (whole_across || whole_down)) {
+        // Room for the scroll bar of the other side, where it has one.
         const Size area = work_area();
-        set_window_size({std::min(width, area.width), std::min(height, area.height)});
+        const int bar = bar_thickness();
+        const int across = whole_across ? std::min(width, area.width) : window.width;
+        const int down = whole_down ? std::min(height + (width > across ? bar : 0), area.height) : window.height;
+        set_window_size({whole_across ? std::min(width + (height > down ? bar : 0), area.width) : across, down});
     }
+    // At once, not when the scroll commands come: the next key press may come first.
+    update_bars();
     scroll_to(static_cast<int>(std::lround(fx * width / full_size_.width - 0.5 - p.x)),
               static_cast<int>(std::lround(fy * height / full_size_.height - 0.5 - p.y)));
     cover_view(true);

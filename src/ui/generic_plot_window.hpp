@@ -25,8 +25,9 @@
 // opened, or after f), a resize refits it, so that a larger window shows the
 // whole figure larger; once the user has zoomed to a scale of their own, a
 // resize shows more or less of the figure at that scale. After a or s, a
-// window that showed the whole figure takes the figure's new size (within the
-// work area), as a small figure's window always has; Ctrl+wheel zooms within
+// window that showed the whole figure's width (height) takes the figure's new
+// width (height) within the work area, as a small figure's window always
+// has, so that a wide strip grows taller as it is zoomed; Ctrl+wheel zooms within
 // the window as it stands, so that the point under the pointer stays put.
 //
 // Pixels: the file is decoded once and held packed (runs of equal pixels, a
@@ -197,6 +198,7 @@ private:
     void schedule_cover();
     // Shows a scroll bar only where the figure is larger than the window.
     void update_bars();
+    int bar_thickness() const;
     void on_scrolled(bool horizontal, const std::string& first, const std::string& last);
     void on_canvas_resized(int width, int height);
     void on_wheel(int notches, bool horizontal);

@@ -482,6 +482,29 @@ TEST_F(ViewerTest, ZoomingKeepsTheFigurePointUnderThePointer) {
     EXPECT_DOUBLE_EQ(v.zoom(), GenericPlotWindow::zoom_in_limit);
 }
 
+TEST_F(ViewerTest, AWideStripGrowsTallerAsItIsZoomedInUpToTheWorkArea) {
+    // 9000 x 1200 opens as wide as the work area and a fifth as high; each a
+    // makes it taller, the width staying, until the work area's height.
+    GenericPlotWindow& v = open_file(own_figure(pattern(9000, 1200)), 0.35);
+    const int area_width = screen().width - GenericPlotWindow::screen_margin_width;
+    const int area_height = screen().height - GenericPlotWindow::screen_margin_height;
+    ASSERT_EQ(window_size().width, area_width);
+    int last = window_size().height;
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE("press " + std::to_string(i + 1));
+        press_at("a", 20, 20);
+        const Size w = window_size();
+        EXPECT_EQ(w.width, area_width);
+        EXPECT_GE(w.height, std::min(last + 1, area_height));
+        // The figure's whole height in view (above the horizontal bar) until the work area is full.
+        if (w.height < area_height) EXPECT_EQ(v.view().height, v.shown_height());
+        last = w.height;
+    }
+    EXPECT_EQ(last, area_height);
+    EXPECT_TRUE(bar_shown(v.x_scrollbar()));
+    EXPECT_TRUE(bar_shown(v.y_scrollbar()));
+}
+
 TEST_F(ViewerTest, FitShowsTheWholeFigureAndResizesRefitUntilTheUserZooms) {
     GenericPlotWindow& v = open_file(own_figure(pattern(3000, 2000)), 0.35);  // 1050 x 700: fits
     ASSERT_EQ(window_size(), (Size{1050, 700}));
