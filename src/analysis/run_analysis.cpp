@@ -455,9 +455,16 @@ RunResult run_analysis(RunInputs in, const StepObserver& observer, const FigureO
     if (in.standard_outputs && in.sample_statistics) {
         out.sample_statistics = step(observer, RunStep::sampleStatistics, [&] {
             return sampleStatistics(with_norm, classified.populations, in.channels, classified.key_list, in.samples,
-                                    in.output.order, in.output.folder, when);
+                                    in.output.order, in.output.folder, when,
+                                    {.resolution_dpi = in.output.resolution_dpi,
+                                     .color_mode = in.output.color_mode,
+                                     .svg = in.output.svg,
+                                     .palettes = in.output.palettes});
         });
-        if (!out.sample_statistics.empty()) out.outputs.push_back(out.sample_statistics.filename().string());
+        if (!out.sample_statistics.empty()) {
+            out.outputs.push_back(out.sample_statistics.filename().string());
+            add_figure_files(out.outputs, figures::superplots_name, in.output.svg);
+        }
     }
 
     // 6. The plot context; the classified table moves into it.

@@ -75,7 +75,10 @@ SampleStatistics sample_statistics(const Replicates& r) {
         for (std::size_t i = 0; i < k; ++i) groups.push_back(q.values(i, r.lane_unit));
 
         OmnibusResult& o = out.omnibus.emplace_back();
-        for (const auto& g : groups) o.n.push_back(g.size());
+        for (const auto& g : groups) {
+            o.n.push_back(g.size());
+            o.mean.push_back(stats::mean_ci(g));
+        }
         o.welch = stats::welch_anova(groups);
         o.kruskal = stats::kruskal_wallis(groups);
         o.note = omnibus_note(r, groups, o);
@@ -91,8 +94,8 @@ SampleStatistics sample_statistics(const Replicates& r) {
                 p.b = b;
                 p.n_a = groups[a].size();
                 p.n_b = groups[b].size();
-                p.mean_a = stats::mean(groups[a]);
-                p.mean_b = stats::mean(groups[b]);
+                p.mean_a = o.mean[a].mean;
+                p.mean_b = o.mean[b].mean;
                 p.welch = stats::welch_t(groups[a], groups[b]);
                 p.hedges_g = stats::hedges_g(groups[a], groups[b]);
                 p.dunn = dunn.test(a, b);
@@ -226,14 +229,41 @@ std::filesystem::path sampleStatistics(const table::Table& means, const data::Po
                                        const data::ChannelMap& channels, const std::vector<std::string>& key_list,
                                        const table::Table& sample_table,
                                        const std::optional<std::vector<std::string>>& order,
-                                       const std::string& folder, std::chrono::system_clock::time_point when) {
+                                       const std::string& folder, std::chrono::system_clock::time_point when,
+                                       const figures::SuperPlotRequest& look) {
     const std::vector<std::string> samples = figures::sample_order(means, order);
     if (const std::string why = why_no_sample_statistics(samples.size()); !why.empty()) {
         base::warn(why);
         return {};
     }
     const Replicates r = replicate_values(means, populations, channels, key_list, sample_table, samples);
-    return write_sample_statistics(sample_statistics_sheets(r, sample_statistics(r)), folder, when);
+    const SampleStatistics st = sample_statistics(r);
+    const std::filesystem::path written = write_sample_statistics(sample_statistics_sheets(r, st), folder, when);
+    figures::superplots(superplot_request(r, st, 1 + populations.size(), look), folder);
+    return written;
+}
+
+figures::SuperPlotRequest superplot_request(const Replicates& r, const SampleStatistics& st, std::size_t panels,
+                                            const figures::SuperPlotRequest& look) {
+    figures::SuperPlotRequest out = look;
+    out.samples = r.samples;
+    out.panels.clear();
+    for (std::size_t q = 0; q < std::min(panels, r.quantities.size()); ++q) {
+        const QuantityReplicates& quantity = r.quantities[q];
+        figures::SuperPlotPanel& panel = out.panels.emplace_back();
+        panel.quantity = quantity.name;
+        for (std::size_t i = 0; i < r.samples.size(); ++i) {
+            figures::SuperPlotSample& sample = panel.samples.emplace_back();
+            for (const LaneReplicate& lane : quantity.samples[i])
+                sample.lanes.push_back({.lane = lane.lane, .fov_values = lane.fov_values, .mean = lane.mean});
+            const stats::MeanCi& m = st.omnibus[q].mean[i];
+            sample.mean = m.mean;
+            sample.ci_low = m.low;
+            sample.ci_high = m.high;
+        }
+        for (const PairwiseResult& p : st.pairwise[q]) panel.pairs.push_back({.a = p.a, .b = p.b, .p = p.welch_p_holm});
+    }
+    return out;
 }
 
 std::string why_no_sample_statistics(std::size_t samples) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "analysis/replicates.hpp"
+#include "figures/superplots.hpp"
 #include "stats/group_tests.hpp"
 #include "workbook/sheet_table.hpp"
 
@@ -38,6 +39,7 @@ inline constexpr const char* fov_unit_text = "FOV (pseudo-replicates: fewer than
 
 struct OmnibusResult {
     std::vector<std::size_t> n;  // replicates per sample
+    std::vector<stats::MeanCi> mean;  // per sample: the replicates' mean and its 95% CI
     stats::WelchAnova welch;
     stats::Kruskal kruskal;
     double bh_q;
@@ -75,15 +77,26 @@ std::filesystem::path write_sample_statistics(const std::vector<workbook::SheetT
                                               const std::string& folder,
                                               std::chrono::system_clock::time_point when);
 
+// What "Sample SuperPlots" draws: its key quantities ("EVs per FOV" and each
+// biotype's percentage, the first `panels` quantities), their FOV values and
+// lane means, each sample's mean and 95% CI, and the Holm-adjusted Welch p of
+// every pair, as the tests computed them. The request's look (resolution,
+// colour mode, SVG, palettes) is taken from `look`.
+figures::SuperPlotRequest superplot_request(const Replicates& replicates, const SampleStatistics& statistics,
+                                            std::size_t panels, const figures::SuperPlotRequest& look);
+
 // The step of the analysis run: the replicate values of the dataset means
-// table (with its " Norm" columns), the tests and the file. With a single
-// sample nothing is written: a warning says why and the path is empty.
-// `order`: the user's sample order, or none (natural order).
+// table (with its " Norm" columns), the tests and the file, then the figure
+// "Sample SuperPlots" drawn from them with the look of `look` (its samples
+// and panels are filled here). With a single sample nothing is written: a
+// warning says why and the path is empty. `order`: the user's sample order,
+// or none (natural order).
 std::filesystem::path sampleStatistics(const table::Table& data_mean_by_dataset,
                                        const data::PopulationMap& populations, const data::ChannelMap& channels,
                                        const std::vector<std::string>& key_list, const table::Table& sample_table,
                                        const std::optional<std::vector<std::string>>& order,
-                                       const std::string& folder, std::chrono::system_clock::time_point when);
+                                       const std::string& folder, std::chrono::system_clock::time_point when,
+                                       const figures::SuperPlotRequest& look);
 
 // Why a run gets no statistics between samples ("" when it does): a single sample.
 std::string why_no_sample_statistics(std::size_t samples);

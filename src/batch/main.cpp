@@ -65,7 +65,8 @@ every cluster, writes the standard figures ("Cluster Counts by FOV", both
 "Biotype Distribution by Sample" figures and, with two or three channels, both
 "Marker Positivity by Sample" figures) as PNG, and the summary workbook
 "Summary Statistics {date time}.xlsx", with two samples or more the tests
-between samples "Sample Statistics {date time}.xlsx", all into FOLDER. Then draws each PLOT,
+between samples "Sample Statistics {date time}.xlsx" and the figure "Sample SuperPlots",
+all into FOLDER. Then draws each PLOT,
 in the order given, as the plot parameter windows draw it. Beside every figure
 goes a CSV of the numbers it draws ("..._data.csv") and beside each PLOT's
 figure its manifest ("... Manifest.json"); last comes the run manifest
@@ -99,7 +100,8 @@ Run options:
                           ordered naturally (S1, S2, S10)
   --no-standard         classify only: no standard figure and no workbook
                           (sample_name.csv is still written); for PLOTs
-  --no-stats            no "Sample Statistics {date time}.xlsx"
+  --no-stats            no "Sample Statistics {date time}.xlsx" and no
+                          "Sample SuperPlots"
   --timings             after each step, write its time and memory to
                           standard error
   --progress            say what each step does on standard error as it

@@ -155,6 +155,19 @@ WelchT welch_t(std::span<const double> a, std::span<const double> b, double conf
     return out;
 }
 
+MeanCi mean_ci(std::span<const double> values, double confidence) {
+    MeanCi out{nan, nan, nan};
+    const Moments m = moments(values);
+    if (values.empty()) return out;
+    out.mean = m.mean;
+    if (values.size() < 2) return out;
+    const double half = bm::quantile(bm::complement(bm::students_t(m.n - 1), (1 - confidence) / 2)) *
+                        std::sqrt(m.var / m.n);
+    out.low = m.mean - half;
+    out.high = m.mean + half;
+    return out;
+}
+
 double hedges_g(std::span<const double> a, std::span<const double> b) {
     if (a.size() < 2 || b.size() < 2) return nan;
     const Moments ma = moments(a), mb = moments(b);

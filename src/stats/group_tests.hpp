@@ -7,6 +7,7 @@
 //   Kruskal h = kruskal_wallis(groups);       // H (tie-corrected), p
 //   WelchT t = welch_t(groups[0], groups[1]); // t, df, p, difference of means and its 95% CI
 //   double g = hedges_g(groups[0], groups[1]);
+//   MeanCi m = mean_ci(groups[0]);            // mean and its 95% CI
 //   DunnRanks d(groups);  d.test(0, 2)        // z (tie-corrected), p, on the ranks of all groups
 //   holm({0.01, 0.04, 0.03})                  // {0.03, 0.06, 0.06}
 //   benjamini_hochberg({0.01, 0.04, 0.03})    // {0.03, 0.04, 0.04}
@@ -25,6 +26,7 @@
 //                   the difference of means is given whenever both groups hold
 //                   a value
 //   hedges_g        a group of fewer than 2 values, neither group with spread
+//   mean_ci         the interval: fewer than 2 values; the mean: no value
 //   DunnRanks::test all values equal, an empty group
 // holm and benjamini_hochberg leave NaN entries out of the family and give NaN
 // for them.
@@ -60,6 +62,15 @@ struct WelchT {
 
 // Welch's two-sample t-test (Welch–Satterthwaite df).
 WelchT welch_t(std::span<const double> a, std::span<const double> b, double confidence = 0.95);
+
+struct MeanCi {
+    double mean;
+    double low, high;  // the mean's confidence interval from Student's t with n - 1 df
+};
+
+// The mean of one group and its confidence interval; the interval needs 2
+// values (a group without spread gets the mean itself at both ends).
+MeanCi mean_ci(std::span<const double> values, double confidence = 0.95);
 
 // Cohen's d with the pooled sample SD, times the small-sample correction
 // J = 1 - 3 / (4 (n_a + n_b) - 9).

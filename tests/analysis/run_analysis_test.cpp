@@ -33,6 +33,8 @@ const std::set<std::string> counts_and_biotypes = {"Cluster Counts by FOV.png", 
                                                    "Normalized Biotype Distribution by Sample.png"};
 const std::set<std::string> markers = {"Marker Positivity by Sample.png",
                                        "Normalized Marker Positivity by Sample.png"};
+// Drawn with the statistics between samples (two samples or more).
+const std::set<std::string> superplots = {"Sample SuperPlots.png"};
 
 // The names less the workbooks and run manifests, whose names carry the time.
 std::set<std::string> without_workbooks(std::set<std::string> names) {
@@ -93,7 +95,7 @@ TEST_F(RunAnalysisTest, WritesTheStandardFiguresAndOneWorkbookPerChannelCount) {
         const RunResult r = run_analysis(in);
 
         EXPECT_EQ(without_workbooks(files_in(dir())),
-                  joined({fixture_files, with_data(counts_and_biotypes),
+                  joined({fixture_files, with_data(counts_and_biotypes), with_data(superplots),
                           c.markers ? with_data(markers) : std::set<std::string>{}}));
         ASSERT_EQ(workbooks_in(dir()).size(), 1u);
         EXPECT_EQ(manifests_in(dir()), 1u);
@@ -128,7 +130,7 @@ TEST_F(RunAnalysisTest, SvgCopiesBesideEveryFigure) {
     in.output.svg = true;
     run_analysis(in);
     std::set<std::string> want = fixture_files;
-    for (const auto& set : {counts_and_biotypes, markers})
+    for (const auto& set : {counts_and_biotypes, markers, superplots})
         for (const std::string& png : with_data(set)) {
             want.insert(png);
             if (png.ends_with(".png")) want.insert(png.substr(0, png.size() - 4) + ".svg");
@@ -167,7 +169,7 @@ TEST_F(RunAnalysisTest, AFailingStepNamesItselfAndEarlierFilesRemain) {
         {"stackedHists", "Biotype Distribution by Sample.png",
          joined({with_data({"Cluster Counts by FOV.png"}), {"Biotype Distribution by Sample.png"}}), false},
         {"mergedHists", "Marker Positivity by Sample.png",
-         joined({with_data(counts_and_biotypes), {"Marker Positivity by Sample.png"}}), true},
+         joined({with_data(counts_and_biotypes), with_data(superplots), {"Marker Positivity by Sample.png"}}), true},
     };
     for (const bool keep_table : {true, false})
     for (const Case& c : cases) {
@@ -314,7 +316,7 @@ TEST_F(RunAnalysisTest, TwoRunsLeaveOneSetOfFiguresAndTwoWorkbooks) {
     run_analysis(in);
     run_analysis(in);
     EXPECT_EQ(without_workbooks(files_in(dir())),
-              joined({fixture_files, with_data(counts_and_biotypes), with_data(markers)}));
+              joined({fixture_files, with_data(counts_and_biotypes), with_data(markers), with_data(superplots)}));
     EXPECT_EQ(workbooks_in(dir()).size(), 2u);
     EXPECT_EQ(manifests_in(dir()), 2u);
 }

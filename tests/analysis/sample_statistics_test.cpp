@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "base/diagnostics.hpp"
 #include "data/populations.hpp"
 #include "figures/norm_columns.hpp"
+#include "figures/sample_order.hpp"
+#include "figures/superplots.hpp"
+#include "table/csv_reader.hpp"
 #include "run_fixture.hpp"
 #include "stats/descriptive.hpp"
 #include "stats/group_tests.hpp"
@@ -237,6 +242,90 @@ TEST(SampleStatistics, EmptyCellsAndANoteWhereATestCannotBeDone) {
                 }
 }
 
+// The texts of a column of the figure's numbers ("" for an empty cell).
+std::vector<std::string> texts(const table::Table& t, const std::string& column) {
+    std::vector<std::string> out;
+    for (const auto& v : figures::cell_texts(t.col(column))) out.push_back(v.value_or(""));
+    return out;
+}
+
+// The SuperPlots draw the statistics' own numbers: every lane mean is the
+// workbook's replicate value of that lane, every sample mean the pairwise
+// sheet's mean, and the CI is Student's t interval of the replicates (numbers
+// from scipy.stats.t.interval, to 1e-9). Only "EVs per FOV" and the biotypes get a panel.
+TEST(SampleStatistics, SuperPlotsDataHoldsTheWorkbooksLaneAndSampleMeans) {
+    const data::ChannelMap channels = data::make_channel_map("CD81", "CD63", "");
+    const std::vector<std::string> keys = {"0", "1"};
+    const data::PopulationMap populations = data::make_population_map(channels);
+    const table::Table means = means_of({{"S2", "L3", 2, 5},
+                                         {"S1", "L1", 1, 10},
+                                         {"S1", "L1", 1, 20},
+                                         {"S1", "L2", 1, 30},
+                                         {"S2", "L4", 2, 7},
+                                         {"S2", "L4", 2, 9}},
+                                        channels, keys);
+    const Replicates r =
+        replicate_values(means, populations, channels, keys, sample_table({"L2", "L1", "L4", "L3"}), {"S2", "S1"});
+    ASSERT_TRUE(r.lane_unit);
+    const SampleStatistics st = sample_statistics(r);
+    const std::vector<workbook::SheetTable> sheets = sample_statistics_sheets(r, st);
+    table::Table drawn;
+    figures::superplots_figure(superplot_request(r, st, 1 + populations.size(), {.resolution_dpi = 30}), &drawn);
+
+    const std::vector<std::string> quantity = texts(drawn, "Quantity"), sample = texts(drawn, "Sample Name"),
+                                   mark = texts(drawn, "Mark"), lane = texts(drawn, "Lane");
+    const std::vector<double> value = drawn.col("Value").numbers(), low = drawn.col("CI Low").numbers(),
+                              high = drawn.col("CI High").numbers();
+    const auto text = [](const workbook::Cell& c) { return std::get<std::string>(c); };
+    const auto number = [](const workbook::Cell& c) { return std::get<double>(c); };
+
+    // Lane means: one per replicate row of a panel's quantity, equal to its value.
+    std::set<std::string> panels;
+    std::size_t lane_rows = 0, replicate_rows = 0;
+    for (std::size_t i = 0; i < mark.size(); ++i) {
+        panels.insert(quantity[i]);
+        if (mark[i] != "Lane Mean") continue;
+        ++lane_rows;
+        std::size_t found = 0;
+        for (const auto& row : sheets[1].values)
+            if (text(row[0]) == quantity[i] && text(row[1]) == sample[i] && text(row[2]) == lane[i]) {
+                EXPECT_EQ(number(row[5]), value[i]) << quantity[i] << " " << lane[i];
+                ++found;
+            }
+        EXPECT_EQ(found, 1u) << quantity[i] << " " << lane[i];
+    }
+    EXPECT_EQ(panels, (std::set<std::string>{"EVs per FOV", "CD81 (% of EVs)", "CD63 (% of EVs)",
+                                             "CD81 + CD63 (% of EVs)"}));
+    for (const auto& row : sheets[1].values) replicate_rows += panels.count(text(row[0]));
+    EXPECT_EQ(lane_rows, replicate_rows);
+
+    // Sample means: the pairwise sheet's Mean A and Mean B.
+    std::size_t sample_rows = 0;
+    for (std::size_t i = 0; i < mark.size(); ++i) {
+        if (mark[i] != "Sample Mean") continue;
+        ++sample_rows;
+        for (const auto& row : sheets[3].values) {
+            if (text(row[0]) != quantity[i]) continue;
+            if (text(row[2]) == sample[i]) {
+                EXPECT_EQ(number(row[6]), value[i]) << quantity[i];
+            }
+            if (text(row[3]) == sample[i]) {
+                EXPECT_EQ(number(row[7]), value[i]) << quantity[i];
+            }
+        }
+    }
+    EXPECT_EQ(sample_rows, 2 * panels.size());
+
+    // The CI of "EVs per FOV": S2 lanes {8, 5}, S1 lanes {30, 15}.
+    const std::map<std::string, std::pair<double, double>> ci = {
+        {"S2", {-12.559307104648141, 25.55930710464814}}, {"S1", {-72.79653552324072, 117.79653552324072}}};
+    for (std::size_t i = 0; i < mark.size(); ++i) {
+        if (mark[i] != "Sample Mean" || quantity[i] != "EVs per FOV") continue;
+        EXPECT_NEAR(low[i], ci.at(sample[i]).first, 1e-9 * std::abs(ci.at(sample[i]).first)) << sample[i];
+        EXPECT_NEAR(high[i], ci.at(sample[i]).second, 1e-9 * std::abs(ci.at(sample[i]).second)) << sample[i];
+    }
+}
+
 class SampleStatisticsRun : public ::testing::Test {
 protected:
     void SetUp() override { copy_fixture("three_lanes", dir()); }
@@ -321,6 +410,56 @@ TEST_F(SampleStatisticsRun, WorkbookReadBackHasTheSheetsColumnsAndNumbers) {
         for (const char* col : {"E", "F", "G", "H", "I"})
             EXPECT_EQ((*pairwise.cell(col + std::to_string(row)))["t"], "n") << col << row;
     }
+}
+
+// The run writes the figure beside the workbook and lists it; its FOV points
+// and sample means are the workbook's numbers as read back (FOVs as
+// replicates here: sample a has one lane).
+TEST_F(SampleStatisticsRun, SuperPlotsBesideTheWorkbookWithItsNumbers) {
+    RunInputs in = inputs_for(dir(), "CD81", "", "", {"b", "a", "b"});
+    in.order = std::vector<std::string>{"b", "a"};
+    const RunResult result = run_analysis(in);
+    for (const char* name : {"Sample SuperPlots.png", "Sample SuperPlots_data.csv"}) {
+        EXPECT_TRUE(fs::is_regular_file(dir() / name)) << name;
+        EXPECT_NE(std::find(result.outputs.begin(), result.outputs.end(), name), result.outputs.end()) << name;
+    }
+    const auto sheets = workbook::testing::read_workbook(result.sample_statistics);
+    const table::Table drawn = table::read_csv(dir() / "Sample SuperPlots_data.csv");
+    const std::vector<std::string> quantity = texts(drawn, "Quantity"), sample = texts(drawn, "Sample Name"),
+                                   mark = texts(drawn, "Mark");
+    const std::vector<double> value = drawn.col("Value").numbers(), low = drawn.col("CI Low").numbers(),
+                              high = drawn.col("CI High").numbers();
+
+    std::map<std::string, std::vector<double>> fovs, workbook_fovs;
+    for (std::size_t i = 0; i < mark.size(); ++i)
+        if (quantity[i] == "EVs per FOV" && mark[i] == "FOV") fovs[sample[i]].push_back(value[i]);
+    for (int row = 2;; ++row) {
+        const auto* q = sheets[1].cell("A" + std::to_string(row));
+        if (!q) break;
+        if ((*q)["v"] == "EVs per FOV")
+            workbook_fovs[(*sheets[1].cell("B" + std::to_string(row)))["v"].get<std::string>()].push_back(
+                (*sheets[1].cell("F" + std::to_string(row)))["v"].get<double>());
+    }
+    EXPECT_EQ(fovs, workbook_fovs);
+
+    // b {43, 17, 31, 21} and a {36, 32}: the pairwise sheet's means, and
+    // scipy.stats.t.interval(0.95, n - 1, mean, sem).
+    const double mean_b = (*sheets[3].cell("G2"))["v"].get<double>(), mean_a = (*sheets[3].cell("H2"))["v"].get<double>();
+    struct Want {
+        double mean, low, high;
+    };
+    const std::map<std::string, Want> want = {{"b", {mean_b, 9.534496910114047, 46.46550308988596}},
+                                              {"a", {mean_a, 8.58759052713581, 59.41240947286419}}};
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < mark.size(); ++i) {
+        if (quantity[i] != "EVs per FOV" || mark[i] != "Sample Mean") continue;
+        ++seen;
+        const Want& w = want.at(sample[i]);
+        EXPECT_EQ(value[i], w.mean) << sample[i];
+        EXPECT_NEAR(low[i], w.low, 1e-9 * w.low) << sample[i];
+        EXPECT_NEAR(high[i], w.high, 1e-9 * w.high) << sample[i];
+    }
+    EXPECT_EQ(seen, 2u);
 }
 
 TEST_F(SampleStatisticsRun, NoFileWithOneSampleOrWhenSwitchedOff) {

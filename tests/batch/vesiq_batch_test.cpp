@@ -155,7 +155,11 @@ TEST_F(BatchTest, OneTwoAndThreeChannels) {
         const std::vector<std::string> workbooks = workbooks_in(dir());
         ASSERT_EQ(workbooks.size(), 1u);
         want.insert(workbooks[0]);
-        if (c.sample_statistics) want.insert("Sample" + workbooks[0].substr(7));  // with the same time
+        if (c.sample_statistics) {
+            want.insert("Sample" + workbooks[0].substr(7));  // with the same time
+            want.insert("Sample SuperPlots.png");
+            want.insert("Sample SuperPlots_data.csv");
+        }
         // The run manifest, named with the workbook's time.
         want.insert("Run Manifest " + workbooks[0].substr(19, workbooks[0].size() - 19 - 5) + ".json");
         EXPECT_EQ(files_in(dir()), want);
