@@ -417,7 +417,7 @@ TEST_F(SampleStatisticsRun, WorkbookReadBackHasTheSheetsColumnsAndNumbers) {
 // replicates here: sample a has one lane).
 TEST_F(SampleStatisticsRun, SuperPlotsBesideTheWorkbookWithItsNumbers) {
     RunInputs in = inputs_for(dir(), "CD81", "", "", {"b", "a", "b"});
-    in.order = std::vector<std::string>{"b", "a"};
+    in.output.order = std::vector<std::string>{"b", "a"};
     const RunResult result = run_analysis(in);
     for (const char* name : {"Sample SuperPlots.png", "Sample SuperPlots_data.csv"}) {
         EXPECT_TRUE(fs::is_regular_file(dir() / name)) << name;
