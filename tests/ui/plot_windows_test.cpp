@@ -70,6 +70,19 @@ TEST(PlotVocabulary, ParametersAndSplitsFollowTheChannelsInUse) {
     }
 }
 
+// Gives `widget` the keyboard focus and waits until the display has told Tk
+// so: a key event generated before that goes to the window that had it (on a
+// loaded machine the display's answer can come after one update).
+void focus_on(tk::Interp& tk, const std::string& widget) {
+    tk.call("focus", "-force", widget);
+    tk.update();
+    for (int i = 0; i < 300 && tk.call("focus") != widget; ++i) {
+        tk.call("after", 10);
+        tk.update();
+    }
+    ASSERT_EQ(tk.call("focus"), widget);
+}
+
 // A real run on the three-lane fixture (two channels) ends in a scatter
 // window; the tests go on from there as a user would.
 class PlotWindowsTest : public ::testing::Test {
@@ -266,8 +279,7 @@ TEST_F(PlotWindowsTest, ScatterPlotOpensItsViewerAndAutoScaleReadsNoLimit) {
     const std::string first = v.path();
     // Key events go to the focus window; on a loaded display the viewer's own
     // focus request may not have arrived yet.
-    tk_->call("focus", "-force", v.toplevel());
-    tk_->update();
+    focus_on(*tk_, v.toplevel());
     tk_->call("event", "generate", v.toplevel(), "<KeyPress>", "-keysym", "Next");
     tk_->update();
     EXPECT_EQ(title_of(v.toplevel()), "Custom Scatter Plot (figure 2 of 2: S2) A: Zoom in, S: Zoom out");
@@ -492,7 +504,7 @@ TEST_F(PlotWindowsTest, EscapeDuringAPlotCancelsItAndLeavesNoFile) {
     };
     const std::vector<std::string> before = files();
     tk_->update();
-    tk_->call("focus", "-force", w.form().row_field(0));
+    focus_on(*tk_, w.form().row_field(0));
     // Pressed while the figure is certainly being drawn: the worker waits
     // until the Tk thread has handled the key.
     std::atomic<bool> escaped{false};
@@ -537,8 +549,7 @@ TEST_F(PlotWindowsTest, KeysListsClassAndPlace) {
     ScatterWindow& scatter = plots().open_scatter(context_);
     tk_->update();
     const auto key = [&](CustomPlotWindow& w, const char* event) {
-        tk_->call("focus", "-force", w.form().row_field(0));
-        tk_->update();
+        focus_on(*tk_, w.form().row_field(0));
         ::testing::internal::CaptureStderr();
         tk_->call("event", "generate", w.form().row_field(0), event);
         tk_->update();
@@ -572,7 +583,7 @@ TEST_F(PlotWindowsTest, KeysListsClassAndPlace) {
         const std::string box = w->form().row_field(0);
         EXPECT_EQ(tk_->call(box, "instate", "readonly"), "1");
         const std::string value = tk_->call(box, "get");
-        tk_->call("focus", "-force", box);
+        focus_on(*tk_, box);
         for (const char* k : {"P", "u", "r", "p", "l", "e"}) tk_->call("event", "generate", box, "<KeyPress>", "-keysym", k);
         tk_->update();
         EXPECT_EQ(tk_->call(box, "get"), value);
