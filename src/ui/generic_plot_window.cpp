@@ -156,38 +156,34 @@ void GenericPlotWindow::build(Loaded loaded) {
         }));
 
         // Keys, on the window that has the focus. %x %y: the pointer in the window.
-        auto pointer = [this](const tk::Args& a) -> std::optional<Point> {
-            const Point p{whole(a.at(0)), whole(a.at(1))};
+        // A point of the view, or none where the pointer is outside it.
+        auto in_view = [this](Point p) -> std::optional<Point> {
             const Size v = view_size();
             if (p.x < 0 || p.y < 0 || p.x >= v.width || p.y >= v.height) return std::nullopt;
             return p;
         };
+        auto pointer = [in_view](const tk::Args& a) { return in_view({whole(a.at(0)), whole(a.at(1))}); };
         commands_.keep(tk_.bind(top_, "<KeyPress-a>", {"%x", "%y"},
                                 [this, pointer](const tk::Args& a) { zoom_in(pointer(a)); }));
         commands_.keep(tk_.bind(top_, "<KeyPress-s>", {"%x", "%y"},
                                 [this, pointer](const tk::Args& a) { zoom_out(pointer(a)); }));
         commands_.keep(tk_.bind(top_, "<KeyPress-f>", [this] { fit(); }));
         commands_.keep(tk_.bind(top_, "<KeyPress-0>", [this] { fit(); }));
-        const std::pair<const char*, std::pair<int, bool>> arrows[] = {
+        // The arrow keys, and the wheel over the canvas or its scroll bars: on
+        // X11 a notch is button 4 (up) or 5 (down); elsewhere <MouseWheel>
+        // with a delta of 120 a notch (below).
+        const std::pair<const char*, std::pair<int, bool>> scrolls[] = {
             {"<KeyPress-Left>", {-1, true}}, {"<KeyPress-Right>", {1, true}},
-            {"<KeyPress-Up>", {-1, false}},  {"<KeyPress-Down>", {1, false}}};
-        for (const auto& [event, step] : arrows) {
+            {"<KeyPress-Up>", {-1, false}},  {"<KeyPress-Down>", {1, false}},
+            {"<Button-4>", {-1, false}},     {"<Button-5>", {1, false}},
+            {"<Shift-Button-4>", {-1, true}}, {"<Shift-Button-5>", {1, true}}};
+        for (const auto& [event, step] : scrolls) {
             const auto [notches, horizontal] = step;
             commands_.keep(tk_.bind(top_, event, [this, notches, horizontal] { on_wheel(notches, horizontal); }));
         }
         commands_.keep(tk_.bind(top_, "<KeyPress-Next>", [this] { next_page(); }));
         commands_.keep(tk_.bind(top_, "<KeyPress-Prior>", [this] { previous_page(); }));
 
-        // The wheel, over the canvas or its scroll bars. On X11 a notch is
-        // button 4 (up) or 5 (down); elsewhere <MouseWheel> with a delta of
-        // 120 a notch.
-        const std::pair<const char*, std::pair<int, bool>> wheel[] = {
-            {"<Button-4>", {-1, false}}, {"<Button-5>", {1, false}},
-            {"<Shift-Button-4>", {-1, true}}, {"<Shift-Button-5>", {1, true}}};
-        for (const auto& [event, step] : wheel) {
-            const auto [notches, horizontal] = step;
-            commands_.keep(tk_.bind(top_, event, [this, notches, horizontal] { on_wheel(notches, horizontal); }));
-        }
         auto delta = [](const std::string& d) {
             const double v = number(d);
             return v > 0 ? -std::max(1, static_cast<int>(v / 120)) : std::max(1, static_cast<int>(-v / 120));
@@ -197,12 +193,9 @@ void GenericPlotWindow::build(Loaded loaded) {
         commands_.keep(tk_.bind(top_, "<Shift-MouseWheel>", {"%D"},
                                 [this, delta](const tk::Args& a) { on_wheel(delta(a.at(0)), true); }));
         // Ctrl+wheel zooms about the pointer (%X %Y: on the screen).
-        auto at_pointer = [this](const tk::Args& a) -> std::optional<Point> {
-            const Point p{whole(a.at(0)) - std::stoi(tk_.call("winfo", "rootx", canvas())),
-                          whole(a.at(1)) - std::stoi(tk_.call("winfo", "rooty", canvas()))};
-            const Size v = view_size();
-            if (p.x < 0 || p.y < 0 || p.x >= v.width || p.y >= v.height) return std::nullopt;
-            return p;
+        auto at_pointer = [this, in_view](const tk::Args& a) {
+            return in_view({whole(a.at(0)) - std::stoi(tk_.call("winfo", "rootx", canvas())),
+                            whole(a.at(1)) - std::stoi(tk_.call("winfo", "rooty", canvas()))});
         };
         commands_.keep(tk_.bind(top_, "<Control-Button-4>", {"%X", "%Y"}, [this, at_pointer](const tk::Args& a) {
             zoom_by(wheel_factor, at_pointer(a));
